@@ -1,0 +1,18 @@
+# The two front doors. Both install what they need on a fresh Debian machine.
+.PHONY: run test build bench clean
+
+run:
+	bash scripts/run.sh
+
+test:
+	bash scripts/test.sh
+
+build:
+	bash scripts/install-deps.sh
+	bash scripts/build.sh
+
+bench:
+	bash scripts/bench.sh
+
+clean:
+	rm -rf build

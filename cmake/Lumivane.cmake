@@ -1,0 +1,33 @@
+# lumivane_test(<subsystem>.<name> SOURCES ... LIBS ... [GBK] [TIMEOUT s] [MAIN_OWN])
+# One GoogleTest executable per call, run under Wine by ctest. DESKTOP: the test shows
+# windows, takes screenshots or runs the program, so it runs alone on the X display.
+function(lumivane_test name)
+  cmake_parse_arguments(T "GBK;MAIN_OWN;DESKTOP" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  string(REPLACE "." "_" exe "test_${name}")
+  add_executable(${exe} ${T_SOURCES})
+  if(T_MAIN_OWN)
+    target_link_libraries(${exe} PRIVATE gtest ${T_LIBS})
+  else()
+    target_link_libraries(${exe} PRIVATE gtest_main ${T_LIBS})
+  endif()
+  if(T_GBK)
+    target_compile_options(${exe} PRIVATE ${LUMIVANE_GBK})
+  endif()
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${exe})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "LUMIVANE_BUILD=${CMAKE_BINARY_DIR};LUMIVANE_SOURCE=${CMAKE_SOURCE_DIR};LUMIVANE_DIST=${LUMIVANE_DIST}")
+  if(T_DESKTOP)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
+endfunction()
+
+# Copies a built binary into the run directory (build/dist/<subdir>).
+function(lumivane_stage target subdir)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMIVANE_DIST}/${subdir}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${LUMIVANE_DIST}/${subdir}/)
+endfunction()

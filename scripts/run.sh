@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# make run: builds, stages build/dist/ and runs Lumivane on the current DISPLAY, or on a
+# new Xvfb when there is none (then a screenshot lands in build/shots/).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+if [ -x "$root/scripts/make-samples.sh" ]; then bash "$root/scripts/make-samples.sh"; fi
+source "$root/scripts/wine-env.sh"
+lv_make_wine_prefix
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$root/scripts/run-inside-x.sh" --screenshot
+fi
+exec bash "$root/scripts/run-inside-x.sh"

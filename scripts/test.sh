@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# make test: installs what is missing, builds, and runs every test under Wine on a
+# fresh prefix inside Xvfb with a compositor.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+if [ -x "$root/scripts/make-samples.sh" ]; then bash "$root/scripts/make-samples.sh"; fi
+
+export LV_PREFIX="$root/build/wineprefix-test"
+rm -rf "$LV_PREFIX" "$LV_PREFIX.home"
+mkdir -p "$root/build/shots"
+# shellcheck source=wine-env.sh
+source "$root/scripts/wine-env.sh"
+lv_make_wine_prefix
+
+exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$root/scripts/test-inside-x.sh" "$@"

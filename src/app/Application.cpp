@@ -1,0 +1,34 @@
+#include "app/Application.h"
+
+namespace lv {
+namespace {
+Application g_app;
+bool g_cleanedUp = false;
+}  // namespace
+
+Application& App() { return g_app; }
+
+void CreateApplicationObjects() {
+    g_app.videoPlayer = std::make_unique<VideoPlayer>();
+    g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.firstMemoryImage = std::make_unique<MemoryImage>();
+    g_app.secondMemoryImage = std::make_unique<MemoryImage>();
+}
+
+void ShutdownCleanup() {
+    if (g_cleanedUp) return;
+    g_cleanedUp = true;
+    if (g_app.videoPlayer) g_app.videoPlayer->Release();
+    g_app.videoPlayer.reset();
+    g_app.gradientColour.reset();
+    g_app.catalogRoot.clear();
+    g_app.firstMemoryImage.reset();
+    g_app.secondMemoryImage.reset();
+}
+
+void EndProgram(int exitCode) {
+    ShutdownCleanup();
+    ExitProcess(static_cast<UINT>(exitCode));
+}
+
+}  // namespace lv

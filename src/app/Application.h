@@ -1,0 +1,47 @@
+#pragma once
+// The application-wide objects and values, created by the entry sequence before any
+// window exists and released by ShutdownCleanup in a fixed order.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "library/MemoryImage.h"
+#include "video/VideoPlayer.h"
+
+namespace lv {
+
+struct GradientColour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+struct Application {
+    // Objects, in creation order. Subsystems join here as they are built.
+    std::unique_ptr<VideoPlayer> videoPlayer;
+    std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<MemoryImage> firstMemoryImage;
+    std::unique_ptr<MemoryImage> secondMemoryImage;
+
+    // Values, set later by the handlers that own them.
+    std::string catalogRoot;
+    bool videoMode = false;
+    int checkMarkPicture = 0;
+    int markedVideoItem = 0;
+    int rightClickedWebItem = 0;
+    int gradientStage = 0;
+
+    HWND mainWindow = nullptr;
+};
+
+Application& App();
+
+void CreateApplicationObjects();
+// Releases the application objects in their fixed order; runs once, on every path
+// that ends the program.
+void ShutdownCleanup();
+// The end-of-program operation: ShutdownCleanup, then the process exits with code.
+[[noreturn]] void EndProgram(int exitCode);
+
+}  // namespace lv

@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace lv {
+
+// Returns only in the first copy. A later copy brings the running copy's window
+// forward and ends through EndProgram(0).
+void EnsureSingleInstance(const char* eventName);
+
+// First process other than this one whose executable name matches (ignoring case), or 0.
+DWORD FindProcessByExeName(const std::string& exeName);
+// First visible top-level window of the process, searched for at most limitMs.
+HWND FindProcessWindow(DWORD processId, DWORD limitMs);
+void BringWindowForward(HWND window);
+
+}  // namespace lv

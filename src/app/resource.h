@@ -1,0 +1,3 @@
+#pragma once
+#define IDI_PROGRAM 1
+#define IDR_CHECKMARK_PNG 101

@@ -1,0 +1,21 @@
+#include "Window.h"
+
+namespace lv {
+
+ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style,
+                             HBRUSH background, HICON icon) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA existing{sizeof existing};
+    if (ATOM atom = static_cast<ATOM>(GetClassInfoExA(instance, className, &existing))) return atom;
+    WNDCLASSEXA wc{sizeof wc};
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.hIcon = icon;
+    wc.lpszClassName = className;
+    return RegisterClassExA(&wc);
+}
+
+}  // namespace lv

@@ -1,0 +1,35 @@
+#pragma once
+// Settings.ini beside the program: one section, "Catalog", GBK key names, text values.
+// Read only at start-up, key by key; written at once, one key per write.
+#include <string>
+
+namespace lv {
+
+// Run directory + "\Settings.ini".
+const std::string& SettingsPath();
+
+// GetPrivateProfileStringA("Catalog", key, fallback, 10240-byte buffer, SettingsPath()).
+std::string ReadSetting(const char* key, const char* fallback = "");
+
+// Writes one key. The new file is written beside the old one and moved over it, so a
+// process killed mid-write leaves either the old or the new file, never a torn one.
+void WriteSetting(const char* key, const char* value);
+
+// The same two operations on any INI file and section, for tests and tools.
+std::string ReadProfileString(const std::string& path, const char* section, const char* key,
+                              const char* fallback);
+bool WriteProfileStringAtomic(const std::string& path, const char* section, const char* key,
+                              const char* value);
+
+// The INI text transform behind the writer: sets key in section, as the profile API does.
+std::string SetIniValue(const std::string& text, const char* section, const char* key,
+                        const char* value);
+
+// Start with Windows: "<Startup folder>\<name>.lnk" pointing at command.
+bool SetAutorun(const char* name, const char* command);
+// Removes the machine Run value <name> and the Startup link.
+bool CancelAutorun(const char* name);
+// The link path SetAutorun writes, "<Startup folder>\<name>.lnk".
+std::string AutorunLinkPath(const char* name);
+
+}  // namespace lv

@@ -1,0 +1,227 @@
+#include "TestSupport.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace lvtest {
+
+std::string UnixToWindowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path) if (c == '/') c = '\\';
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+static std::string FromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? UnixToWindowsPath(value) : std::string();
+}
+
+std::string DistDirectory() { return FromEnvironment("LUMIVANE_DIST"); }
+std::string BuildDirectory() { return FromEnvironment("LUMIVANE_BUILD"); }
+std::string SourceDirectory() { return FromEnvironment("LUMIVANE_SOURCE"); }
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void MakeDirectories(const std::string& path) {
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\') CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    }
+}
+
+void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+            else DeleteFileA(child.c_str());
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+TempDirectory::TempDirectory() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static LONG counter = 0;
+    char name[64];
+    wsprintfA(name, "lv-%lu-%lu-%ld", GetCurrentProcessId(), GetTickCount(), InterlockedIncrement(&counter));
+    path_ = std::string(temp) + name;
+    MakeDirectories(path_);
+}
+
+TempDirectory::~TempDirectory() { RemoveTree(path_); }
+
+RunDirectoryFixture::RunDirectoryFixture(const std::vector<std::string>& fromDist) {
+    for (const std::string& relative : fromDist) {
+        std::string target = *this / relative;
+        size_t slash = target.find_last_of('\\');
+        MakeDirectories(target.substr(0, slash));
+        CopyFileA((DistDirectory() + "\\" + relative).c_str(), target.c_str(), FALSE);
+    }
+}
+
+Process::~Process() {
+    if (handle) CloseHandle(handle);
+}
+
+Process::Process(Process&& o) noexcept : handle(o.handle), id(o.id) {
+    o.handle = nullptr;
+    o.id = 0;
+}
+
+DWORD Process::Wait(DWORD timeoutMs) const {
+    if (!handle) return STILL_ACTIVE;
+    WaitForSingleObject(handle, timeoutMs);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(handle, &code);
+    return code;
+}
+
+void Process::Kill() const {
+    if (handle && Wait(0) == STILL_ACTIVE) {
+        TerminateProcess(handle, 9);
+        WaitForSingleObject(handle, 5000);
+    }
+}
+
+Process StartProcess(const std::string& commandLine, const std::string& directory) {
+    STARTUPINFOA si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    std::string command = commandLine;
+    Process process;
+    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       directory.empty() ? nullptr : directory.c_str(), &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process.handle = pi.hProcess;
+        process.id = pi.dwProcessId;
+    }
+    return process;
+}
+
+void PumpMessages(DWORD forMs) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (forMs) Sleep(5);
+    } while (GetTickCount() - start < forMs);
+}
+
+bool WaitUntil(const std::function<bool()>& predicate, DWORD timeoutMs, DWORD stepMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (predicate()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        PumpMessages();
+        Sleep(stepMs);
+    }
+}
+
+namespace {
+struct ProcessWindowSearch { DWORD id; std::vector<HWND> found; };
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM p) {
+    auto* s = reinterpret_cast<ProcessWindowSearch*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == s->id) s->found.push_back(window);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
+    ProcessWindowSearch search{processId, {}};
+    EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+static std::string ControlName(HWND window) {
+    if (const char* name = static_cast<const char*>(GetPropA(window, "LvName"))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == GetCurrentProcessId()) return name;
+    }
+    char text[256] = {};
+    // WM_GETTEXT works across processes, unlike a property pointer.
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
+    return text;
+}
+
+namespace {
+struct ControlSearch { const std::string* name; HWND found; };
+BOOL CALLBACK MatchControl(HWND window, LPARAM p) {
+    auto* s = reinterpret_cast<ControlSearch*>(p);
+    if (ControlName(window) == *s->name) { s->found = window; return FALSE; }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindControl(HWND root, const std::string& name) {
+    ControlSearch search{&name, nullptr};
+    EnumChildWindows(root, MatchControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    COLORREF colour = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool SaveScreenshot(const std::string& name) {
+    const char* display = std::getenv("DISPLAY");
+    const char* build = std::getenv("LUMIVANE_BUILD");
+    if (!display || !build) return false;
+    std::string shot = std::string(build) + "/shots/" + name + ".png";
+    // import is a Unix program; Wine starts it directly.
+    std::string command = "Z:\\usr\\bin\\import -display " + std::string(display) + " -window root " + shot;
+    Process p = StartProcess(command);
+    return p.Wait(20000) == 0 || FileExists(UnixToWindowsPath(shot));
+}
+
+bool ColourNear(COLORREF a, COLORREF b, int tolerance) {
+    auto close = [&](int x, int y) { return std::abs(x - y) <= tolerance; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+}
+
+}  // namespace lvtest

@@ -1,0 +1,77 @@
+#pragma once
+// Shared fixtures for tests that run under Wine: temp run directories, processes,
+// window search and screen pixels.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lvtest {
+
+// Z:\... form of a Unix path (Wine maps Z: to /).
+std::string UnixToWindowsPath(const std::string& unixPath);
+// build/dist, build/ and the source tree, as Windows paths (from ctest's environment).
+std::string DistDirectory();
+std::string BuildDirectory();
+std::string SourceDirectory();
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+bool FileExists(const std::string& path);
+void MakeDirectories(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// A fresh folder under %TEMP%, removed with everything in it at the end.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+// A temp run directory holding a copy of the staged program (and optionally more files
+// from build/dist, relative paths).
+class RunDirectoryFixture : public TempDirectory {
+public:
+    explicit RunDirectoryFixture(const std::vector<std::string>& fromDist = {"Lumivane.exe"});
+    std::string programPath() const { return *this / "Lumivane.exe"; }
+};
+
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD id = 0;
+    ~Process();
+    Process() = default;
+    Process(Process&& o) noexcept;
+    Process& operator=(Process&&) = delete;
+    // Exit code, or STILL_ACTIVE when it did not end within timeoutMs.
+    DWORD Wait(DWORD timeoutMs) const;
+    void Kill() const;
+};
+
+Process StartProcess(const std::string& commandLine, const std::string& directory = "");
+
+// Polls until the predicate holds, pumping this thread's messages; false on timeout.
+bool WaitUntil(const std::function<bool()>& predicate, DWORD timeoutMs, DWORD stepMs = 20);
+void PumpMessages(DWORD forMs = 0);
+
+// Top-level windows of a process.
+std::vector<HWND> TopLevelWindowsOf(DWORD processId);
+// A descendant whose control name (window property "LvName" or window text) matches.
+HWND FindControl(HWND root, const std::string& name);
+
+// Screen pixels as the X server shows them (COLORREF), and whole-screen PNGs saved to
+// build/shots/<name>.png for people to look at.
+COLORREF ScreenPixel(int x, int y);
+bool SaveScreenshot(const std::string& name);
+// True when each channel differs by at most tolerance.
+bool ColourNear(COLORREF a, COLORREF b, int tolerance = 12);
+
+}  // namespace lvtest
