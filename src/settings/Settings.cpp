@@ -123,7 +123,11 @@ std::string SetIniValue(const std::string& text, const char* section, const char
         std::string_view ignored;
         if (IsSectionHeader(lines[i].content, &ignored)) break;
         if (IsKeyLine(lines[i].content, key)) {
-            return text.substr(0, lines[i].begin) + entry + text.substr(lines[i].end);
+            // Keep the stored spelling of the key, as the profile API does.
+            std::string_view line = lines[i].content;
+            size_t eq = line.find('=');
+            std::string storedKey(eq == std::string_view::npos ? Trim(line) : line.substr(0, eq));
+            return text.substr(0, lines[i].begin) + storedKey + "=" + value + "\r\n" + text.substr(lines[i].end);
         }
         if (!Trim(lines[i].content).empty()) insertAt = lines[i].end;
     }
@@ -140,9 +144,13 @@ std::string ReadProfileString(const std::string& path, const char* section, cons
 }
 
 bool WriteProfileStringAtomic(const std::string& path, const char* section, const char* key, const char* value) {
+    // Replacing the file by a move would go around a read-only attribute.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
     bool exists = false;
     std::string old = ReadWholeFile(path, &exists);
-    if (!exists && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    if (!exists && attributes != INVALID_FILE_ATTRIBUTES) return false;
 
     std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId());

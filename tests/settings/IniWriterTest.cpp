@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "TestSupport.h"
+#include "base/RunDirectory.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using lvtest::ReadFileBytes;
+using lvtest::WriteFileBytes;
+
+struct Write { const char* section; const char* key; const char* value; };
+
+// Each case starts from an initial file and applies writes. Our writer and the profile
+// API must leave files that read the same; from no file (the program's own case) they
+// must leave the same bytes. Wine's profile API rewrites a whole file in its own layout,
+// so for a file edited by hand only the contents can agree.
+struct WriterCase {
+    const char* name;
+    std::string initial;  // "\x01" = no file at all
+    std::vector<Write> writes;
+};
+
+const char kNoFile[] = "\x01";
+
+std::vector<WriterCase> WriterCases() {
+    const char* volume = "\xD2\xF4\xC1\xBF";        // 音量
+    const char* kind = "\xB6\xAF\xCC\xAC\xB1\xDA\xD6\xBD";  // 动态壁纸
+    return {
+        {"comment line kept", "; made by hand\r\n[Catalog]\r\na=1\r\n", {{"Catalog", "a", "2"}}},
+        {"new file", kNoFile, {{"Catalog", volume, "35"}}},
+        {"two keys then replace", kNoFile,
+         {{"Catalog", volume, "35"}, {"Catalog", kind, "1"}, {"Catalog", volume, "80"}}},
+        {"empty file", "", {{"Catalog", "Catalog", "C:\\x\\a.mp4"}}},
+        {"other section first", "[Other]\r\na=1\r\n", {{"Catalog", volume, "5"}}},
+        {"key case differs", "[Catalog]\r\nCATALOG=old\r\n", {{"Catalog", "Catalog", "new"}}},
+        {"section case differs", "[catalog]\r\nx=1\r\n", {{"Catalog", "y", "2"}}},
+        {"append after last key", "[Catalog]\r\na=1\r\nb=2\r\n\r\n[Next]\r\nc=3\r\n", {{"Catalog", "z", "9"}}},
+        {"no final newline", "[Catalog]\r\na=1", {{"Catalog", "b", "2"}}},
+        {"spaces around key", "[Catalog]\r\n  a  = 1\r\n", {{"Catalog", "a", "2"}}},
+        {"empty value", kNoFile, {{"Catalog", "a", ""}}},
+        {"gbk value", kNoFile, {{"Catalog", "Catalog", "C:\\\xB6\xAF\xCC\xAC\\\xD6\xD0\xCE\xC4.mp4"}}},
+    };
+}
+
+// Every section with every key=value line, as the profile API reads the file.
+std::string ProfileContents(const std::string& path) {
+    std::string names(4096, '\0');
+    names.resize(GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), path.c_str()));
+    std::string contents;
+    for (size_t at = 0; at < names.size(); at += strlen(names.c_str() + at) + 1) {
+        const char* section = names.c_str() + at;
+        std::string keys(8192, '\0');
+        keys.resize(GetPrivateProfileSectionA(section, keys.data(), static_cast<DWORD>(keys.size()), path.c_str()));
+        contents += std::string("[") + section + "]" + keys + "|";
+    }
+    return contents;
+}
+
+class IniWriter : public ::testing::Test {
+protected:
+    lvtest::TempDirectory dir;
+    std::string ours = dir / "ours.ini";
+    std::string api = dir / "api.ini";
+};
+
+TEST_F(IniWriter, LeavesTheSameBytesAsTheProfileApi) {
+    for (const WriterCase& c : WriterCases()) {
+        DeleteFileA(ours.c_str());
+        DeleteFileA(api.c_str());
+        if (c.initial != kNoFile) {
+            WriteFileBytes(ours, c.initial);
+            WriteFileBytes(api, c.initial);
+        }
+        for (const Write& w : c.writes) {
+            ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, w.section, w.key, w.value)) << c.name;
+            WritePrivateProfileStringA(w.section, w.key, w.value, api.c_str());
+        }
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, api.c_str());  // flush the API's cache
+        if (c.initial == kNoFile) EXPECT_EQ(ReadFileBytes(ours), ReadFileBytes(api)) << c.name;
+        EXPECT_EQ(ProfileContents(ours), ProfileContents(api)) << c.name;
+        for (const Write& w : c.writes) {
+            EXPECT_EQ(lv::ReadProfileString(ours, w.section, w.key, "?"),
+                      lv::ReadProfileString(api, w.section, w.key, "?")) << c.name << " " << w.key;
+        }
+    }
+}
+
+TEST_F(IniWriter, GbkKeysRoundTripThroughTheProfileApi) {
+    const char* keys[] = {"\xD2\xF4\xC1\xBF", "\xB6\xAF\xCC\xAC\xB1\xDA\xD6\xBD", "\xD7\xD4\xB6\xAF\xC6\xF4\xB6\xAF",
+                          "\xC6\xA4\xB7\xF4", "\xD1\xD5\xC9\xAB", "Catalog"};
+    int n = 0;
+    for (const char* key : keys) {
+        std::string value = "value-" + std::to_string(n++) + "-\xD6\xD0";
+        ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, "Catalog", key, value.c_str()));
+    }
+    n = 0;
+    for (const char* key : keys) {
+        std::string value = "value-" + std::to_string(n++) + "-\xD6\xD0";
+        char buffer[256] = {};
+        GetPrivateProfileStringA("Catalog", key, "", buffer, sizeof buffer, ours.c_str());
+        EXPECT_EQ(std::string(buffer), value);
+    }
+    std::string bytes = ReadFileBytes(ours);
+    EXPECT_EQ(bytes.rfind("[Catalog]\r\n", 0), 0u) << "no BOM, section first";
+}
+
+TEST_F(IniWriter, ReadsDefaultsForMissingFileSectionAndKey) {
+    EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", "0"), "0");
+    EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", ""), "");
+    WriteFileBytes(ours, "[Other]\r\na=1\r\n");
+    EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", "2"), "2");
+    WriteFileBytes(ours, "[Catalog]\r\nb=1\r\n");
+    EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", "3"), "3");
+}
+
+TEST_F(IniWriter, ReadOnlyFileKeepsItsContentSilently) {
+    WriteFileBytes(ours, "[Catalog]\r\na=1\r\n");
+    SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(lv::WriteProfileStringAtomic(ours, "Catalog", "a", "2"));
+    SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(ours), "[Catalog]\r\na=1\r\n");
+    // No temp file is left behind.
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((dir / "ours.ini.~*").c_str(), &data);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+TEST(SettingsFile, LivesInTheRunDirectory) {
+    EXPECT_EQ(lv::SettingsPath(), lv::RunDirectory() + "\\Settings.ini");
+    DeleteFileA(lv::SettingsPath().c_str());
+    lv::WriteSetting("\xD2\xF4\xC1\xBF", "42");
+    EXPECT_EQ(lv::ReadSetting("\xD2\xF4\xC1\xBF", "0"), "42");
+    EXPECT_EQ(lv::ReadSetting("Catalog"), "");
+    DeleteFileA(lv::SettingsPath().c_str());
+    EXPECT_EQ(lv::ReadSetting("\xD2\xF4\xC1\xBF", "0"), "0");
+}
+
+}  // namespace
