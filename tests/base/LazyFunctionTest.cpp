@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "base/Handles.h"
+#include "base/LazyFunction.h"
+
+namespace {
+
+using namespace lvtest;
+
+std::string MessageBoxText(HWND box) {
+    std::string text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char buffer[512] = {};
+        GetWindowTextA(child, buffer, sizeof buffer);
+        text += buffer;
+        text += "|";
+    }
+    return text;
+}
+
+HWND DialogOf(DWORD processId) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        char cls[32] = {};
+        GetClassNameA(window, cls, sizeof cls);
+        if (std::string(cls) == "#32770" && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+}
+
+TEST(LazyFunction, BindsByNameAtTheFirstCall) {
+    lv::LazyFunction<DWORD __stdcall()> currentProcess("kernel32.dll", "GetCurrentProcessId");
+    EXPECT_EQ(currentProcess(), GetCurrentProcessId());
+    EXPECT_EQ(currentProcess.Resolve(), currentProcess.Resolve());
+}
+
+TEST(LazyFunction, MissingDllOrFunctionIsNamedAndEndsTheProgram) {
+    struct Case { const char* dll; const char* function; } cases[] = {
+        {"NoSuchEngine.dll", "APlayer_Create"},
+        {"kernel32.dll", "NoSuchFunction"},
+    };
+    const std::string caller = BuildDirectory() + "\\tests\\lazy_caller.exe";
+    for (const Case& c : cases) {
+        Process p = StartProcess("\"" + caller + "\" " + c.dll + " " + c.function);
+        ASSERT_NE(p.handle, nullptr);
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (box = DialogOf(p.id)) != nullptr; }, 20000)) << c.dll;
+        std::string text = MessageBoxText(box);
+        EXPECT_NE(text.find(c.dll), std::string::npos) << text;
+        EXPECT_NE(text.find(c.function), std::string::npos) << text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(p.Wait(10000), 1u) << c.dll;
+        p.Kill();
+    }
+}
+
+TEST(Handles, OwnersCloseOnResetMoveAndScopeEnd) {
+    auto isOpen = [](HANDLE h) { DWORD flags; return GetHandleInformation(h, &flags) != FALSE; };
+    HANDLE raw = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    {
+        lv::UniqueHandle a(raw);
+        lv::UniqueHandle b(std::move(a));
+        EXPECT_FALSE(a);
+        EXPECT_EQ(b.get(), raw);
+        EXPECT_TRUE(isOpen(raw));
+    }
+    EXPECT_FALSE(isOpen(raw));
+
+    HANDLE first = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE second = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    lv::UniqueHandle owner(first);
+    owner = lv::UniqueHandle(second);
+    EXPECT_FALSE(isOpen(first));
+    EXPECT_TRUE(isOpen(second));
+    HANDLE released = owner.release();
+    EXPECT_FALSE(owner);
+    EXPECT_TRUE(isOpen(released));
+    CloseHandle(released);
+
+    lv::UniqueFileHandle invalid(INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(invalid) << "INVALID_HANDLE_VALUE is no handle";
+}
+
+}  // namespace
