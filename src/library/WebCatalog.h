@@ -1,0 +1,36 @@
+#pragma once
+// The web wallpaper catalog: one entry per sub-folder of the catalog root, with the
+// title and preview picture its project.json names.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lv {
+
+// project.json is outside input; its markers stand near the top of every real file.
+constexpr size_t kProjectReadLimit = size_t{1} << 20;
+// A preview larger than this is not read at all (no picture) rather than cut.
+constexpr size_t kPreviewReadLimit = size_t{64} << 20;
+
+constexpr char kTitleMarker[] = "\"title\" : \"";
+constexpr char kPreviewMarker[] = "\"preview\" : \"";
+constexpr char kValueEndMarker[] = "\"";
+
+// Names of the direct sub-folders, in the file system's order; names that begin with
+// '.' are left out.
+std::vector<std::string> ListSubfolders(std::string_view folder);
+
+struct WebWallpaper {
+    std::string folderName;    // the item's key, exactly as listed
+    std::string title;         // the shown text
+    std::string previewBytes;  // the picture file's bytes; empty or not an image gives no picture
+};
+
+// Reads one wallpaper folder of the catalog root the way the catalog shows it.
+WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName);
+
+// True when a preview name from project.json stays inside the wallpaper's folder.
+bool IsPreviewNameInsideFolder(std::string_view previewName);
+
+}  // namespace lv

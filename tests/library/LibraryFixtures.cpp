@@ -1,0 +1,75 @@
+#include "LibraryFixtures.h"
+
+#include "base/Text.h"
+
+namespace lvtest {
+
+namespace {
+
+// The \\?\ form takes paths past MAX_PATH.
+std::wstring Extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+void MakeWideDirectories(const std::wstring& path) {
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == L'\\') CreateDirectoryW(Extended(path.substr(0, i)).c_str(), nullptr);
+    }
+}
+
+bool MakeWide(const std::wstring& path, const std::string& bytes, DWORD attributes) {
+    bool ok = true;
+    if (!path.empty() && path.back() == L'\\') {
+        MakeWideDirectories(path.substr(0, path.size() - 1));
+    } else {
+        MakeWideDirectories(path.substr(0, path.find_last_of(L'\\')));
+        HANDLE file = CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        ok = written == bytes.size();
+    }
+    std::wstring target = path;
+    if (target.back() == L'\\') target.pop_back();
+    if (attributes) SetFileAttributesW(Extended(target).c_str(), attributes);
+    return ok && GetFileAttributesW(Extended(target).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveWide(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveWide(child);
+            else DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+void MakeTree(const std::string& root, const std::vector<TreeEntry>& entries) {
+    MakeWideDirectories(lv::GbkToWide(root));
+    for (const TreeEntry& entry : entries) MakeWide(lv::GbkToWide(root + "\\" + entry.name), entry.bytes, entry.attributes);
+}
+
+bool MakeWideEntry(const std::string& root, const std::wstring& relative, const std::string& bytes) {
+    return MakeWide(lv::GbkToWide(root) + L"\\" + relative, bytes, 0);
+}
+
+std::string MakeDeepFolder(const std::string& root, size_t minimumLength) {
+    std::string ansi = root;
+    while (ansi.size() <= minimumLength) ansi += "\\" + std::string(60, 'd');
+    MakeWideDirectories(lv::GbkToWide(ansi));
+    return ansi;
+}
+
+void RemoveTreeWide(const std::string& root) { RemoveWide(Extended(lv::GbkToWide(root))); }
+
+}  // namespace lvtest

@@ -1,0 +1,39 @@
+#pragma once
+// Folder trees for the library tests: a name ending in '\' is a folder, anything else a
+// file with the given bytes. Names are GBK; wide names cover what GBK cannot hold.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace lvtest {
+
+struct TreeEntry {
+    std::string name;   // relative, GBK; ends with '\' for a folder
+    std::string bytes;  // file content
+    DWORD attributes = 0;
+};
+
+void MakeTree(const std::string& root, const std::vector<TreeEntry>& entries);
+
+// Creates a file or folder (trailing L'\\') by its UTF-16 name under a GBK root.
+bool MakeWideEntry(const std::string& root, const std::wstring& relative, const std::string& bytes = "");
+
+// A folder path longer than MAX_PATH below root, made with the \\?\ form; returns its
+// ANSI form (which the ANSI functions cannot take).
+std::string MakeDeepFolder(const std::string& root, size_t minimumLength);
+
+// Removes a tree through the \\?\ wide form, so names longer than MAX_PATH or outside
+// GBK go too.
+void RemoveTreeWide(const std::string& root);
+
+// A temp folder that also removes what the ANSI functions cannot reach.
+class WideTempDirectory : public TempDirectory {
+public:
+    ~WideTempDirectory() { RemoveTreeWide(path()); }
+};
+
+}  // namespace lvtest
