@@ -11,6 +11,7 @@ Application& App() { return g_app; }
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
     g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
 }
@@ -21,6 +22,7 @@ void ShutdownCleanup() {
     if (g_app.videoPlayer) g_app.videoPlayer->Release();
     g_app.videoPlayer.reset();
     g_app.gradientColour.reset();
+    g_app.panelImageList.reset();
     g_app.catalogRoot.clear();
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/MemoryImage.h"
+#include "toolkit/ImageList.h"
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -21,6 +22,7 @@ struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
     std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
 

@@ -7,6 +7,8 @@
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "library/VideoList.h"
+#include "library/WebCatalog.h"
 #include "resource.h"
 
 namespace lv {
@@ -47,7 +49,20 @@ LRESULT MainWindow::OnCreate() {
     SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableDebugPrivilege();
     SetHighPriority();
+    CreateLibraryControls();
+    FillVideoList(videoList_, RunDirectory());
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
     return 0;
+}
+
+void MainWindow::CreateLibraryControls() {
+    videoList_.Create(hwnd_, "超级列表框1", 170, 52, 262, 600);
+    webList_.Create(hwnd_, "图标列表框EX1", 434, 52, 670, 600);
+    // Font holders only: their fonts are read when the catalog is filled.
+    titleFontHolder_.Create(hwnd_, "标签EX1", 40, 424, 72, 72);
+    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
+    folderNameFontHolder_.Create(hwnd_, "标签EX4", 40, 544, 72, 56);
+    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
 }
 
 void MainWindow::OnPaint() {

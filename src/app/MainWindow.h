@@ -2,6 +2,9 @@
 #include <windows.h>
 
 #include "base/Window.h"
+#include "toolkit/IconList.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 
 namespace lv {
 
@@ -20,6 +23,12 @@ private:
     void OnPaint();
     void OnClose();
     LRESULT OnHitTest(LPARAM lParam);
+    void CreateLibraryControls();
+
+    toolkit::ListBox videoList_;          // "超级列表框1"
+    toolkit::IconList webList_;           // "图标列表框EX1"
+    toolkit::Label titleFontHolder_;      // "标签EX1"
+    toolkit::Label folderNameFontHolder_; // "标签EX4"
 };
 
 }  // namespace lv

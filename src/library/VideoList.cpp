@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/Handles.h"
+#include "toolkit/ListBox.h"
 
 namespace lv {
 
@@ -48,6 +49,11 @@ std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
     std::vector<std::string> names;
     for (const std::string& pattern : VideoPatterns()) AppendListing(folder + pattern, names);
     return names;
+}
+
+void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory) {
+    videoList.RemoveAll();
+    for (const std::string& name : ListVideoFiles(runDirectory)) videoList.AddItem(name);
 }
 
 }  // namespace lv

@@ -6,6 +6,10 @@
 #include "base/Text.h"
 #include "library/FileBytes.h"
 #include "library/TextExtract.h"
+#include "toolkit/IconList.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Label.h"
+#include "toolkit/Picture.h"
 
 namespace lv {
 
@@ -66,6 +70,43 @@ WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view fol
         wallpaper.previewBytes = ReadPreview(folder + "preview.jpg");
     }
     return wallpaper;
+}
+
+namespace {
+
+constexpr int kPictureKind = 5;
+constexpr int kTextKind = 0;
+constexpr int kCentredAtTop = 3;
+constexpr COLORREF kTitleGrey = 0x808080;
+
+void LayOutCatalogItems(toolkit::IconList& webList, const toolkit::Label& titleFontHolder,
+                        const toolkit::Label& nameFontHolder) {
+    webList.AddElement(kPictureKind, 5, 5, 150, 150, false);
+    webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleGrey);
+    webList.AddElement(kTextKind, 0, 0, 0, 0, false, kCentredAtTop, nameFontHolder.font());
+}
+
+// The picture number for the item, or 0 (no picture) when the bytes were no image.
+int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
+    const int picture = pictures.PictureAt(pictures.Add(bytes));
+    return toolkit::PictureSize(picture).cx > 0 ? picture : 0;
+}
+
+}  // namespace
+
+void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
+                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot) {
+    LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
+    for (const std::string& folderName : ListSubfolders(catalogRoot)) {
+        const int item = webList.AddItem();
+        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
+        webList.SetItemText(item, 2, wallpaper.title, true);
+        const int picture = AddPreview(pictures, wallpaper.previewBytes);
+        wallpaper.previewBytes = {};
+        webList.SetItemPicture(item, 1, picture, true);
+        webList.SetItemText(item, 3, folderName, true);
+    }
+    webList.Refresh();
 }
 
 }  // namespace lv

@@ -1,5 +1,10 @@
 #include "LibraryFixtures.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "base/GdiPlus.h"
+#include "base/Handles.h"
 #include "base/Text.h"
 
 namespace lvtest {
@@ -68,6 +73,58 @@ std::string MakeDeepFolder(const std::string& root, size_t minimumLength) {
     while (ansi.size() <= minimumLength) ansi += "\\" + std::string(60, 'd');
     MakeWideDirectories(lv::GbkToWide(ansi));
     return ansi;
+}
+
+std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeType, bool detail) {
+    using namespace Gdiplus;
+    using namespace Gdiplus::DllExports;
+    // GDI+'s built-in encoders.
+    static const CLSID kPng = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    static const CLSID kJpeg = {0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    const CLSID& encoder = std::string(mimeType) == "image/jpeg" ? kJpeg : kPng;
+    std::vector<UINT32> pixels(static_cast<size_t>(width) * height);
+    const UINT32 argb = 0xFF000000u | GetRValue(fill) << 16 | GetGValue(fill) << 8 | GetBValue(fill);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            UINT32 value = argb;
+            if (detail) value ^= static_cast<UINT32>((x * 255 / width) << 8 | (y * 255 / height)) ^ ((x * y) & 0x1F);
+            pixels[static_cast<size_t>(y) * width + x] = value;
+        }
+    }
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                              &bitmap);
+    lv::UniqueGpImage image(bitmap);
+    if (!image) return {};
+    lv::ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
+    if (!stream || GdipSaveImageToStream(image.get(), stream.get(), &encoder, nullptr) != Ok) return {};
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    bytes.resize(read);
+    return bytes;
+}
+
+bool SaveScreenshotPumping(const std::string& name) {
+    const std::string shot = BuildDirectory() + "\\shots\\" + name + ".png";
+    DeleteFileA(shot.c_str());
+    SaveScreenshot(name);
+    LONGLONG lastSize = -1;
+    return WaitUntil(
+        [&] {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            if (!GetFileAttributesExA(shot.c_str(), GetFileExInfoStandard, &data)) return false;
+            LONGLONG size = static_cast<LONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+            bool settled = size > 0 && size == lastSize;
+            lastSize = size;
+            return settled;
+        },
+        20000, 150);
 }
 
 void RemoveTreeWide(const std::string& root) { RemoveWide(Extended(lv::GbkToWide(root))); }
