@@ -104,7 +104,7 @@ UniqueGpPen Pen(Argb colour, float width) {
 }
 }  // namespace
 
-Canvas::Canvas(HDC dc) {
+Canvas::Canvas(HDC dc) : dc_(dc) {
     StartGdiPlus();
     GdipCreateFromHDC(dc, graphics_.put());
     GdipSetSmoothingMode(graphics_.get(), SmoothingModeAntiAlias);
@@ -118,6 +118,13 @@ void Canvas::FillRoundRect(const RECT& rect, float radius, Argb colour) {
 }
 
 void Canvas::StrokeRoundRect(const RECT& rect, float radius, Argb colour, float width) {
+    if (radius <= 0 && width <= 1.0f && (colour >> 24) == 255) {
+        // Square thin frames in GDI stay on whole pixels whatever the GDI+ pixel model.
+        GdipFlush(graphics_.get(), FlushIntentionSync);
+        UniqueBrush brush(CreateSolidBrush(RGB((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)));
+        FrameRect(dc_, &rect, brush.get());
+        return;
+    }
     // Stroke inside the rectangle so a 1-pixel line stays on whole pixels.
     RECT inner = rect;
     UniqueGpPath path;

@@ -77,6 +77,7 @@ public:
     void ClipRoundRect(const RECT& rect, float radius);
 
 private:
+    HDC dc_;
     UniqueGpGraphics graphics_;
 };
 
