@@ -69,6 +69,7 @@ void PictureBox::SetPicture(std::string_view bytes) {
                 loopsLeft_ = count;
             }
         }
+        frameDue_ = GetTickCount();
         ShowFrame(1);
     }
     if (hwnd_) {
@@ -108,7 +109,12 @@ void PictureBox::RenderFrame() {
 void PictureBox::ScheduleNext() {
     if (!hwnd_ || frameCount_ <= 1) return;
     if (frame_ == frameCount_ && loopsLeft_ == 1) return;  // the last run ends on its last frame
-    SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(delaysMs_[static_cast<size_t>(frame_ - 1)]), nullptr);
+    // Timed from when the frame was due, so decoding and painting do not slow the play.
+    frameDue_ += static_cast<DWORD>(delaysMs_[static_cast<size_t>(frame_ - 1)]);
+    DWORD now = GetTickCount();
+    if (static_cast<LONG>(frameDue_ - now) < -1000) frameDue_ = now;  // far behind: do not rush to catch up
+    LONG wait = static_cast<LONG>(frameDue_ - now);
+    SetTimer(hwnd_, kFrameTimer, static_cast<UINT>(std::max<LONG>(USER_TIMER_MINIMUM, wait)), nullptr);
 }
 
 void PictureBox::SetOpacity(int opacity) {
@@ -149,10 +155,23 @@ LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultControlProcedure(message, wParam, lParam);
 }
 
+void PictureBox::DrawContent(HDC dc, const RECT& client) {
+    FillSolid(dc, client, ground_);
+    if (!rendered_ || !*rendered_) return;
+    RECT dest{(client.right - rendered_->width) / 2, (client.bottom - rendered_->height) / 2, 0, 0};
+    dest.right = dest.left + rendered_->width;
+    dest.bottom = dest.top + rendered_->height;
+    BlendDib(dc, *rendered_, dest, RECT{0, 0, rendered_->width, rendered_->height}, 255);
+}
+
 void PictureBox::OnPaint() {
     BufferedPaint paint(hwnd_);
     HDC dc = paint.dc();
     const RECT& client = paint.client();
+    if (opacity_ == 255) {
+        DrawContent(dc, client);
+        return;
+    }
     PaintParentBackground(hwnd_, dc);
     if (opacity_ == 0) return;
     // Ground and picture are composed first, then laid over the parent at the opacity.
@@ -160,13 +179,7 @@ void PictureBox::OnPaint() {
     if (!layer.Create(client.right, client.bottom)) return;
     UniqueDeleteDc memory(CreateCompatibleDC(dc));
     SelectObjectScope selected(memory.get(), layer.bitmap.get());
-    FillSolid(memory.get(), client, ground_);
-    if (rendered_ && *rendered_) {
-        RECT dest{(client.right - rendered_->width) / 2, (client.bottom - rendered_->height) / 2, 0, 0};
-        dest.right = dest.left + rendered_->width;
-        dest.bottom = dest.top + rendered_->height;
-        BlendDib(memory.get(), *rendered_, dest, RECT{0, 0, rendered_->width, rendered_->height}, 255);
-    }
+    DrawContent(memory.get(), client);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity_), 0};
     AlphaBlend(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, client.right, client.bottom, blend);
 }

@@ -43,6 +43,7 @@ private:
     void ShowFrame(int frame);
     void ScheduleNext();
     void RenderFrame();
+    void DrawContent(HDC dc, const RECT& client);
 
     std::unique_ptr<StreamImage> image_;
     std::unique_ptr<Dib> rendered_;
@@ -50,6 +51,7 @@ private:
     int frame_ = 0;
     int frameCount_ = 0;
     int loopsLeft_ = 0;  // 0 forever
+    DWORD frameDue_ = 0;  // tick count at which the frame now shown was due
     int opacity_ = 255;
     COLORREF ground_ = RGB(24, 26, 31);
 };

@@ -163,11 +163,14 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
 
 void PopupMenu::Close() {
     if (!open()) return;
-    if (GetCapture() == hwnd_) ReleaseCapture();
+    // Hidden first: giving up the capture reports a capture change, which must not
+    // count as a second dismissal.
     ShowWindow(hwnd_, SW_HIDE);
+    if (GetCapture() == hwnd_) ReleaseCapture();
 }
 
 void PopupMenu::Finish(int item) {
+
     Close();
     // The callback may destroy or refill the menu: copy what it needs first.
     Callback callback = callback_;
@@ -181,6 +184,7 @@ void PopupMenu::SetHot(int item) {
 }
 
 LRESULT PopupMenu::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_MOUSEMOVE: SetHot(ItemAt(point)); return 0;
