@@ -8,6 +8,7 @@
 
 #include "library/MemoryImage.h"
 #include "toolkit/ImageList.h"
+#include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -21,6 +22,8 @@ struct GradientColour {
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
+    std::unique_ptr<toolkit::PopupMenu> folderMenu;
+    std::unique_ptr<toolkit::PopupMenu> skinMenu;
     std::unique_ptr<GradientColour> gradientColour;
     std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;

@@ -5,6 +5,7 @@
 #include "toolkit/IconList.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/SkinWindow.h"
 
 namespace lv {
 
@@ -17,14 +18,19 @@ public:
     // Creates and shows the window; the creation handler has run when this returns.
     bool Create();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The skin, which draws the whole window; the panel's controls are its children.
+    toolkit::SkinWindow& skin() { return skin_; }
 
 private:
     LRESULT OnCreate();
-    void OnPaint();
     void OnClose();
-    LRESULT OnHitTest(LPARAM lParam);
+    void OnSkinButton(int button);
+    static void OnSkinMenuItem(int item, int code);
+    static void OnFolderMenuItem(int item, int code);
+    void CreatePopupMenus();
     void CreateLibraryControls();
 
+    toolkit::SkinWindow skin_;
     toolkit::ListBox videoList_;          // "超级列表框1"
     toolkit::IconList webList_;           // "图标列表框EX1"
     toolkit::Label titleFontHolder_;      // "标签EX1"

@@ -34,6 +34,17 @@ BufferedPaint::~BufferedPaint() {
 
 void MarkSurface(HWND window) { SetPropA(window, kSurfaceProperty, reinterpret_cast<HANDLE>(1)); }
 
+void MarkGroundUser(HWND window) { SetPropA(window, "LvGround", reinterpret_cast<HANDLE>(1)); }
+
+namespace {
+BOOL CALLBACK InvalidateGroundUser(HWND window, LPARAM) {
+    if (GetPropA(window, "LvGround")) InvalidateRect(window, nullptr, FALSE);
+    return TRUE;
+}
+}  // namespace
+
+void InvalidateGroundUsers(HWND surface) { EnumChildWindows(surface, InvalidateGroundUser, 0); }
+
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour) {
     COLORREF old = SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
@@ -93,7 +104,7 @@ UniqueGpPen Pen(Argb colour, float width) {
 }
 }  // namespace
 
-Canvas::Canvas(HDC dc) {
+Canvas::Canvas(HDC dc) : dc_(dc) {
     StartGdiPlus();
     GdipCreateFromHDC(dc, graphics_.put());
     GdipSetSmoothingMode(graphics_.get(), SmoothingModeAntiAlias);
@@ -107,6 +118,13 @@ void Canvas::FillRoundRect(const RECT& rect, float radius, Argb colour) {
 }
 
 void Canvas::StrokeRoundRect(const RECT& rect, float radius, Argb colour, float width) {
+    if (radius <= 0 && width <= 1.0f && (colour >> 24) == 255) {
+        // Square thin frames in GDI stay on whole pixels whatever the GDI+ pixel model.
+        GdipFlush(graphics_.get(), FlushIntentionSync);
+        UniqueBrush brush(CreateSolidBrush(RGB((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)));
+        FrameRect(dc_, &rect, brush.get());
+        return;
+    }
     // Stroke inside the rectangle so a 1-pixel line stays on whole pixels.
     RECT inner = rect;
     UniqueGpPath path;
@@ -153,6 +171,16 @@ void Canvas::Polyline(const PointF* points, int count, Argb colour, float width)
     GdipSetPenEndCap(pen.get(), LineCapRound);
     GdipSetPenLineJoin(pen.get(), LineJoinRound);
     GdipDrawLines(graphics_.get(), pen.get(), points, count);
+}
+
+void Canvas::FillVerticalGradient(const RECT& r, Argb top, Argb bottom) {
+    if (r.bottom <= r.top || r.right <= r.left) return;
+    // One pixel of overlap at each end keeps GDI+ from wrapping the ramp's colours.
+    GpPointF from{0.0f, static_cast<float>(r.top) - 1}, to{0.0f, static_cast<float>(r.bottom) + 1};
+    GpLineGradient* gradient = nullptr;
+    GdipCreateLineBrush(&from, &to, top, bottom, WrapModeTileFlipXY, &gradient);
+    UniqueGpBrush brush(gradient);
+    GdipFillRectangleI(graphics_.get(), brush.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void Canvas::ClipRoundRect(const RECT& rect, float radius) {

@@ -53,6 +53,10 @@ private:
 // Marks a window as a toolkit surface: its children draw their ground by asking it
 // with WM_PRINTCLIENT.
 void MarkSurface(HWND window);
+// Marks a control that draws its parent's ground, so a surface that changes its look
+// repaints it; InvalidateGroundUsers repaints every such descendant.
+void MarkGroundUser(HWND window);
+void InvalidateGroundUsers(HWND surface);
 // Fills the child's client area with what its parent shows behind it.
 void PaintParentBackground(HWND child, HDC dc);
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
@@ -68,10 +72,12 @@ public:
     void StrokeEllipse(const RECT& rect, Argb colour, float width);
     void Line(float x1, float y1, float x2, float y2, Argb colour, float width);
     void Polyline(const Gdiplus::PointF* points, int count, Argb colour, float width);
+    void FillVerticalGradient(const RECT& rect, Argb top, Argb bottom);
     // Clips later drawing to a rounded rectangle.
     void ClipRoundRect(const RECT& rect, float radius);
 
 private:
+    HDC dc_;
     UniqueGpGraphics graphics_;
 };
 

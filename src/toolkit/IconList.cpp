@@ -314,6 +314,12 @@ void IconList::PaintItem(HDC dc, int item, const RECT& cell) {
                 SaveDcScope saved(dc);
                 ExtSelectClipRgn(dc, clip.get(), RGN_AND);
                 DrawPicture(dc, value.picture, box, PictureFit::Cover);
+                // A light veil over the lower part keeps a title drawn there readable.
+                Canvas veil(dc);
+                veil.ClipRoundRect(box, Px(kRadius));
+                RECT lower{box.left, box.bottom - std::min<LONG>(Px(48), (box.bottom - box.top) / 2), box.right,
+                           box.bottom};
+                veil.FillVerticalGradient(lower, MakeArgb(0, 255, 255, 255), MakeArgb(225, 255, 255, 255));
             }
         } else {
             DrawWideText(dc, value.wide, box, FontHandle(e.font, dpi()), e.colour.value_or(theme::kText),

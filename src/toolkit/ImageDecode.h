@@ -43,7 +43,11 @@ struct Dib {
     explicit operator bool() const { return bits != nullptr; }
 };
 
-// Draws `image` (its active frame) scaled into a new DIB of the given size.
+// Copies the image's active frame, premultiplied, into a DIB of its own size.
+bool CopyFrame(Gdiplus::GpImage* image, Dib& out);
+// Scales a DIB: averaging the covered source pixels when shrinking, bilinear when growing.
+bool Resample(const Dib& source, int width, int height, Dib& out);
+// The image's active frame scaled into a new DIB of the given size.
 bool RenderToDib(Gdiplus::GpImage* image, int width, int height, Dib& out);
 // AlphaBlend of a whole DIB into `dest`, with a constant opacity on top of its alpha.
 void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE opacity);

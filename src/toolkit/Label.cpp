@@ -10,7 +10,9 @@ bool Label::Create(HWND parent, std::string_view name, int x, int y, int width, 
     caption_.assign(caption);
     wide_ = GbkToWide(caption_);
     std::string text = caption_.empty() ? std::string(name) : caption_;
-    return CreateControl(kClassName, parent, name, x, y, width, height, 0, 0, text.c_str());
+    if (!CreateControl(kClassName, parent, name, x, y, width, height, 0, 0, text.c_str())) return false;
+    MarkGroundUser(hwnd_);
+    return true;
 }
 
 void Label::SetCaption(std::string_view caption) {
