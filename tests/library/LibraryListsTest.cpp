@@ -90,6 +90,32 @@ TEST_F(LibraryLists, VideoFillRebuildsTheWholeList) {
     lvtest::RemoveTree(run / "dongtai");
     lv::FillVideoList(videoList_, run.path());
     EXPECT_EQ(videoList_.ItemCount(), 0);
+
+    // A hidden list is filled and stays hidden.
+    lvtest::MakeTree(run / "dongtai", {{"e.wmv"}});
+    videoList_.SetVisible(false);
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_EQ(VideoItems(), (Names{"e.wmv"}));
+    EXPECT_FALSE(IsWindowVisible(videoList_.hwnd()));
+}
+
+TEST_F(LibraryLists, VideoFillRepaintsTheList) {
+    lvtest::TempDirectory run;
+    Show();
+    const HWND list = videoList_.hwnd();
+    RECT r{};
+    GetWindowRect(list, &r);
+    auto darkPixels = [&] {
+        int dark = 0;
+        for (int y = r.top + 4; y < r.top + 80; y += 2)
+            for (int x = r.left + 4; x < r.left + 200; x += 2)
+                if (GetRValue(lvtest::ScreenPixel(x, y)) < 140) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    lvtest::MakeTree(run / "dongtai", {{"WWWWWWWWWWWWWWWW.mp4"}, {"MMMMMMMMMMMMMMMM.avi"}});
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return darkPixels() > 20; }, 3000)) << "the new items are drawn";
 }
 
 struct CatalogCase {
