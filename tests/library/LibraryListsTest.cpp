@@ -147,13 +147,14 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         {"g-json-junk\\project.json", RandomBytes(100 << 10, 11)},
         {"h-junk-preview\\project.json", "{\"title\" : \"Junk\", \"preview\" : \"p.png\"}"},
         {"h-junk-preview\\p.png", "\x89PNG\r\n\x1A\n" + RandomBytes(5000, 3)},
+        {"i-cut-jpeg\\preview.jpg", blue.substr(0, blue.size() / 2)},
         {".cache\\preview.jpg", blue},
         {"notes.txt", "plain file"},
     });
     const CatalogCase expected[] = {
         {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
         {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
-        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false},
+        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
     };
     const Names order = lv::ListSubfolders(root.path());
     ASSERT_EQ(order.size(), std::size(expected));
@@ -169,7 +170,10 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         ASSERT_NE(c, std::end(expected));
         if (folder != "g-json-junk") EXPECT_EQ(webList_.ItemText(n, 2), c->title);
         const int picture = webList_.ItemPicture(n, 1);
-        if (c->picture) {
+        if (folder == "i-cut-jpeg") {
+            // Half a JPEG may decode to part of a picture or to none; either is fine.
+            EXPECT_TRUE(picture == 0 || tk::PictureSize(picture).cx > 0);
+        } else if (c->picture) {
             EXPECT_GT(tk::PictureSize(picture).cx, 0);
         } else {
             EXPECT_EQ(picture, 0);
