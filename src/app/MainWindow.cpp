@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
@@ -9,12 +12,22 @@
 #include "base/RunDirectory.h"
 #include "resource.h"
 
+#include <string>
+
 namespace lv {
 namespace {
-constexpr int kTitleHeight = 32;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
+constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
+
+std::string ResourceBytes(int id) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
+    if (!found) return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
 }  // namespace
 
 bool MainWindow::Create() {
@@ -32,8 +45,7 @@ bool MainWindow::Create() {
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate();
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_NCHITTEST: return OnHitTest(lParam);
+    case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
@@ -44,33 +56,45 @@ LRESULT MainWindow::OnCreate() {
     App().mainWindow = hwnd_;
     App().catalogRoot = RunDirectory() + "\\weidong";
     EnsureSingleInstance("1g794");
+    skin_.Create(hwnd_, "窗口EX1", kCaption);
+    skin_.SetColour(kOpaqueBlack);
+    skin_.onTitleButton = [this](int button) { OnSkinButton(button); };
     SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    toolkit::ImageList& images = *App().panelImageList;
+    images.Clear();
+    App().checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
+    CreatePopupMenus();
     EnableDebugPrivilege();
     SetHighPriority();
     return 0;
 }
 
-void MainWindow::OnPaint() {
-    PaintScope paint(hwnd_);
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    UniqueBrush body(CreateSolidBrush(RGB(246, 247, 249)));
-    FillRect(paint.dc(), &client, body.get());
-    RECT title = client;
-    title.bottom = kTitleHeight;
-    UniqueBrush band(CreateSolidBrush(RGB(32, 36, 44)));
-    FillRect(paint.dc(), &title, band.get());
-    SetBkMode(paint.dc(), TRANSPARENT);
-    SetTextColor(paint.dc(), RGB(255, 255, 255));
-    title.left += 12;
-    DrawTextA(paint.dc(), kCaption, -1, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+void MainWindow::CreatePopupMenus() {
+    toolkit::MenuLook look;
+    look.skin = ResourceBytes(IDR_MENU_SKIN);
+    look.background = 0xFFFFFFFF;
+    look.iconColumn = 0xFFFFFFFF;
+    const int sizes[6] = {25, 3, 25, 25, 3, 3};
+    std::copy(std::begin(sizes), std::end(sizes), look.sizes);
+
+    toolkit::PopupMenu& skinMenu = *App().skinMenu;
+    skinMenu.Create(look, OnSkinMenuItem);
+    skinMenu.AddItem("渐变皮肤");
+    skinMenu.AddItem("黑色皮肤");
+    skinMenu.AddItem("使用其他颜色");
+
+    toolkit::PopupMenu& folderMenu = *App().folderMenu;
+    folderMenu.Create(look, OnFolderMenuItem);
+    folderMenu.AddItem("打开目录");
 }
 
-LRESULT MainWindow::OnHitTest(LPARAM lParam) {
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToClient(hwnd_, &point);
-    return point.y < kTitleHeight ? HTCAPTION : HTCLIENT;
+void MainWindow::OnSkinButton(int button) {
+    if (button == toolkit::SkinWindow::kSkinButton) App().skinMenu->PopUp(hwnd_);
 }
+
+void MainWindow::OnSkinMenuItem(int item, int code) {}
+
+void MainWindow::OnFolderMenuItem(int item, int code) {}
 
 void MainWindow::OnClose() { DestroyWindow(hwnd_); }
 

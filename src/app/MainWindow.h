@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "base/Window.h"
+#include "toolkit/SkinWindow.h"
 
 namespace lv {
 
@@ -14,12 +15,18 @@ public:
     // Creates and shows the window; the creation handler has run when this returns.
     bool Create();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The skin, which draws the whole window; the panel's controls are its children.
+    toolkit::SkinWindow& skin() { return skin_; }
 
 private:
     LRESULT OnCreate();
-    void OnPaint();
     void OnClose();
-    LRESULT OnHitTest(LPARAM lParam);
+    void OnSkinButton(int button);
+    static void OnSkinMenuItem(int item, int code);
+    static void OnFolderMenuItem(int item, int code);
+    void CreatePopupMenus();
+
+    toolkit::SkinWindow skin_;
 };
 
 }  // namespace lv
