@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     std::printf("icon list fill:    %8.2f s  (%6.2f ms per item), private bytes +%.1f MB (%.1f KB per item)\n",
                 fillSeconds, fillSeconds * 1000 / items, after - before, (after - before) * 1024 / items);
     std::printf("time ratio fill / decode alone:                 %.2f\n", fillSeconds / decodeSeconds);
+    std::printf("time ratio fill / GDI+ bitmap from stream only: %.2f\n", fillSeconds / (streamSeconds * items));
     std::printf("memory: kept %.1f MB against %.1f MB of full-size bitmaps, ratio %.3f\n", after - before,
                 fullBitmaps, (after - before) / fullBitmaps);
     std::printf("items painted in view: %d of %d\n", list.LastPaintedItemCount(), list.ItemCount());
