@@ -10,6 +10,8 @@
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "library/VideoList.h"
+#include "library/WebCatalog.h"
 #include "resource.h"
 
 #include <string>
@@ -66,6 +68,9 @@ LRESULT MainWindow::OnCreate() {
     CreatePopupMenus();
     EnableDebugPrivilege();
     SetHighPriority();
+    CreateLibraryControls();
+    FillVideoList(videoList_, RunDirectory());
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
     return 0;
 }
 
@@ -86,6 +91,16 @@ void MainWindow::CreatePopupMenus() {
     toolkit::PopupMenu& folderMenu = *App().folderMenu;
     folderMenu.Create(look, OnFolderMenuItem);
     folderMenu.AddItem("打开目录");
+}
+
+void MainWindow::CreateLibraryControls() {
+    videoList_.Create(hwnd_, "超级列表框1", 170, 52, 262, 600);
+    webList_.Create(hwnd_, "图标列表框EX1", 434, 52, 670, 600);
+    // Font holders only: their fonts are read when the catalog is filled.
+    titleFontHolder_.Create(hwnd_, "标签EX1", 40, 424, 72, 72);
+    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
+    folderNameFontHolder_.Create(hwnd_, "标签EX4", 40, 544, 72, 56);
+    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
 }
 
 void MainWindow::OnSkinButton(int button) {

@@ -3,6 +3,9 @@
 
 #include "base/Window.h"
 #include "toolkit/SkinWindow.h"
+#include "toolkit/IconList.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 
 namespace lv {
 
@@ -27,6 +30,12 @@ private:
     void CreatePopupMenus();
 
     toolkit::SkinWindow skin_;
+    void CreateLibraryControls();
+
+    toolkit::ListBox videoList_;          // "超级列表框1"
+    toolkit::IconList webList_;           // "图标列表框EX1"
+    toolkit::Label titleFontHolder_;      // "标签EX1"
+    toolkit::Label folderNameFontHolder_; // "标签EX4"
 };
 
 }  // namespace lv

@@ -50,8 +50,13 @@ HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, 
     RegisterWindowClassOnce(className, procedure, CS_DBLCLKS);
     UINT dpi = DpiOf(parent);
     DWORD childStyle = parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
-    return CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi), Scale(y, dpi),
-                           Scale(width, dpi), Scale(height, dpi), parent, nullptr, GetModuleHandleA(nullptr), self);
+    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi),
+                                  Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent, nullptr,
+                                  GetModuleHandleA(nullptr), self);
+    // Wine puts a new child below its siblings; a control made later must lie above the
+    // skin and the groups made before it, as on Windows.
+    if (window && parent) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return window;
 }
 
 }  // namespace lv::toolkit::detail
