@@ -32,6 +32,7 @@ bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view titl
     }
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
     MarkSurface(hwnd_);
+    layoutDpi_ = detail::DpiOf(frame);
     SetWindowSubclass(frame, FrameSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
@@ -43,11 +44,37 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
     if (message == WM_DPICHANGED) {
+        // Children keep their 96-DPI layout: scale them by the change, then the frame.
+        UINT now = HIWORD(wParam);
+        if (self->layoutDpi_ && now != self->layoutDpi_) ScaleChildren(window, self->layoutDpi_, now);
+        self->layoutDpi_ = now;
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return result;
+}
+
+namespace {
+struct DpiChange {
+    UINT from;
+    UINT to;
+};
+BOOL CALLBACK ScaleChild(HWND child, LPARAM p) {
+    const auto* change = reinterpret_cast<const DpiChange*>(p);
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    auto scale = [change](LONG v) { return MulDiv(v, static_cast<int>(change->to), static_cast<int>(change->from)); };
+    SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right - r.left), scale(r.bottom - r.top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+}  // namespace
+
+void SkinWindow::ScaleChildren(HWND frame, UINT from, UINT to) {
+    DpiChange change{from, to};
+    EnumChildWindows(frame, ScaleChild, reinterpret_cast<LPARAM>(&change));
 }
 
 void SkinWindow::FitToFrame() {

@@ -46,6 +46,7 @@ public:
 private:
     static LRESULT CALLBACK FrameSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
+    static void ScaleChildren(HWND frame, UINT from, UINT to);
     void FitToFrame();
     void Paint(HDC dc, const RECT& client);
     void OnPaint();
@@ -64,6 +65,7 @@ private:
     int hot_ = kNoButton;
     int pressed_ = kNoButton;
     bool tracking_ = false;
+    UINT layoutDpi_ = 96;
 };
 
 }  // namespace lv::toolkit
