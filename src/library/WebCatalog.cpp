@@ -102,11 +102,9 @@ void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, co
     pictures.SetPictureSizeLimit(kPictureSide, kPictureSide);
     for (const std::string& folderName : ListSubfolders(catalogRoot)) {
         const int item = webList.AddItem();
-        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
+        const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
         webList.SetItemText(item, 2, wallpaper.title, true);
-        const int picture = AddPreview(pictures, wallpaper.previewBytes);
-        wallpaper.previewBytes = {};
-        webList.SetItemPicture(item, 1, picture, true);
+        webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
         webList.SetItemText(item, 3, folderName, true);
     }
     webList.Refresh();
