@@ -7,6 +7,8 @@
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "desktop/HostWindow.h"
+#include "web/WebWallpaper.h"
 #include "resource.h"
 
 namespace lv {
@@ -15,6 +17,15 @@ constexpr int kTitleHeight = 32;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
+
+void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
+    App().videoPlayer->Create(surface, x, y, width, height);
+}
+
+void LoadWallpaperHost(HWND owner) {
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine});
+    LoadHostWindow(owner);
+}
 }  // namespace
 
 bool MainWindow::Create() {
@@ -47,6 +58,7 @@ LRESULT MainWindow::OnCreate() {
     SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableDebugPrivilege();
     SetHighPriority();
+    LoadWallpaperHost(hwnd_);
     return 0;
 }
 
