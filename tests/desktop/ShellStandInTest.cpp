@@ -96,9 +96,14 @@ TEST(ShellStandIn, RefusesAnUnknownLayout) {
     EXPECT_EQ(FindWindowExA(nullptr, nullptr, "Progman", nullptr), nullptr);
 }
 
-TEST(ShellStandIn, CoversThePrimaryScreenWithProgmanAtTheBottom) {
-    HWND mine = CreateWindowExA(0, "STATIC", "mine", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
-                                nullptr);
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND w = lower; (w = GetWindow(w, GW_HWNDPREV)) != nullptr;) {
+        if (w == upper) return true;
+    }
+    return false;
+}
+
+TEST(ShellStandIn, CoversThePrimaryScreenBelowTheProgramsWindows) {
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());
     RECT r{};
@@ -107,10 +112,16 @@ TEST(ShellStandIn, CoversThePrimaryScreenWithProgmanAtTheBottom) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
-    for (HWND w = shell.progman(); (w = GetWindow(w, GW_HWNDPREV)) != nullptr;) {
-        if (w == mine) { SUCCEED(); DestroyWindow(mine); return; }
+
+    HWND mine = CreateWindowExA(0, "STATIC", "mine", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                nullptr);
+    // The workers the split creates stay below the windows already shown.
+    SendMessageTimeoutA(shell.progman(), 0x052C, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    PumpMessages(500);
+    EXPECT_TRUE(IsAbove(mine, shell.progman()));
+    for (HWND window : TopLevelWindowsOf(shell.process().id)) {
+        if (ClassOf(window) == "WorkerW") EXPECT_TRUE(IsAbove(mine, window)) << "a worker covers our window";
     }
-    ADD_FAILURE() << "a window of ours is below Progman";
     DestroyWindow(mine);
 }
 

@@ -17,6 +17,8 @@ namespace {
 constexpr UINT kSplitDesktopMessage = 0x052C;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
+constexpr UINT_PTR kRestackTimer = 1;
+constexpr UINT kRestackDelayMs = 100;
 
 enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
 
@@ -44,6 +46,7 @@ public:
     LRESULT OnSplitRequest();
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
+    void OnRestackTimer();
     HANDLE quitEvent = nullptr;
 
 private:
@@ -60,6 +63,7 @@ private:
     bool split_ = false;
     bool quitRequested_ = false;
     bool arranging_ = false;
+    std::vector<HWND> stack_;  // the shell's top-level windows, top to bottom
 };
 
 Shell* g_shell = nullptr;
@@ -105,6 +109,9 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_TIMER:
+        if (role_ == Role::Progman && wParam == kRestackTimer && g_shell) g_shell->OnRestackTimer();
+        return 0;
     case kSplitDesktopMessage:
         if (role_ == Role::Progman && g_shell) return g_shell->OnSplitRequest();
         break;
@@ -168,8 +175,20 @@ HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exS
 }
 
 void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
+    stack_ = topToBottom;
     arranging_ = true;
     for (HWND window : topToBottom) {
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    arranging_ = false;
+    // Wine raises a newly mapped window again once the X server has shown it.
+    SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
+}
+
+void Shell::OnRestackTimer() {
+    KillTimer(progman_, kRestackTimer);
+    arranging_ = true;
+    for (HWND window : stack_) {
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     arranging_ = false;
