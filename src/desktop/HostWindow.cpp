@@ -121,7 +121,7 @@ LRESULT HostWindow::OnCreate() {
     if (g_engineSteps.createVideoEngine) {
         g_engineSteps.createVideoEngine(videoSurface_.hwnd(), 0, 0, size.cx, size.cy);
     }
-    // The engine instance may have moved windows around; settle the host once more.
+    // Once more now that the video engine's display exists, with the same two handles.
     ReparentBehindDesktopIcons(hwnd_, progman);
     return 0;
 }

@@ -14,17 +14,11 @@ HWND FindWindowOfProcess(DWORD processId, const char* className, const char* tit
     return nullptr;
 }
 
-std::string ClassOf(HWND window) {
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
 namespace {
 struct ClassSearch { const char* className; bool found; };
 BOOL CALLBACK MatchClass(HWND window, LPARAM p) {
     auto* search = reinterpret_cast<ClassSearch*>(p);
-    if (ClassOf(window) == search->className) { search->found = true; return FALSE; }
+    if (WindowClass(window) == search->className) { search->found = true; return FALSE; }
     return TRUE;
 }
 }  // namespace

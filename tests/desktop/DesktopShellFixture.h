@@ -31,7 +31,6 @@ private:
 
 // A top-level window of a process whose class and title are given, or null.
 HWND FindWindowOfProcess(DWORD processId, const char* className, const char* title);
-std::string ClassOf(HWND window);
 bool HasDescendantOfClass(HWND window, const char* className);
 bool SetNamedEvent(const char* name);
 

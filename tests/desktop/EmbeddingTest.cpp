@@ -49,7 +49,7 @@ TEST_P(Embedding, HostBecomesChildOfProgmanAndOnlyTheWorkerBehindTheIconsIsHidde
 
     int emptyWorkers = 0;
     for (HWND window : TopLevelWindowsOf(shell.process().id)) {
-        if (ClassOf(window) == "IME") continue;  // every GUI process has one
+        if (WindowClass(window) == "IME") continue;  // every GUI process has one
         if (window == shell.progman()) {
             EXPECT_TRUE(IsWindowVisible(window)) << "Progman was hidden";
             continue;
@@ -58,7 +58,7 @@ TEST_P(Embedding, HostBecomesChildOfProgmanAndOnlyTheWorkerBehindTheIconsIsHidde
         emptyWorkers += empty;
         bool expectVisible = !(empty && c.emptyWorkersHidden);
         if (expectVisible) {
-            EXPECT_TRUE(IsWindowVisible(window)) << ClassOf(window) << (empty ? " (empty)" : " (icons)") << " was hidden";
+            EXPECT_TRUE(IsWindowVisible(window)) << WindowClass(window) << (empty ? " (empty)" : " (icons)") << " was hidden";
         } else {
             EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 3000))
                 << "the worker behind the icons is still shown";
@@ -68,7 +68,7 @@ TEST_P(Embedding, HostBecomesChildOfProgmanAndOnlyTheWorkerBehindTheIconsIsHidde
 
     for (HWND window : visibleBefore) {
         if (window != host && IsWindow(window)) {
-            EXPECT_TRUE(IsWindowVisible(window)) << ClassOf(window) << " was hidden";
+            EXPECT_TRUE(IsWindowVisible(window)) << WindowClass(window) << " was hidden";
         }
     }
 }
@@ -109,7 +109,7 @@ TEST(Embedding, WithoutProgmanTheHostStaysTopLevelAndNothingIsHidden) {
     PumpMessages(300);
     for (HWND window : visibleBefore) {
         if (IsWindow(window)) {
-            EXPECT_TRUE(IsWindowVisible(window)) << ClassOf(window) << " was hidden";
+            EXPECT_TRUE(IsWindowVisible(window)) << WindowClass(window) << " was hidden";
         }
     }
 }

@@ -29,7 +29,7 @@ HWND CreateListener() {
 
 HWND IconWorkerOf(const DesktopShell& shell) {
     for (HWND window : TopLevelWindowsOf(shell.process().id)) {
-        if (ClassOf(window) == "WorkerW" && HasDescendantOfClass(window, "SHELLDLL_DefView")) return window;
+        if (WindowClass(window) == "WorkerW" && HasDescendantOfClass(window, "SHELLDLL_DefView")) return window;
     }
     return nullptr;
 }
@@ -120,7 +120,9 @@ TEST(ShellStandIn, CoversThePrimaryScreenBelowTheProgramsWindows) {
     PumpMessages(500);
     EXPECT_TRUE(IsAbove(mine, shell.progman()));
     for (HWND window : TopLevelWindowsOf(shell.process().id)) {
-        if (ClassOf(window) == "WorkerW") EXPECT_TRUE(IsAbove(mine, window)) << "a worker covers our window";
+        if (WindowClass(window) == "WorkerW") {
+            EXPECT_TRUE(IsAbove(mine, window)) << "a worker covers our window";
+        }
     }
     DestroyWindow(mine);
 }
