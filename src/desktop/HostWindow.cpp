@@ -59,7 +59,6 @@ private:
     LRESULT OnCreate();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void CreateSurfaces();
-    SIZE SurfaceSize() const;
 
     Surface browserSurface_;
     Surface videoSurface_;
@@ -99,9 +98,10 @@ void HostWindow::CreateSurfaces() {
     SetWindowPos(videoSurface_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-SIZE HostWindow::SurfaceSize() const {
+// Read back from the surface once it has been sized.
+SIZE SurfaceSize(HWND surface) {
     RECT client{};
-    GetClientRect(browserSurface_.hwnd(), &client);
+    GetClientRect(surface, &client);
     return SIZE{client.right, client.bottom};
 }
 
@@ -114,11 +114,14 @@ LRESULT HostWindow::OnCreate() {
     for (HWND surface : {browserSurface_.hwnd(), videoSurface_.hwnd()}) {
         SetWindowPos(surface, nullptr, 0, 0, width, height, kPlaceOnly);
     }
-    const SIZE size = SurfaceSize();
 
-    if (g_engineSteps.createBrowser) g_engineSteps.createBrowser(browserSurface_.hwnd(), size.cx, size.cy);
+    if (g_engineSteps.createBrowser) {
+        const SIZE size = SurfaceSize(browserSurface_.hwnd());
+        g_engineSteps.createBrowser(browserSurface_.hwnd(), size.cx, size.cy);
+    }
     HWND progman = EmbedBehindDesktopIcons(hwnd_);
     if (g_engineSteps.createVideoEngine) {
+        const SIZE size = SurfaceSize(videoSurface_.hwnd());
         g_engineSteps.createVideoEngine(videoSurface_.hwnd(), 0, 0, size.cx, size.cy);
     }
     // Once more now that the video engine's display exists, with the same two handles.

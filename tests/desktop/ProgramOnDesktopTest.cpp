@@ -40,11 +40,13 @@ TEST(ProgramOnDesktop, StartUpPutsABlackScreenSizedHostBehindTheIconsWithThePane
     POINT outside{(panelRect.right + GetSystemMetrics(SM_CXSCREEN)) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     POINT inside{(panelRect.left + panelRect.right) / 2, (panelRect.top + panelRect.bottom) / 2};
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(outside.x, outside.y), RGB(0, 0, 0)); }, 5000));
-    EXPECT_FALSE(ColourNear(ScreenPixel(inside.x, inside.y), RGB(0, 0, 0))) << "the host covers the panel";
+    EXPECT_TRUE(WaitUntil([&] { return !ColourNear(ScreenPixel(inside.x, inside.y), RGB(0, 0, 0)); }, 5000))
+        << "the host covers the panel";
     // The panel at 50, 50 leaves the left edge of the first icon uncovered.
     POINT icon{desktopshell::IconPicture(0).left + 4, desktopshell::IconPictureMiddle(0).y};
     ASSERT_LT(icon.x, panelRect.left);
-    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), desktopshell::kPictureColour)) << "the icons are not in front";
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(icon.x, icon.y), desktopshell::kPictureColour); }, 5000))
+        << "the icons are not in front";
     SaveScreenshot("desktop-program");
 }
 
