@@ -222,24 +222,31 @@ void SkinWindow::Paint(HDC dc, const RECT& client) {
     COLORREF frameColour = Over(theme::kSurface, second_);
     COLORREF body = Mix(theme::kSurface, frameColour, 0.06);
     FillSolid(dc, client, body);
+    // Controls ask for their ground often (every gradient step): draw the title only
+    // where it is wanted.
+    RECT clip{};
+    GetClipBox(dc, &clip);
     RECT title{0, 0, client.right, Px(kTitleHeight)};
-    FillSolid(dc, title, band);
-    COLORREF ink = IsDark(band) ? RGB(255, 255, 255) : theme::kText;
-    // The product mark: a small rounded square in the title's ink.
-    {
-        Canvas canvas(dc);
-        RECT mark{Px(12), (Px(kTitleHeight) - Px(14)) / 2, Px(26), (Px(kTitleHeight) + Px(14)) / 2};
-        canvas.FillRoundRect(mark, Px(4), ToArgb(ink, 230));
-        RECT dot = mark;
-        InflateRect(&dot, -Px(4), -Px(4));
-        canvas.FillEllipse(dot, ToArgb(band));
-        // Frame line in the second colour.
-        canvas.StrokeRoundRect(client, 0, ToArgb(frameColour), 1);
+    RECT wanted{};
+    if (IntersectRect(&wanted, &clip, &title)) {
+        FillSolid(dc, title, band);
+        COLORREF ink = IsDark(band) ? RGB(255, 255, 255) : theme::kText;
+        {
+            // The product mark: a small rounded square in the title's ink.
+            Canvas canvas(dc);
+            RECT mark{Px(12), (Px(kTitleHeight) - Px(14)) / 2, Px(26), (Px(kTitleHeight) + Px(14)) / 2};
+            canvas.FillRoundRect(mark, Px(4), ToArgb(ink, 230));
+            RECT dot = mark;
+            InflateRect(&dot, -Px(4), -Px(4));
+            canvas.FillEllipse(dot, ToArgb(band));
+        }
+        Font titleFont{{}, 10, true};
+        RECT text{Px(34), 0, client.right - 3 * Px(kButtonWidth), Px(kTitleHeight)};
+        DrawGbkText(dc, title_, text, FontHandle(titleFont, dpi()), ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        for (int button = kSkinButton; button <= kCloseButton; ++button) PaintButton(dc, button);
     }
-    Font titleFont{{}, 10, true};
-    RECT text{Px(34), 0, client.right - 3 * Px(kButtonWidth), Px(kTitleHeight)};
-    DrawGbkText(dc, title_, text, FontHandle(titleFont, dpi()), ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    for (int button = kSkinButton; button <= kCloseButton; ++button) PaintButton(dc, button);
+    UniqueBrush frame(CreateSolidBrush(frameColour));
+    FrameRect(dc, &client, frame.get());
 }
 
 void SkinWindow::PaintButton(HDC dc, int button) {
