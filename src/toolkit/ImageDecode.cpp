@@ -69,6 +69,12 @@ bool Dib::Create(int w, int h) {
     return bits != nullptr;
 }
 
+void Dib::NoteOpacity() {
+    opaque = bits != nullptr;
+    const auto* p = static_cast<const DWORD*>(bits);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; opaque && i < n; ++i) opaque = (p[i] >> 24) == 255;
+}
+
 bool CopyFrame(GpImage* image, Dib& out) {
     UINT w = 0, h = 0;
     GdipGetImageWidth(image, &w);
@@ -88,6 +94,7 @@ bool CopyFrame(GpImage* image, Dib& out) {
         return false;
     }
     GdipBitmapUnlockBits(bitmap, &data);
+    out.NoteOpacity();
     return true;
 }
 
@@ -164,6 +171,7 @@ bool Resample(const Dib& source, int width, int height, Dib& out) {
     if (!source || width <= 0 || height <= 0 || !out.Create(width, height)) return false;
     if (width <= source.width && height <= source.height) Shrink(source, out);
     else Grow(source, out);
+    out.opaque = source.opaque;
     return true;
 }
 
@@ -184,6 +192,7 @@ bool RenderToDib(GpImage* image, int width, int height, Dib& out) {
             ShrinkPixels(static_cast<const BYTE*>(data.Scan0), static_cast<int>(w), static_cast<int>(h), data.Stride,
                          3, out);
             GdipBitmapUnlockBits(bitmap, &data);
+            out.opaque = true;
             return true;
         }
     }
@@ -200,6 +209,18 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
     if (!dib || opacity == 0) return;
     UniqueDeleteDc memory(CreateCompatibleDC(dc));
     SelectObjectScope selected(memory.get(), dib.bitmap.get());
+    int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    int sw = source.right - source.left, sh = source.bottom - source.top;
+    if (dib.opaque && opacity == 255) {
+        if (dw == sw && dh == sh) {
+            BitBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, SRCCOPY);
+        } else {
+            int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, sw, sh, SRCCOPY);
+            SetStretchBltMode(dc, oldMode);
+        }
+        return;
+    }
     BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
     int oldMode = SetStretchBltMode(dc, HALFTONE);
     AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory.get(), source.left,

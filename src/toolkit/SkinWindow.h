@@ -19,6 +19,9 @@ public:
     // Title-bar buttons from the right: close, minimise, then the skin button (number 1).
     enum TitleButton { kNoButton = 0, kSkinButton = 1, kMinimiseButton = 2, kCloseButton = 3 };
 
+    SkinWindow() = default;
+    ~SkinWindow();
+
     // frame: the top-level window to skin. The title is GBK.
     bool Create(HWND frame, std::string_view name, std::string_view title);
 

@@ -118,4 +118,29 @@ TEST_F(GalleryScreenshot, ShowsEveryControlWithItsStateAtKnownPoints) {
     EXPECT_TRUE(ColourNear(ScreenPixel(backdrop.left + 10, backdrop.top + 10), ground, 4));
 }
 
+TEST_F(GalleryScreenshot, EveryControlIsFoundByNameFromAnotherProcess) {
+    // Controls without a caption show their name as window text.
+    for (const char* name : {"窗口EX1", "超级列表框1", "图标列表框EX1", "图片框EX1", "选色板EX1", "音量",
+                             "编辑框EX1", "时钟1"}) {
+        SCOPED_TRACE(name);
+        HWND control = FindControl(frame, name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(GetWindowLongA(control, GWL_STYLE) & WS_CHILD) << "not a child window";
+    }
+    // Captioned controls show the caption; their name is a global atom beside it.
+    struct Captioned { const char* caption; const char* name; };
+    for (Captioned c : {Captioned{"开机自动启动", "选择框1"}, Captioned{"暂停", "按钮1"},
+                        Captioned{"动态壁纸", "单选框EX1"}, Captioned{"按钮与选项", "分组框EX3"},
+                        Captioned{"宋体 12 号字", "标签EX1"}}) {
+        SCOPED_TRACE(c.name);
+        HWND control = FindControl(frame, c.caption);
+        ASSERT_NE(control, nullptr);
+        auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(control, "LvNameAtom")));
+        char name[256] = {};
+        ASSERT_NE(atom, 0);
+        GlobalGetAtomNameA(atom, name, sizeof name);
+        EXPECT_STREQ(name, c.name);
+    }
+}
+
 }  // namespace

@@ -25,7 +25,7 @@ TEST(PictureBox, PlaysAnAnimatedGifThroughToItsLastFrame) {
     // Polled the way the splash polls it: until the frame shown is the last.
     ASSERT_TRUE(WaitUntil([&] { return box.currentFrame() == box.frameCount(); }, 60000, 1));
     DWORD elapsed = GetTickCount() - start;
-    std::printf("114 frames shown in %lu ms (4520 ms of delays)\n", static_cast<unsigned long>(elapsed));
+    std::printf("loaded and played 114 frames in %lu ms (4520 ms of delays)\n", static_cast<unsigned long>(elapsed));
     ASSERT_GE(frames.size(), 114u);
     for (int i = 0; i < 114; ++i) EXPECT_EQ(frames[static_cast<size_t>(i)], i + 1) << "frames out of order";
     // 113 delays of 40 ms: played by the delays, not as fast as possible.
