@@ -229,7 +229,7 @@ TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneGreyTitleLineAtTheTopOfItsBa
             if (lvtest::ColourNear(c, RGB(128, 128, 128), 24)) nearTitleGrey = true;
         }
     }
-    lvtest::SaveScreenshotPumping("library-item-layout");
+    lvtest::SaveScreenshot("library-item-layout");
     EXPECT_GT(greyInBand, 30) << "title drawn in the band at y 130";
     EXPECT_EQ(greyAbove, 0) << "nothing above the band";
     EXPECT_EQ(greyBelowLine, 0) << "one line, not wrapped";
@@ -265,7 +265,7 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
                        {"\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD", "\xD0\xC7\xBF\xD5 Starry Sky"},
                    }));
     Show();
-    EXPECT_TRUE(lvtest::SaveScreenshotPumping("library-sample-lists"));
+    EXPECT_TRUE(lvtest::SaveScreenshot("library-sample-lists"));
 }
 
 }  // namespace

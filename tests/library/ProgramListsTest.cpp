@@ -57,7 +57,7 @@ TEST(ProgramLists, PanelFillsBothListsFromItsRunDirectory) {
     SetWindowPos(panel, HWND_TOPMOST, 0, 0, 1107, 656, SWP_NOMOVE);
     EXPECT_TRUE(WaitUntil([&] { return PointsOfColour(webList, red) > 50; }, 10000))
         << "the preview of weidong\\red shows in the web list";
-    EXPECT_TRUE(SaveScreenshotPumping("library-program-lists"));
+    EXPECT_TRUE(SaveScreenshot("library-program-lists"));
 
     PostMessageA(panel, WM_CLOSE, 0, 0);
 }
