@@ -10,8 +10,10 @@
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "desktop/HostWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "web/WebWallpaper.h"
 #include "resource.h"
 
 #include <string>
@@ -29,6 +31,15 @@ std::string ResourceBytes(int id) {
     if (!found) return {};
     const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
     return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
+
+void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
+    App().videoPlayer->Create(surface, x, y, width, height);
+}
+
+void LoadWallpaperHost(HWND owner) {
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine});
+    LoadHostWindow(owner);
 }
 }  // namespace
 
@@ -69,6 +80,7 @@ LRESULT MainWindow::OnCreate() {
     EnableDebugPrivilege();
     SetHighPriority();
     CreateLibraryControls();
+    LoadWallpaperHost(hwnd_);
     FillVideoList(videoList_, RunDirectory());
     FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
     return 0;
