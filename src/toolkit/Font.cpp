@@ -12,9 +12,10 @@ namespace {
 const char kSimSun[] = "\xCB\xCE\xCC\xE5";
 
 using FontKey = std::tuple<std::string, int, bool, UINT>;
+// Fonts live as long as the process; controls in static objects may paint late.
 std::map<FontKey, UniqueFont>& FontCache() {
-    static std::map<FontKey, UniqueFont> cache;
-    return cache;
+    static auto* cache = new std::map<FontKey, UniqueFont>;
+    return *cache;
 }
 }  // namespace
 

@@ -10,7 +10,8 @@
 
 namespace lv::toolkit {
 namespace {
-constexpr int kGap = 8;         // between cells and around the grid
+constexpr int kGap = 8;         // between rows and above the grid
+constexpr int kMinColumnGap = 4;  // cells carry their own margins; columns may sit this close
 constexpr int kCellMargin = 5;  // right and bottom of the last element
 constexpr int kBarWidth = 6;
 constexpr int kRadius = 8;
@@ -122,8 +123,8 @@ SIZE IconList::CellSize() const {
 int IconList::Columns() const {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    int usable = client.right - Px(kGap) - Px(kBarWidth);
-    return std::max(1, static_cast<int>(usable / (CellSize().cx + Px(kGap))));
+    int usable = client.right - Px(kMinColumnGap) - Px(kBarWidth);
+    return std::max(1, static_cast<int>(usable / (CellSize().cx + Px(kMinColumnGap))));
 }
 
 RECT IconList::ItemRect(int item) const {
@@ -134,7 +135,7 @@ RECT IconList::ItemRect(int item) const {
     GetClientRect(hwnd_, &client);
     // Spread the spare width evenly so the grid sits centred.
     int spare = client.right - Px(kBarWidth) - columns * cell.cx;
-    int gap = std::max(Px(kGap), spare / (columns + 1));
+    int gap = std::max(Px(kMinColumnGap), spare / (columns + 1));
     int index = item - 1;
     int left = gap + (index % columns) * (cell.cx + gap);
     int top = Px(kGap) + (index / columns) * (cell.cy + Px(kGap)) - scroll_.offset();

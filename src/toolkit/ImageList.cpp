@@ -20,9 +20,11 @@ struct PictureRegistry {
     int next = 1;
 };
 
+// Never destroyed: image lists held by static objects may be cleared after the
+// statics of this file are gone.
 PictureRegistry& Registry() {
-    static PictureRegistry registry;
-    return registry;
+    static auto* registry = new PictureRegistry;
+    return *registry;
 }
 
 const StoredPicture* Find(int picture) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ToolkitTest.h"
+#include "toolkit/Label.h"
 #include "toolkit/SkinWindow.h"
 
 namespace {
@@ -105,6 +106,25 @@ TEST_F(SkinWindowTest, CoversTheFrameAndFollowsItsSize) {
     SetWindowPos(frame.hwnd(), nullptr, 0, 0, 844, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(skin.hwnd(), &covered);
     EXPECT_EQ(covered.right, 844);
+}
+
+TEST_F(SkinWindowTest, ADpiChangeScalesTheFrameAndEveryControlInIt) {
+    lv::toolkit::Label label;
+    ASSERT_TRUE(label.Create(skin.hwnd(), "标签EX3", 20, 40, 48, 26, "音量："));
+    // Moved to a monitor at 144 DPI: Windows suggests the frame's new rectangle.
+    RECT suggested{100, 100, 100 + 654, 100 + 450};
+    SendMessageA(frame.hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{}, covered{}, labelRect{};
+    GetClientRect(frame.hwnd(), &client);
+    GetClientRect(skin.hwnd(), &covered);
+    EXPECT_EQ(client.right, 654);
+    EXPECT_TRUE(EqualRect(&client, &covered)) << "the skin no longer covers the frame";
+    GetWindowRect(label.hwnd(), &labelRect);
+    MapWindowPoints(nullptr, skin.hwnd(), reinterpret_cast<POINT*>(&labelRect), 2);
+    EXPECT_EQ(labelRect.left, 30);
+    EXPECT_EQ(labelRect.top, 60);
+    EXPECT_EQ(labelRect.right - labelRect.left, 72);
+    EXPECT_EQ(labelRect.bottom - labelRect.top, 39);
 }
 
 TEST_F(SkinWindowTest, OpacityMakesTheFrameLayeredWithThatAlpha) {
