@@ -14,8 +14,6 @@ void CreateApplicationObjects() {
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
-    // Catalog previews are drawn in 150 x 150 cells; nothing is drawn larger.
-    g_app.panelImageList->SetPictureSizeLimit(150, 150);
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
 }

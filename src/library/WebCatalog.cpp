@@ -98,8 +98,8 @@ int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
 void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
                     const toolkit::Label& nameFontHolder, std::string_view catalogRoot) {
     LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
-    // Previews are kept only as large as their cell, not at the size of the file.
-    pictures.SetPictureSizeLimit(kPictureSide, kPictureSide);
+    // Previews are kept only as large as their cell, and only the part the cell shows.
+    pictures.SetPictureSizeLimit(kPictureSide, kPictureSide, true);
     for (const std::string& folderName : ListSubfolders(catalogRoot)) {
         const int item = webList.AddItem();
         const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);

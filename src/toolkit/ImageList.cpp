@@ -33,8 +33,21 @@ const StoredPicture* Find(int picture) {
     return found == r.pictures.end() ? nullptr : found->second.get();
 }
 
-// Decodes and keeps the picture just large enough to cover the limit box.
-std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight) {
+// The centre width x height part of a DIB.
+bool CropCentre(const Dib& source, int width, int height, Dib& out) {
+    if (!out.Create(width, height)) return false;
+    const int left = (source.width - width) / 2, top = (source.height - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const auto* from = static_cast<const DWORD*>(source.bits) + (top + y) * source.width + left;
+        std::copy(from, from + width, static_cast<DWORD*>(out.bits) + y * width);
+    }
+    out.NoteOpacity();
+    return true;
+}
+
+// Decodes and keeps the picture just large enough to cover the limit box; with crop,
+// only the part of it inside the box.
+std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight, bool crop) {
     auto stored = std::make_unique<StoredPicture>();
     StreamImage image;
     if (!image.Load(bytes)) return stored;
@@ -42,7 +55,13 @@ std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, in
     double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
     int width = std::max(1, static_cast<int>(std::lround(w * scale)));
     int height = std::max(1, static_cast<int>(std::lround(h * scale)));
-    RenderToDib(image.get(), width, height, stored->dib);
+    if (!crop || (width <= limitWidth && height <= limitHeight)) {
+        RenderToDib(image.get(), width, height, stored->dib);
+        return stored;
+    }
+    Dib covering;
+    if (RenderToDib(image.get(), width, height, covering))
+        CropCentre(covering, std::min(width, limitWidth), std::min(height, limitHeight), stored->dib);
     return stored;
 }
 
@@ -96,7 +115,8 @@ void ImageList::Clear() {
 
 int ImageList::Add(std::string_view imageFileBytes) {
     UINT dpi = detail::DpiOf(nullptr);
-    auto stored = Decode(imageFileBytes, detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi));
+    auto stored =
+        Decode(imageFileBytes, detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi), cropToBox_);
     auto& r = Registry();
     int number = r.next++;
     r.pictures.emplace(number, std::move(stored));
@@ -109,9 +129,10 @@ int ImageList::PictureAt(int index) const {
     return pictures_[static_cast<size_t>(index)];
 }
 
-void ImageList::SetPictureSizeLimit(int width, int height) {
+void ImageList::SetPictureSizeLimit(int width, int height, bool cropToBox) {
     limitWidth_ = std::max(1, width);
     limitHeight_ = std::max(1, height);
+    cropToBox_ = cropToBox;
 }
 
 }  // namespace lv::toolkit

@@ -28,13 +28,16 @@ public:
     int Count() const { return static_cast<int>(pictures_.size()); }
 
     // Largest size (96-DPI pixels) the pictures are drawn at; pictures added later are
-    // kept just large enough to cover it. Default 160 x 160.
-    void SetPictureSizeLimit(int width, int height);
+    // kept just large enough to cover it. Default 160 x 160. With cropToBox the list's
+    // pictures are only ever drawn filling a box of that size, so only the centre part
+    // such a draw shows is kept.
+    void SetPictureSizeLimit(int width, int height, bool cropToBox = false);
 
 private:
     std::vector<int> pictures_;
     int limitWidth_ = 160;
     int limitHeight_ = 160;
+    bool cropToBox_ = false;
 };
 
 }  // namespace lv::toolkit

@@ -18,8 +18,8 @@ struct DecodeCase {
     int height;
 };
 
-// Draws the picture into a white 64 x 64 bitmap and reads the centre pixel.
-COLORREF DrawnCentre(int picture, PictureFit fit, bool* drew = nullptr) {
+// Draws the picture into a white 64 x 64 bitmap and reads one pixel.
+COLORREF DrawnPixel(int picture, PictureFit fit, int x, int y, bool* drew = nullptr) {
     HDC screen = GetDC(nullptr);
     lv::UniqueDeleteDc dc(CreateCompatibleDC(screen));
     lv::UniqueBitmap bitmap(CreateCompatibleBitmap(screen, 64, 64));
@@ -30,7 +30,11 @@ COLORREF DrawnCentre(int picture, PictureFit fit, bool* drew = nullptr) {
     FillRect(dc.get(), &all, white.get());
     bool result = DrawPicture(dc.get(), picture, all, fit);
     if (drew) *drew = result;
-    return GetPixel(dc.get(), 32, 32);
+    return GetPixel(dc.get(), x, y);
+}
+
+COLORREF DrawnCentre(int picture, PictureFit fit, bool* drew = nullptr) {
+    return DrawnPixel(picture, fit, 32, 32, drew);
 }
 
 TEST(ImageList, EveryAddGivesANewIndexAndOnlyImagesDraw) {
@@ -100,6 +104,26 @@ TEST(ImageList, SizeLimitKeepsLargePicturesJustCoveringIt) {
     // Pictures smaller than the limit are kept as they are.
     int small = list.PictureAt(list.Add(TestImage("lime20x20.gif")));
     EXPECT_EQ(PictureSize(small).cx, 20);
+}
+
+TEST(ImageList, CroppingKeepsOnlyTheCentreACoverDrawShows) {
+    ImageList whole, cropped;
+    whole.SetPictureSizeLimit(50, 50);
+    cropped.SetPictureSizeLimit(50, 50, true);
+    int wide = whole.PictureAt(whole.Add(TestImage("bands300x100.png")));
+    int centre = cropped.PictureAt(cropped.Add(TestImage("bands300x100.png")));
+    EXPECT_EQ(PictureSize(wide).cx, 150);
+    EXPECT_EQ(PictureSize(centre).cx, 50);
+    EXPECT_EQ(PictureSize(centre).cy, 50);
+    // A cover draw of either shows the lime centre; the cropped one holds nothing else.
+    EXPECT_TRUE(ColourNear(DrawnCentre(wide, PictureFit::Cover), RGB(0, 255, 0), 8));
+    EXPECT_TRUE(ColourNear(DrawnCentre(centre, PictureFit::Cover), RGB(0, 255, 0), 8));
+    EXPECT_TRUE(ColourNear(DrawnPixel(centre, PictureFit::Stretch, 1, 32), RGB(0, 255, 0), 8));
+    EXPECT_TRUE(ColourNear(DrawnPixel(wide, PictureFit::Stretch, 1, 32), RGB(255, 0, 0), 8));
+    // Pictures within the limit are not cut.
+    int small = cropped.PictureAt(cropped.Add(TestImage("red40x30.png")));
+    EXPECT_EQ(PictureSize(small).cx, 40);
+    EXPECT_EQ(PictureSize(small).cy, 30);
 }
 
 TEST(ImageList, ClearForgetsPicturesAndStartsIndexesAgain) {

@@ -13,3 +13,6 @@ ff -f lavfi -i color=c=blue:size=64x48 -frames:v 1 -c:v bmp "$out/blue64x48.bmp"
 ff -f lavfi -i color=c=blue:size=640x480 -frames:v 1 -c:v bmp -pix_fmt bgr24 "$out/blue640x480.bmp"
 ff -f lavfi -i color=c=lime:size=20x20 -frames:v 1 "$out/lime20x20.gif"
 head -c 100 "$out/red40x30.png" > "$out/truncated.png"
+# Red, lime and blue thirds side by side: shows which part of a picture is kept.
+ff -f lavfi -i color=c=red:size=100x100 -f lavfi -i color=c=lime:size=100x100 -f lavfi -i color=c=blue:size=100x100 \
+   -filter_complex hstack=inputs=3 -frames:v 1 "$out/bands300x100.png"
