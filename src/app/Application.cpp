@@ -13,6 +13,7 @@ void CreateApplicationObjects() {
     g_app.gradientColour = std::make_unique<GradientColour>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
+    g_app.browserEvents = std::make_unique<BrowserEvents>();
 }
 
 void ShutdownCleanup() {
@@ -24,6 +25,7 @@ void ShutdownCleanup() {
     g_app.catalogRoot.clear();
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();
+    g_app.browserEvents.reset();
 }
 
 void EndProgram(int exitCode) {

@@ -8,6 +8,7 @@
 
 #include "library/MemoryImage.h"
 #include "video/VideoPlayer.h"
+#include "web/BrowserEvents.h"
 
 namespace lv {
 
@@ -23,6 +24,7 @@ struct Application {
     std::unique_ptr<GradientColour> gradientColour;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
+    std::unique_ptr<BrowserEvents> browserEvents;
 
     // Values, set later by the handlers that own them.
     std::string catalogRoot;

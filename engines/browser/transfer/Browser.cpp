@@ -389,7 +389,9 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     } else if (method == "Fetch.requestPaused") {
         std::thread([self = shared_from_this(), params] { self->ServeRequest(params); }).detach();
     } else if (method == "Target.attachedToTarget") {
-        OnPopup(params);
+        OnAttached(params);
+    } else if (method == "Page.windowOpen") {
+        OnWindowOpen(params);
     } else if (method == "Page.loadEventFired") {
         // Frames only come once a page has loaded.
         StartScreencastIfNeeded();
@@ -433,7 +435,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     }
 }
 
-void Browser::OnPopup(const Json& params) {
+void Browser::OnAttached(const Json& params) {
     const Json& info = params["targetInfo"];
     DevtoolsClient* client = Runtime();
     if (!client) return;
@@ -442,8 +444,14 @@ void Browser::OnPopup(const Json& params) {
         client->Send("Runtime.runIfWaitingForDebugger", "{}", params["sessionId"].text());
         return;
     }
+    // A window the page opened: it never runs.
     client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
-    std::string url = info["url"].text();
+}
+
+void Browser::OnWindowOpen(const Json& params) {
+    // Without a user gesture the browser blocks the window, and so do we.
+    if (!params["userGesture"].boolean()) return;
+    std::string url = params["url"].text();
     std::string scheme = url.substr(0, url.find(':') == std::string::npos ? 0 : url.find(':'));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
     // Only web addresses are offered: a page must not be able to show local files.

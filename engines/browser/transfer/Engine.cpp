@@ -288,8 +288,22 @@ int FireCloseEvent(const std::shared_ptr<Browser>& browser) {
     return static_cast<int>(CallEvent(28, b.get()));
 }
 
+static bool OpenedByOurPage(const std::string& openerId) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    for (auto& b : g_browsers) if (!openerId.empty() && b->targetId() == openerId) return true;
+    return false;
+}
+
 static void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
-    if (sessionId.empty()) return;
+    if (sessionId.empty()) {
+        // However a page's new window came about, it is closed at once.
+        const Json& info = params["targetInfo"];
+        if (method == "Target.targetCreated" && OpenedByOurPage(info["openerId"].text())) {
+            if (DevtoolsClient* client = Runtime())
+                client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
+        }
+        return;
+    }
     if (auto browser = BrowserOfSession(sessionId)) browser->OnEvent(method, params);
 }
 
@@ -342,6 +356,7 @@ bool StartRuntime() {
     bool ok = false;
     client->Call("Browser.setDownloadBehavior", "{\"behavior\":\"deny\"}", "", 15000, &ok);
     if (!ok) return false;
+    client->Call("Target.setDiscoverTargets", "{\"discover\":true}", "", 15000, &ok);
     guard.lock();
     g_runtime = std::move(client);
     guard.unlock();

@@ -158,7 +158,8 @@ private:
     void Draw();
     void ClearToBlack();
     void ServeRequest(const Json& params);
-    void OnPopup(const Json& params);
+    void OnAttached(const Json& params);
+    void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
 
     HWND window_;
