@@ -167,6 +167,25 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
     return search.found;
 }
 
+HWND FindVisibleWindowOf(DWORD processId, const std::function<bool(HWND)>& match) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        if (IsWindowVisible(window) && match(window)) return window;
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string WindowClass(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
 static std::string ControlName(HWND window) {
     if (const char* name = static_cast<const char*>(GetPropA(window, "LvName"))) {
         DWORD owner = 0;
