@@ -37,8 +37,8 @@ std::string Base64Decode(std::string_view text) {
         return true;
     }();
     (void)ready;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    size_t n = 0;
     unsigned buffer = 0;
     int bits = 0;
     for (unsigned char c : text) {
@@ -48,9 +48,10 @@ std::string Base64Decode(std::string_view text) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
+            out[n++] = static_cast<char>((buffer >> bits) & 0xFF);
         }
     }
+    out.resize(n);
     return out;
 }
 

@@ -227,7 +227,9 @@ void Browser::Start(const std::string& firstUrlUtf8) {
         sessionId_ = attached["sessionId"].text();
         mainFrameId_ = targetId_;
     }
-    std::thread([self = shared_from_this()] { self->DecodeLoop(); }).detach();
+    // Two decoders: one 1080p frame takes about as long to decode as the browser takes
+    // to make one, so a single decoder would fall behind.
+    for (int i = 0; i < kDecoders; ++i) std::thread([self = shared_from_this()] { self->DecodeLoop(); }).detach();
 
     char metrics[160];
     std::snprintf(metrics, sizeof metrics,
@@ -542,6 +544,7 @@ void Browser::OnScreencastFrame(const Json& params) {
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         pendingFrame_ = params["data"].text();
+        pendingNumber_ = ++frameNumber_;
         hasPending_ = true;
     }
     frameArrived_.notify_one();
@@ -551,29 +554,34 @@ void Browser::DecodeLoop() {
     std::vector<uint32_t> decoded;
     for (;;) {
         std::string data;
+        uint64_t number;
         {
             std::unique_lock<std::mutex> guard(frameLock_);
             frameArrived_.wait(guard, [&] { return hasPending_ || closed_; });
             if (closed_) return;
             data.swap(pendingFrame_);
+            number = pendingNumber_;
             hasPending_ = false;
         }
         if (blank_) continue;
         std::string jpeg = Base64Decode(data);
         int w = 0, h = 0, channels = 0;
-        unsigned char* rgb = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(jpeg.data()),
-                                                   static_cast<int>(jpeg.size()), &w, &h, &channels, 3);
-        if (!rgb) continue;
+        // Four channels take stb_image's SIMD colour conversion; three do not.
+        unsigned char* rgba = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                                                    static_cast<int>(jpeg.size()), &w, &h, &channels, 4);
+        if (!rgba) continue;
         decoded.resize(static_cast<size_t>(w) * h);
-        const unsigned char* p = rgb;
+        const uint32_t* source = reinterpret_cast<const uint32_t*>(rgba);
         for (uint32_t& pixel : decoded) {
-            pixel = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
-            p += 3;
+            uint32_t p = *source++;  // bytes R, G, B, A; the DIB wants B, G, R, X
+            pixel = (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
         }
-        stbi_image_free(rgb);
+        stbi_image_free(rgba);
         if (blank_) continue;
         {
             std::lock_guard<std::mutex> guard(pixelLock_);
+            if (number < shownNumber_) continue;  // the other decoder showed a newer frame
+            shownNumber_ = number;
             pixels_.swap(decoded);
             pixelWidth_ = w;
             pixelHeight_ = h;

@@ -180,10 +180,13 @@ private:
     std::condition_variable frameArrived_;
     std::string pendingFrame_;  // base64 JPEG, newest only
     bool hasPending_ = false;
+    uint64_t frameNumber_ = 0, pendingNumber_ = 0;
+    static constexpr int kDecoders = 2;
     volatile bool blank_ = true;
     std::mutex pixelLock_;
     std::vector<uint32_t> pixels_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
+    uint64_t shownNumber_ = 0;
     volatile LONG received_ = 0, shown_ = 0;
     std::shared_ptr<bool> alive_;
 };
