@@ -214,3 +214,39 @@ TEST_F(WebEngine, ANewWindowOpensInTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
+
+int FramesReceived() {
+    auto statistics = reinterpret_cast<FrameStatistics>(
+        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
+    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    int received = 0, shown = 0;
+    if (statistics) statistics(browser.reference(), &received, &shown);
+    return received;
+}
+
+TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Moving", "index.html",
+              "<!DOCTYPE html><html><head><style>body{margin:0;height:100vh;animation:pulse 1s infinite alternate}"
+              "@keyframes pulse{from{background:#204080}to{background:#80c0ff}}</style></head><body></body></html>");
+    lv::LoadWebWallpaper("Moving");
+    int start = FramesReceived();
+    ASSERT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
+
+    ShowWindow(host_, SW_HIDE);
+    lvtest::PumpMessages(1000);
+    int hidden = FramesReceived();
+    lvtest::PumpMessages(1500);
+    EXPECT_LE(FramesReceived() - hidden, 1) << "frames kept coming while the wallpaper was hidden";
+
+    ShowWindow(host_, SW_SHOWNA);
+    int shownAgain = FramesReceived();
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > shownAgain + 10; }, 10000, 50))
+        << "frames did not come back";
+}
+
+}  // namespace

@@ -217,15 +217,16 @@ void Browser::Start(const std::string& firstUrlUtf8) {
     if (!client) return;
     bool ok = false;
     Json created = client->Call("Target.createTarget", "{\"url\":\"about:blank\"}", "", 15000, &ok);
-    targetId_ = created["targetId"].text();
-    if (!ok || targetId_.empty()) return;
+    std::string target = created["targetId"].text();
+    if (!ok || target.empty()) return;
     Json attached = client->Call("Target.attachToTarget",
-                                 "{\"targetId\":" + JsonQuote(targetId_) + ",\"flatten\":true}", "", 15000, &ok);
+                                 "{\"targetId\":" + JsonQuote(target) + ",\"flatten\":true}", "", 15000, &ok);
     if (!ok) return;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
+        targetId_ = target;
         sessionId_ = attached["sessionId"].text();
-        mainFrameId_ = targetId_;
+        mainFrameId_ = target;
     }
     // Two decoders: one 1080p frame takes about as long to decode as the browser takes
     // to make one, so a single decoder would fall behind.
@@ -247,13 +248,13 @@ void Browser::Start(const std::string& firstUrlUtf8) {
         mainFrameId_ = tree["frameTree"]["frame"]["id"].text();
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", tree["frameTree"]["frame"]["url"].text()};
     }
+    std::thread([self = shared_from_this()] { self->WatchVisibility(); }).detach();
     if (!firstUrlUtf8.empty()) Navigate("", Utf8ToAnsi(firstUrlUtf8));
     FireBrowserEvent(10, shared_from_this());
 }
 
 void Browser::StartScreencastIfNeeded() {
-    if (screencasting_ || sessionId_.empty()) return;
-    screencasting_ = true;
+    if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
     char params[160];
     std::snprintf(params, sizeof params,
                   "{\"format\":\"jpeg\",\"quality\":75,\"maxWidth\":%d,\"maxHeight\":%d,\"everyNthFrame\":1}", width_,
@@ -261,15 +262,31 @@ void Browser::StartScreencastIfNeeded() {
     SendToPage("Page.startScreencast", params);
 }
 
+// A wallpaper nobody can see costs nothing: while the window (or a window it sits in)
+// is hidden, the browser sends no frames.
+void Browser::WatchVisibility() {
+    while (!closed_) {
+        Sleep(250);
+        bool visible = IsWindowVisible(window_) != FALSE;
+        if (!visible && !paused_) {
+            paused_ = true;
+            if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+        } else if (visible && paused_) {
+            paused_ = false;
+            StartScreencastIfNeeded();
+        }
+    }
+}
+
 void Browser::SendToPage(const std::string& method, const std::string& paramsJson) {
-    if (DevtoolsClient* client = Runtime(); client && !sessionId_.empty()) client->Send(method, paramsJson, sessionId_);
+    if (DevtoolsClient* client = Runtime(); client && !sessionId().empty()) client->Send(method, paramsJson, sessionId());
 }
 
 Json Browser::CallPage(const std::string& method, const std::string& paramsJson, bool* ok) {
     if (ok) *ok = false;
     DevtoolsClient* client = Runtime();
-    if (!client || sessionId_.empty()) return Json();
-    return client->Call(method, paramsJson, sessionId_, 10000, ok);
+    if (!client || sessionId().empty()) return Json();
+    return client->Call(method, paramsJson, sessionId(), 10000, ok);
 }
 
 std::string Browser::VirtualUrlForFile(const std::string& fileUrl) {
@@ -347,14 +364,14 @@ bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, 
 }
 
 void Browser::Close() {
-    if (DevtoolsClient* client = Runtime(); client && !targetId_.empty())
-        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId_) + "}");
+    if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
+        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId()) + "}");
     PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void Browser::OnWindowDestroyed() {
-    if (DevtoolsClient* client = Runtime(); client && !targetId_.empty())
-        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId_) + "}");
+    if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
+        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId()) + "}");
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         closed_ = true;
@@ -473,24 +490,24 @@ void Browser::ServeRequest(const Json& params) {
         folder = root_;
     }
     size_t hostStart = url.find("://");
-    if (hostStart == std::string::npos || host.empty()) return Refuse(client, sessionId_, requestId);
+    if (hostStart == std::string::npos || host.empty()) return Refuse(client, sessionId(), requestId);
     hostStart += 3;
     size_t pathStart = url.find('/', hostStart);
     std::string requestHost = url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
     std::transform(requestHost.begin(), requestHost.end(), requestHost.begin(), ::tolower);
-    if (url.rfind("https://", 0) != 0 || requestHost != host) return Refuse(client, sessionId_, requestId);
+    if (url.rfind("https://", 0) != 0 || requestHost != host) return Refuse(client, sessionId(), requestId);
     std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     path = path.substr(0, path.find_first_of("?#"));
 
     std::wstring file = FileForPath(folder, path);
-    if (file.empty()) return Refuse(client, sessionId_, requestId);
+    if (file.empty()) return Refuse(client, sessionId(), requestId);
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     BY_HANDLE_FILE_INFORMATION fileInfo{};
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &fileInfo) ||
         (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-        return Fulfil(client, sessionId_, requestId, 404, "text/html; charset=utf-8", kNotFoundPage);
+        return Fulfil(client, sessionId(), requestId, 404, "text/html; charset=utf-8", kNotFoundPage);
     }
     // A link inside the folder must not lead out of it.
     HANDLE rootHandle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -501,7 +518,7 @@ void Browser::ServeRequest(const Json& params) {
     if (!finalRoot.empty() && !finalFile.empty() &&
         finalFile.compare(0, finalRoot.size() + 1, finalRoot + L"\\") != 0) {
         CloseHandle(handle);
-        return Refuse(client, sessionId_, requestId);
+        return Refuse(client, sessionId(), requestId);
     }
 
     uint64_t total = (static_cast<uint64_t>(fileInfo.nFileSizeHigh) << 32) | fileInfo.nFileSizeLow;
@@ -521,7 +538,7 @@ void Browser::ServeRequest(const Json& params) {
                                          std::to_string(total));
     } else if (total > (256u << 20)) {
         CloseHandle(handle);
-        return Fulfil(client, sessionId_, requestId, 413, "text/plain", "too large");
+        return Fulfil(client, sessionId(), requestId, 413, "text/plain", "too large");
     }
     std::string body;
     if (total > 0) {
@@ -534,7 +551,7 @@ void Browser::ServeRequest(const Json& params) {
         body.resize(read);
     }
     CloseHandle(handle);
-    Fulfil(client, sessionId_, requestId, status, ContentType(file), body, headers);
+    Fulfil(client, sessionId(), requestId, status, ContentType(file), body, headers);
 }
 
 void Browser::OnScreencastFrame(const Json& params) {

@@ -2,6 +2,7 @@
 // The bridge's engine objects, the browser runtime and the browsers it shows.
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -146,13 +147,20 @@ public:
     double zoomLevel = 0;
 
     void OnEvent(const std::string& method, const Json& params);
-    const std::string& sessionId() const { return sessionId_; }
-    const std::string& targetId() const { return targetId_; }
+    std::string sessionId() {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        return sessionId_;
+    }
+    std::string targetId() {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        return targetId_;
+    }
     void Paint(HDC dc);
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
     void StartScreencastIfNeeded();
+    void WatchVisibility();
     void OnScreencastFrame(const Json& params);
     void DecodeLoop();
     void Draw();
@@ -170,7 +178,8 @@ private:
     std::map<int, std::string> contexts_;  // execution context -> frame
     std::string mainFrameId_;
     volatile bool loading_ = false;
-    volatile bool screencasting_ = false;
+    std::atomic<bool> screencasting_{false};
+    std::atomic<bool> paused_{false};
     volatile bool closed_ = false;
     // The virtual origin of the page on show, and the folder that answers it.
     std::string host_;
