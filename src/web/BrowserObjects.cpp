@@ -1,7 +1,7 @@
 #include "web/BrowserObjects.h"
 
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "base/RunDirectory.h"
@@ -46,19 +46,27 @@ static_assert(sizeof(CommandLineObject) == sizeof(lvb_object), "wrappers share t
 
 bool BrowserRuntimeLoaded() { return g_runtimeLoaded; }
 
+bool BrowserBridgePresent() {
+    return FindEngineModule(bridge::kBridge) != nullptr;
+}
+
 void InitBrowserRuntime() {
-    OpenBrowserRuntime();
+    // A run directory without the browser runtime still starts: the failed load is
+    // not reported, and no engine call is made until a web wallpaper is asked for.
+    if (FindEngineModule(bridge::kInstaller)) OpenBrowserRuntime();
+    g_runtimeLoaded = true;
+    if (!BrowserBridgePresent()) return;
     // Each construction registers its type, so all nine are known before any event;
     // they are destroyed in the same order (their references are 0: no release).
-    std::optional<CommandLineObject> commandLine(std::in_place);
-    std::optional<BrowserObject> browser(std::in_place);
-    std::optional<FrameObject> frame(std::in_place);
-    std::optional<RequestObject> request(std::in_place);
-    std::optional<ScriptContextObject> scriptContext(std::in_place);
-    std::optional<MenuParamsObject> menuParams(std::in_place);
-    std::optional<MenuModelObject> menuModel(std::in_place);
-    std::optional<AuthCallbackObject> authCallback(std::in_place);
-    std::optional<FileDialogCallbackObject> fileDialogCallback(std::in_place);
+    auto commandLine = std::make_unique<CommandLineObject>();
+    auto browser = std::make_unique<BrowserObject>();
+    auto frame = std::make_unique<FrameObject>();
+    auto request = std::make_unique<RequestObject>();
+    auto scriptContext = std::make_unique<ScriptContextObject>();
+    auto menuParams = std::make_unique<MenuParamsObject>();
+    auto menuModel = std::make_unique<MenuModelObject>();
+    auto authCallback = std::make_unique<AuthCallbackObject>();
+    auto fileDialogCallback = std::make_unique<FileDialogCallbackObject>();
     commandLine.reset();
     browser.reset();
     frame.reset();

@@ -16,6 +16,8 @@ namespace lv {
 // engine's order (32009 before 32008). Called once by the entry sequence.
 void InitBrowserRuntime();
 bool BrowserRuntimeLoaded();
+// True when the bridge has been loaded (or can be found beside the program).
+bool BrowserBridgePresent();
 
 struct WrapperType {
     int classNumber;

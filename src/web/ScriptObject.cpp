@@ -58,7 +58,7 @@ ScriptObject::ScriptObject() {
     CoInitialize(nullptr);
     CLSID clsid;
     if (SUCCEEDED(CLSIDFromProgID(L"ScriptControl", &clsid)))
-        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                          reinterpret_cast<void**>(&control_));
     Language(0);
 }
@@ -271,9 +271,14 @@ std::string EncodeUriNative(const std::string& text, int mode) {
 }
 
 std::string EncodeUri(const std::string& text, int mode) {
-    ScriptObject script;
-    if (!script.Available()) return EncodeUriNative(text, mode);
-    return script.Run(mode == 1 ? "encodeURIComponent" : "encodeURI", text);
+    std::string encoded;
+    {
+        ScriptObject script;
+        if (script.Available()) encoded = script.Run(mode == 1 ? "encodeURIComponent" : "encodeURI", text);
+    }
+    // A control that is missing or fails gives the same result computed here, never
+    // an empty address for a real one.
+    return encoded.empty() && !text.empty() ? EncodeUriNative(text, mode) : encoded;
 }
 
 }  // namespace lv

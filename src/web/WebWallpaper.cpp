@@ -58,6 +58,8 @@ BrowserObject GetBrowserObject(HWND window) {
 }
 
 void CreateBrowserOnSurface(HWND surface, int width, int height) {
+    // Without the runtime the surface stays empty, as for any browser that cannot be made.
+    if (!BrowserBridgePresent()) return;
     BrowserSettings* settings = FillBrowserSettings();
     BrowserEvents* events = BrowserEvents::Instance();
     bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr);

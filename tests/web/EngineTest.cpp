@@ -143,6 +143,19 @@ TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
     EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(0, 0, 0), 8));
 }
 
+TEST_F(WebEngine, TheSettingsAndTheCommandLineSwitchesReachTheBrowser) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
+    lv::LoadWebWallpaper("Plain");
+    ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
+    // Locale and accept-language from the settings record, touch events from event 1.
+    EXPECT_EQ(Evaluate("navigator.language"), "zh-CN");
+    EXPECT_EQ(Evaluate("navigator.languages.join(',')"), "zh-CN,zh");
+    EXPECT_EQ(Evaluate("String('ontouchstart' in window)"), "true");
+    EXPECT_EQ(Evaluate("location.protocol + '//' + location.host.replace(/^w[0-9a-f]{8}/, 'w')"),
+              "https://w.lumivane.invalid");
+}
+
 TEST_F(WebEngine, LoadsAFolderWithSpacesAndChineseThroughTheEncodedAddress) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
     const std::string folder = "海 边 #1";
@@ -191,8 +204,9 @@ TEST_F(WebEngine, AHostilePageReachesNothingOutsideItsFolder) {
     lvtest::PumpMessages(1000);
     EXPECT_FALSE(lvtest::FileExists(Weidong() + "\\Hostile\\lumivane-escape.txt"));
     EXPECT_FALSE(lvtest::FileExists(lv::RunDirectory() + "\\lumivane-escape.txt"));
-    if (const char* home = std::getenv("HOME"))
+    if (const char* home = std::getenv("HOME")) {
         EXPECT_FALSE(lvtest::FileExists(lvtest::UnixToWindowsPath(home) + "\\Downloads\\lumivane-escape.txt"));
+    }
     // The page stays where it was.
     EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(120, 40, 160), 16));
 }

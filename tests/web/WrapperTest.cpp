@@ -167,13 +167,12 @@ class BrowserEventsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         lv::InitBrowserRuntime();
-        events_ = new lv::BrowserEvents;
+        // One event object for the process, as the program has: the bridge keeps its address.
+        if (!events_) events_ = new lv::BrowserEvents;
         surface_ = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        lv::CreateBrowserOnSurface(surface_, 300, 200);  // hands the event object to the bridge
     }
-    static void TearDownTestSuite() {
-        DestroyWindow(surface_);
-        delete events_;
-    }
+    static void TearDownTestSuite() { DestroyWindow(surface_); }
     static lv::BrowserEvents* events_;
     static HWND surface_;
 };
@@ -232,7 +231,9 @@ TEST_F(BrowserEventsTest, OperationsThatDoNothingTakeTheirWordsAndAnswer) {
         intptr_t answer = 12345;
         std::vector<uint32_t> words(c.words, 0);
         EXPECT_EQ(Fire(c.index, words, answer), 0) << "operation " << c.index << " takes the wrong number of words";
-        if (c.answers) EXPECT_EQ(answer, c.answer) << "operation " << c.index;
+        if (c.answers) {
+            EXPECT_EQ(answer, c.answer) << "operation " << c.index;
+        }
         EXPECT_EQ(Log(), "") << "operation " << c.index;
     }
 }
