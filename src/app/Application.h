@@ -7,6 +7,8 @@
 #include <string>
 
 #include "library/MemoryImage.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
 #include "web/BrowserEvents.h"
 
@@ -21,7 +23,10 @@ struct GradientColour {
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
+    std::unique_ptr<toolkit::PopupMenu> folderMenu;
+    std::unique_ptr<toolkit::PopupMenu> skinMenu;
     std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
     std::unique_ptr<BrowserEvents> browserEvents;

@@ -234,8 +234,19 @@ bool SaveScreenshot(const std::string& name) {
     std::string shot = std::string(build) + "/shots/" + name + ".png";
     // import is a Unix program; Wine starts it directly.
     std::string command = "Z:\\usr\\bin\\import -display " + std::string(display) + " -window root " + shot;
+    // Wine starts a Unix program without giving back a process to wait for, so wait
+    // for the file itself: present and no longer growing.
+    const std::string file = UnixToWindowsPath(shot);
+    DeleteFileA(file.c_str());
     Process p = StartProcess(command);
-    return p.Wait(20000) == 0 || FileExists(UnixToWindowsPath(shot));
+    DWORD lastSize = 0;
+    return WaitUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return false;
+        bool settled = data.nFileSizeLow != 0 && data.nFileSizeLow == lastSize;
+        lastSize = data.nFileSizeLow;
+        return settled;
+    }, 20000, 100);
 }
 
 bool ColourNear(COLORREF a, COLORREF b, int tolerance) {
