@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "web/BrowserObjects.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
 namespace {
 
-std::atomic<HWND> g_browserWindow{nullptr};
 
 using Word = uint32_t;
 
@@ -63,7 +63,7 @@ intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const c
 // 10: the browser exists.
 void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
     try {
-        if (browser) g_browserWindow.store(browser->GetWindowHandle());
+        if (browser) BrowserReported(browser->GetWindowHandle());
     } catch (...) {
     }
 }
@@ -127,6 +127,5 @@ BrowserEvents::~BrowserEvents() {
 }
 BrowserEvents* BrowserEvents::Instance() { return g_instance; }
 
-HWND BrowserWindow() { return g_browserWindow.load(); }
 
 }  // namespace lv

@@ -1,6 +1,9 @@
 #include "web/WebWallpaper.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "base/RunDirectory.h"
 #include "base/Text.h"
@@ -20,6 +23,13 @@ struct BrowserSettings {
 
 // Kept for the life of the process: an engine may hold on to the record.
 std::unique_ptr<BrowserSettings> g_settings;
+
+// BrowserWindow, and the address asked for before it was known. The engine reports
+// the browser from its own thread while the panel may ask for a page, so both are
+// read and written together.
+std::mutex g_browserLock;
+std::atomic<HWND> g_browserWindow{nullptr};
+std::optional<std::string> g_pendingUrl;
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -83,11 +93,38 @@ std::string WebWallpaperAddress(const std::string& folderName) {
     return escaped;
 }
 
-void LoadWebWallpaper(const std::string& folderName) {
-    if (!BrowserWindow()) return;
-    LoadIntoMainFrame(WebWallpaperAddress(folderName));
+HWND BrowserWindow() { return g_browserWindow.load(); }
+
+void BrowserReported(HWND window) {
+    std::optional<std::string> pending;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_browserWindow.store(window);
+        pending.swap(g_pendingUrl);
+    }
+    if (pending) LoadIntoMainFrame(*pending);
 }
 
-void ClearWebPage() { LoadIntoMainFrame(""); }
+void LoadWebWallpaper(const std::string& folderName) {
+    std::string url = WebWallpaperAddress(folderName);
+    {
+        // The browser starts in the background: a wallpaper restored at start-up is
+        // usually asked for before it exists, and is loaded once it does.
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        if (!BrowserWindow()) {
+            g_pendingUrl = url;
+            return;
+        }
+    }
+    LoadIntoMainFrame(url);
+}
+
+void ClearWebPage() {
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_pendingUrl.reset();
+    }
+    LoadIntoMainFrame("");
+}
 
 }  // namespace lv

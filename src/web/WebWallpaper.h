@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of the web wallpaper: the browser on the host's surface, and the
-// two page operations. A page is asked for only once the engine has reported the
-// browser (BrowserWindow); until then both operations do nothing.
+// two page operations. Pages reach the engine once it has reported the browser
+// (BrowserWindow); a wallpaper asked for before that is loaded when it does.
 #include <windows.h>
 
 #include <string>
@@ -17,6 +17,10 @@ void CreateBrowserOnSurface(HWND surface, int width, int height);
 void ClearWebPage();
 // Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
+
+// The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
+// while the browser did not exist yet. Runs on the engine's thread.
+void BrowserReported(HWND window);
 
 // A browser wrapper for the browser of that window (reference 0 when there is none).
 BrowserObject GetBrowserObject(HWND window);

@@ -201,11 +201,12 @@ TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     EXPECT_EQ(events, events_->raw());
 }
 
-TEST_F(BrowserEventsTest, PageOperationsBeforeTheBrowserIsReportedDoNothing) {
+TEST_F(BrowserEventsTest, PageOperationsBeforeTheBrowserIsReportedMakeNoEngineCall) {
     ASSERT_EQ(lv::BrowserWindow(), nullptr);
     ClearLogs();
     lv::LoadWebWallpaper("Sea");
-    lv::ClearWebPage();
+    lv::ClearWebPage();  // also forgets Sea
+    lv::LoadWebWallpaper("Early");
     EXPECT_EQ(Log(), "");
 }
 
@@ -254,12 +255,21 @@ TEST_F(BrowserEventsTest, TheBrowserReportSetsBrowserWindowAndTheLastOneWins) {
     HWND second = CreateWindowA("STATIC", "second", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     intptr_t answer;
     SetWindow(first);
+    ClearLogs();
     EXPECT_EQ(Fire(10, {EngineWrapper(LVB_CLASS_BROWSER, 0x21)}, answer), 0);
     EXPECT_EQ(lv::BrowserWindow(), first);
+    // The wallpaper asked for before the report is loaded now, and only it.
+    std::string log = Log();
+    EXPECT_EQ(Count(log, "elibGetWindowHandle 21\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibLoadURL"), 1) << log;
+    EXPECT_NE(log.find("/Early/index.html'"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "elibRelease 21"), 0) << "event arguments stay the engine's";
+
     SetWindow(second);
+    ClearLogs();
     EXPECT_EQ(Fire(10, {EngineWrapper(LVB_CLASS_BROWSER, 0x22)}, answer), 0);
     EXPECT_EQ(lv::BrowserWindow(), second);
-    EXPECT_EQ(Count(Log(), "elibRelease"), 0) << "event arguments stay the engine's";
+    EXPECT_EQ(Count(Log(), "elibLoadURL"), 0) << "a pending wallpaper is loaded once";
     DestroyWindow(first);
 }
 
