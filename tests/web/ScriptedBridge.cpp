@@ -13,12 +13,6 @@ namespace {
 std::string g_log;
 
 void Log(const std::string& entry) { g_log += entry + "\n"; }
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
-    return text;
-}
 }  // namespace
 
 extern "C" {
@@ -36,6 +30,12 @@ int __stdcall OpenInstaller(const char* folder, const char* dllName) {
 #else
 
 namespace {
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
+    return text;
+}
+
 std::string g_text;
 HWND g_window = nullptr;
 lvb_events* g_events = nullptr;

@@ -58,14 +58,6 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return wide;
 }
 
-std::string WideToUtf8(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
