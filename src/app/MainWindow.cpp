@@ -86,6 +86,18 @@ LRESULT MainWindow::OnCreate() {
     return 0;
 }
 
+void MainWindow::CreateLibraryControls() {
+    // The skin covers the client area; the controls live inside it.
+    HWND body = skin_.hwnd() ? skin_.hwnd() : hwnd_;
+    videoList_.Create(body, "超级列表框1", 170, 52, 262, 600);
+    webList_.Create(body, "图标列表框EX1", 434, 52, 670, 600);
+    // Font holders only: their fonts are read when the catalog is filled.
+    titleFontHolder_.Create(body, "标签EX1", 40, 424, 72, 72);
+    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
+    folderNameFontHolder_.Create(body, "标签EX4", 40, 544, 72, 56);
+    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
+}
+
 void MainWindow::CreatePopupMenus() {
     toolkit::MenuLook look;
     look.skin = ResourceBytes(IDR_MENU_SKIN);
@@ -103,16 +115,6 @@ void MainWindow::CreatePopupMenus() {
     toolkit::PopupMenu& folderMenu = *App().folderMenu;
     folderMenu.Create(look, OnFolderMenuItem);
     folderMenu.AddItem("打开目录");
-}
-
-void MainWindow::CreateLibraryControls() {
-    videoList_.Create(hwnd_, "超级列表框1", 170, 52, 262, 600);
-    webList_.Create(hwnd_, "图标列表框EX1", 434, 52, 670, 600);
-    // Font holders only: their fonts are read when the catalog is filled.
-    titleFontHolder_.Create(hwnd_, "标签EX1", 40, 424, 72, 72);
-    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
-    folderNameFontHolder_.Create(hwnd_, "标签EX4", 40, 544, 72, 56);
-    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
 }
 
 void MainWindow::OnSkinButton(int button) {

@@ -2,10 +2,10 @@
 #include <windows.h>
 
 #include "base/Window.h"
-#include "toolkit/SkinWindow.h"
 #include "toolkit/IconList.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/SkinWindow.h"
 
 namespace lv {
 
@@ -28,10 +28,9 @@ private:
     static void OnSkinMenuItem(int item, int code);
     static void OnFolderMenuItem(int item, int code);
     void CreatePopupMenus();
-
-    toolkit::SkinWindow skin_;
     void CreateLibraryControls();
 
+    toolkit::SkinWindow skin_;
     toolkit::ListBox videoList_;          // "超级列表框1"
     toolkit::IconList webList_;           // "图标列表框EX1"
     toolkit::Label titleFontHolder_;      // "标签EX1"

@@ -52,8 +52,18 @@ std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
 }
 
 void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory) {
+    const std::vector<std::string> names = ListVideoFiles(runDirectory);
+    // One repaint for the whole fill instead of one per added item. Turning redraw back
+    // on also shows the window, so a hidden list is left alone.
+    HWND window = videoList.hwnd();
+    const bool visible = window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
+    if (visible) SendMessageA(window, WM_SETREDRAW, FALSE, 0);
     videoList.RemoveAll();
-    for (const std::string& name : ListVideoFiles(runDirectory)) videoList.AddItem(name);
+    for (const std::string& name : names) videoList.AddItem(name);
+    if (visible) {
+        SendMessageA(window, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    }
 }
 
 }  // namespace lv

@@ -78,10 +78,11 @@ constexpr int kPictureKind = 5;
 constexpr int kTextKind = 0;
 constexpr int kCentredAtTop = 3;
 constexpr COLORREF kTitleGrey = 0x808080;
+constexpr int kPictureSide = 150;
 
 void LayOutCatalogItems(toolkit::IconList& webList, const toolkit::Label& titleFontHolder,
                         const toolkit::Label& nameFontHolder) {
-    webList.AddElement(kPictureKind, 5, 5, 150, 150, false);
+    webList.AddElement(kPictureKind, 5, 5, kPictureSide, kPictureSide, false);
     webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleGrey);
     webList.AddElement(kTextKind, 0, 0, 0, 0, false, kCentredAtTop, nameFontHolder.font());
 }
@@ -97,13 +98,13 @@ int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
 void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
                     const toolkit::Label& nameFontHolder, std::string_view catalogRoot) {
     LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
+    // Previews are kept only as large as their cell, not at the size of the file.
+    pictures.SetPictureSizeLimit(kPictureSide, kPictureSide);
     for (const std::string& folderName : ListSubfolders(catalogRoot)) {
         const int item = webList.AddItem();
-        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
+        const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
         webList.SetItemText(item, 2, wallpaper.title, true);
-        const int picture = AddPreview(pictures, wallpaper.previewBytes);
-        wallpaper.previewBytes = {};
-        webList.SetItemPicture(item, 1, picture, true);
+        webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
         webList.SetItemText(item, 3, folderName, true);
     }
     webList.Refresh();

@@ -204,8 +204,8 @@ void ColourPicker::OnPaint() {
         DrawWideText(dc, hex, text, FontHandle(Font{{}, 11, true}, dpi()), theme::kText,
                      DT_SINGLELINE | DT_CENTER | DT_VCENTER);
         wchar_t rgb[40];
-        swprintf(rgb, 40, L"R %u  G %u  B %u", (colour_ >> 16) & 255, (colour_ >> 8) & 255, colour_ & 255);
-        RECT line{preview.left - Px(6), text.bottom, preview.right + Px(6), text.bottom + Px(20)};
+        swprintf(rgb, 40, L"%u, %u, %u", (colour_ >> 16) & 255, (colour_ >> 8) & 255, colour_ & 255);
+        RECT line{preview.left - Px(8), text.bottom, preview.right + Px(8), text.bottom + Px(20)};
         DrawWideText(dc, rgb, line, FontHandle(Font{}, dpi()), theme::kMutedText,
                      DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }

@@ -1,5 +1,7 @@
 #include "toolkit/Control.h"
 
+#include "base/Handles.h"
+
 namespace lv::toolkit::detail {
 namespace {
 constexpr const char* kNameProperty = "LvName";
@@ -35,9 +37,8 @@ UINT DpiOf(HWND window) {
             if (UINT dpi = function(window)) return dpi;
         }
     }
-    HDC screen = GetDC(nullptr);
-    UINT dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY)) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
+    UniqueReleaseDc screen(nullptr);
+    UINT dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen.get(), LOGPIXELSY)) : 96;
     return dpi ? dpi : 96;
 }
 

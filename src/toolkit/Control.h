@@ -95,8 +95,6 @@ protected:
     int Px(int logical) const { return detail::Scale(logical, dpi()); }
 
     std::string name_;
-
-    friend class WindowBase<Derived>;
 };
 
 }  // namespace lv::toolkit

@@ -55,17 +55,17 @@ void PaintParentBackground(HWND child, HDC dc) {
     RECT client{};
     GetClientRect(child, &client);
     HWND parent = GetParent(child);
-    if (!parent || !GetPropA(parent, kSurfaceProperty) || (GetWindowLongA(child, GWL_STYLE) & WS_CHILD) == 0) {
-        FillSolid(dc, client, theme::kSurface);
-        return;
-    }
+    FillSolid(dc, client, theme::kSurface);
+    if (!parent || (GetWindowLongA(child, GWL_STYLE) & WS_CHILD) == 0) return;
     POINT origin{0, 0};
     MapWindowPoints(child, parent, &origin, 1);
     SaveDcScope saved(dc);
     POINT old{};
     OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
     IntersectClipRect(dc, origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
-    SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    // Toolkit surfaces draw themselves; other windows give their class background.
+    if (!GetPropA(parent, kSurfaceProperty)) SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
 }
 
 UniqueGpPath RoundRectPath(const RECT& r, float radius) {

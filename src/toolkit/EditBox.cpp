@@ -35,13 +35,12 @@ void EditBox::Layout() {
     if (!edit_) return;
     RECT client{};
     GetClientRect(hwnd_, &client);
-    HDC dc = GetDC(edit_);
     TEXTMETRICW metrics{};
     {
-        SelectObjectScope selected(dc, FontHandle(Font{}, dpi()));
-        GetTextMetricsW(dc, &metrics);
+        UniqueReleaseDc dc(edit_);
+        SelectObjectScope selected(dc.get(), FontHandle(Font{}, dpi()));
+        GetTextMetricsW(dc.get(), &metrics);
     }
-    ReleaseDC(edit_, dc);
     int height = metrics.tmHeight + Px(2);
     int inset = Px(6);
     MoveWindow(edit_, inset, (client.bottom - height) / 2, std::max<int>(1, client.right - 2 * inset), height, TRUE);
@@ -85,8 +84,8 @@ LRESULT EditBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, theme::kText);
         SetBkColor(dc, theme::kCard);
-        static HBRUSH card = CreateSolidBrush(theme::kCard);  // one brush for the process
-        return reinterpret_cast<LRESULT>(card);
+        static const UniqueBrush card(CreateSolidBrush(theme::kCard));  // one brush for the process
+        return reinterpret_cast<LRESULT>(card.get());
     }
     }
     return DefaultControlProcedure(message, wParam, lParam);

@@ -34,9 +34,8 @@ HFONT FontHandle(const Font& font, UINT dpi) {
     description.lfQuality = ANTIALIASED_QUALITY;
     std::wstring face = GbkToWide(font.Face());
     lstrcpynW(description.lfFaceName, face.c_str(), LF_FACESIZE);
-    HFONT handle = CreateFontIndirectW(&description);
-    cache.emplace(key, UniqueFont(handle));
-    return handle;
+    UniqueFont handle(CreateFontIndirectW(&description));
+    return cache.emplace(key, std::move(handle)).first->second.get();
 }
 
 }  // namespace lv::toolkit

@@ -69,6 +69,12 @@ bool Dib::Create(int w, int h) {
     return bits != nullptr;
 }
 
+void Dib::NoteOpacity() {
+    opaque = bits != nullptr;
+    const auto* p = static_cast<const DWORD*>(bits);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; opaque && i < n; ++i) opaque = (p[i] >> 24) == 255;
+}
+
 bool CopyFrame(GpImage* image, Dib& out) {
     UINT w = 0, h = 0;
     GdipGetImageWidth(image, &w);
@@ -88,40 +94,55 @@ bool CopyFrame(GpImage* image, Dib& out) {
         return false;
     }
     GdipBitmapUnlockBits(bitmap, &data);
+    out.NoteOpacity();
     return true;
 }
 
 namespace {
 // Area average: every destination pixel is the mean of the source pixels it covers.
-void Shrink(const Dib& source, Dib& out) {
-    const auto* src = static_cast<const BYTE*>(source.bits);
+// The source has `channels` bytes a pixel (3: BGR, opaque; 4: premultiplied BGRA).
+void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channels, Dib& out) {
     auto* dst = static_cast<BYTE*>(out.bits);
     std::vector<int> x0(static_cast<size_t>(out.width) + 1);
-    for (int x = 0; x <= out.width; ++x) x0[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * source.width / out.width);
+    for (int x = 0; x <= out.width; ++x) {
+        x0[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * width / out.width);
+    }
     std::vector<unsigned> sums(static_cast<size_t>(out.width) * 4);
     for (int y = 0; y < out.height; ++y) {
-        int ya = static_cast<int>(static_cast<long long>(y) * source.height / out.height);
-        int yb = std::max(ya + 1, static_cast<int>(static_cast<long long>(y + 1) * source.height / out.height));
+        int ya = static_cast<int>(static_cast<long long>(y) * height / out.height);
+        int yb = std::max(ya + 1, static_cast<int>(static_cast<long long>(y + 1) * height / out.height));
         std::fill(sums.begin(), sums.end(), 0u);
         for (int sy = ya; sy < yb; ++sy) {
-            const BYTE* row = src + static_cast<size_t>(sy) * source.width * 4;
-            for (int x = 0; x < out.width; ++x) {
-                int xa = x0[static_cast<size_t>(x)], xb = std::max(xa + 1, x0[static_cast<size_t>(x) + 1]);
-                unsigned* sum = &sums[static_cast<size_t>(x) * 4];
-                for (int sx = xa; sx < xb; ++sx) {
-                    const BYTE* p = row + static_cast<size_t>(sx) * 4;
-                    sum[0] += p[0]; sum[1] += p[1]; sum[2] += p[2]; sum[3] += p[3];
+            const BYTE* p = src + static_cast<size_t>(sy) * stride;
+            unsigned* sum = sums.data();
+            for (int x = 0; x < out.width; ++x, sum += 4) {
+                int span = std::max(1, x0[static_cast<size_t>(x) + 1] - x0[static_cast<size_t>(x)]);
+                unsigned b = 0, g = 0, r = 0, a = 0;
+                for (int i = 0; i < span; ++i, p += channels) {
+                    b += p[0];
+                    g += p[1];
+                    r += p[2];
+                    if (channels == 4) a += p[3];
                 }
+                sum[0] += b;
+                sum[1] += g;
+                sum[2] += r;
+                sum[3] += a;
             }
         }
         BYTE* line = dst + static_cast<size_t>(y) * out.width * 4;
         for (int x = 0; x < out.width; ++x) {
-            int xa = x0[static_cast<size_t>(x)], xb = std::max(xa + 1, x0[static_cast<size_t>(x) + 1]);
-            unsigned count = static_cast<unsigned>((xb - xa) * (yb - ya));
+            int span = std::max(1, x0[static_cast<size_t>(x) + 1] - x0[static_cast<size_t>(x)]);
+            unsigned count = static_cast<unsigned>(span * (yb - ya));
             const unsigned* sum = &sums[static_cast<size_t>(x) * 4];
-            for (int c = 0; c < 4; ++c) line[x * 4 + c] = static_cast<BYTE>((sum[c] + count / 2) / count);
+            for (int c = 0; c < 3; ++c) line[x * 4 + c] = static_cast<BYTE>((sum[c] + count / 2) / count);
+            line[x * 4 + 3] = channels == 4 ? static_cast<BYTE>((sum[3] + count / 2) / count) : 255;
         }
     }
+}
+
+void Shrink(const Dib& source, Dib& out) {
+    ShrinkPixels(static_cast<const BYTE*>(source.bits), source.width, source.height, source.width * 4, 4, out);
 }
 
 void Grow(const Dib& source, Dib& out) {
@@ -150,12 +171,33 @@ bool Resample(const Dib& source, int width, int height, Dib& out) {
     if (!source || width <= 0 || height <= 0 || !out.Create(width, height)) return false;
     if (width <= source.width && height <= source.height) Shrink(source, out);
     else Grow(source, out);
+    out.opaque = source.opaque;
     return true;
 }
 
 bool RenderToDib(GpImage* image, int width, int height, Dib& out) {
+    if (!image) return false;
+    UINT w = 0, h = 0;
+    PixelFormat format = 0;
+    GdipGetImageWidth(image, &w);
+    GdipGetImageHeight(image, &h);
+    GdipGetImagePixelFormat(image, &format);
+    if (format == PixelFormat24bppRGB && static_cast<UINT>(width) <= w && static_cast<UINT>(height) <= h &&
+        out.Create(width, height)) {
+        // Photos: shrink straight from the decoded pixels, skipping a full-size copy.
+        BitmapData data{};
+        GpRect all{0, 0, static_cast<INT>(w), static_cast<INT>(h)};
+        auto* bitmap = static_cast<GpBitmap*>(image);
+        if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat24bppRGB, &data) == Ok) {
+            ShrinkPixels(static_cast<const BYTE*>(data.Scan0), static_cast<int>(w), static_cast<int>(h), data.Stride,
+                         3, out);
+            GdipBitmapUnlockBits(bitmap, &data);
+            out.opaque = true;
+            return true;
+        }
+    }
     Dib full;
-    if (!image || !CopyFrame(image, full)) return false;
+    if (!CopyFrame(image, full)) return false;
     if (full.width == width && full.height == height) {
         out = std::move(full);
         return true;
@@ -167,6 +209,18 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
     if (!dib || opacity == 0) return;
     UniqueDeleteDc memory(CreateCompatibleDC(dc));
     SelectObjectScope selected(memory.get(), dib.bitmap.get());
+    int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    int sw = source.right - source.left, sh = source.bottom - source.top;
+    if (dib.opaque && opacity == 255) {
+        if (dw == sw && dh == sh) {
+            BitBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, SRCCOPY);
+        } else {
+            int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, sw, sh, SRCCOPY);
+            SetStretchBltMode(dc, oldMode);
+        }
+        return;
+    }
     BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
     int oldMode = SetStretchBltMode(dc, HALFTONE);
     AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory.get(), source.left,

@@ -39,7 +39,9 @@ struct Dib {
     void* bits = nullptr;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // every alpha is 255: drawn with a plain copy
     bool Create(int width, int height);
+    void NoteOpacity();
     explicit operator bool() const { return bits != nullptr; }
 };
 

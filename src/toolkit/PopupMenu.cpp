@@ -140,6 +140,7 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
                         owner, nullptr, GetModuleHandleA(nullptr), this);
         if (!hwnd_) return;
     }
+    SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     margin_ = std::max(Size(5), detail::Scale(2, detail::DpiOf(hwnd_))) * 3;
     SIZE body = MenuSize();
     int width = body.cx + margin_ * 2, height = body.cy + margin_ * 2;

@@ -20,6 +20,10 @@ COLORREF Over(COLORREF ground, Argb colour) { return Mix(ground, ToColorref(colo
 bool IsDark(COLORREF c) { return GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 < 150000; }
 }  // namespace
 
+SkinWindow::~SkinWindow() {
+    if (frame_ && IsWindow(frame_)) RemoveWindowSubclass(frame_, FrameSubclass, kSubclassId);
+}
+
 bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view title) {
     frame_ = frame;
     title_.assign(title);
@@ -31,7 +35,10 @@ bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view titl
         return false;
     }
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
+    // Controls may be children of the skin or of the frame beside it; both grounds are the skin.
     MarkSurface(hwnd_);
+    MarkSurface(frame);
+    layoutDpi_ = detail::DpiOf(frame);
     SetWindowSubclass(frame, FrameSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
@@ -40,14 +47,46 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
                                            DWORD_PTR data) {
     auto* self = reinterpret_cast<SkinWindow*>(data);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FrameSubclass, id);
+    if (message == WM_PRINTCLIENT && self->hwnd_) {
+        RECT client{};
+        GetClientRect(window, &client);
+        self->Paint(reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
     if (message == WM_DPICHANGED) {
+        // Children keep their 96-DPI layout: scale them by the change, then the frame.
+        UINT now = HIWORD(wParam);
+        if (self->layoutDpi_ && now != self->layoutDpi_) ScaleChildren(window, self->layoutDpi_, now);
+        self->layoutDpi_ = now;
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return result;
+}
+
+namespace {
+struct DpiChange {
+    UINT from;
+    UINT to;
+};
+BOOL CALLBACK ScaleChild(HWND child, LPARAM p) {
+    const auto* change = reinterpret_cast<const DpiChange*>(p);
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    auto scale = [change](LONG v) { return MulDiv(v, static_cast<int>(change->to), static_cast<int>(change->from)); };
+    SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right - r.left), scale(r.bottom - r.top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+}  // namespace
+
+void SkinWindow::ScaleChildren(HWND frame, UINT from, UINT to) {
+    DpiChange change{from, to};
+    EnumChildWindows(frame, ScaleChild, reinterpret_cast<LPARAM>(&change));
 }
 
 void SkinWindow::FitToFrame() {
@@ -68,7 +107,7 @@ void SkinWindow::SetColours(Argb first, Argb second) {
     if (!hwnd_) return;
     // Only the skin and the controls drawn over its ground change; the lists stay.
     InvalidateRect(hwnd_, nullptr, FALSE);
-    InvalidateGroundUsers(hwnd_);
+    InvalidateGroundUsers(frame_);
     UpdateWindow(hwnd_);
 }
 
@@ -183,24 +222,31 @@ void SkinWindow::Paint(HDC dc, const RECT& client) {
     COLORREF frameColour = Over(theme::kSurface, second_);
     COLORREF body = Mix(theme::kSurface, frameColour, 0.06);
     FillSolid(dc, client, body);
+    // Controls ask for their ground often (every gradient step): draw the title only
+    // where it is wanted.
+    RECT clip{};
+    GetClipBox(dc, &clip);
     RECT title{0, 0, client.right, Px(kTitleHeight)};
-    FillSolid(dc, title, band);
-    COLORREF ink = IsDark(band) ? RGB(255, 255, 255) : theme::kText;
-    // The product mark: a small rounded square in the title's ink.
-    {
-        Canvas canvas(dc);
-        RECT mark{Px(12), (Px(kTitleHeight) - Px(14)) / 2, Px(26), (Px(kTitleHeight) + Px(14)) / 2};
-        canvas.FillRoundRect(mark, Px(4), ToArgb(ink, 230));
-        RECT dot = mark;
-        InflateRect(&dot, -Px(4), -Px(4));
-        canvas.FillEllipse(dot, ToArgb(band));
-        // Frame line in the second colour.
-        canvas.StrokeRoundRect(client, 0, ToArgb(frameColour), 1);
+    RECT wanted{};
+    if (IntersectRect(&wanted, &clip, &title)) {
+        FillSolid(dc, title, band);
+        COLORREF ink = IsDark(band) ? RGB(255, 255, 255) : theme::kText;
+        {
+            // The product mark: a small rounded square in the title's ink.
+            Canvas canvas(dc);
+            RECT mark{Px(12), (Px(kTitleHeight) - Px(14)) / 2, Px(26), (Px(kTitleHeight) + Px(14)) / 2};
+            canvas.FillRoundRect(mark, Px(4), ToArgb(ink, 230));
+            RECT dot = mark;
+            InflateRect(&dot, -Px(4), -Px(4));
+            canvas.FillEllipse(dot, ToArgb(band));
+        }
+        Font titleFont{{}, 10, true};
+        RECT text{Px(34), 0, client.right - 3 * Px(kButtonWidth), Px(kTitleHeight)};
+        DrawGbkText(dc, title_, text, FontHandle(titleFont, dpi()), ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        for (int button = kSkinButton; button <= kCloseButton; ++button) PaintButton(dc, button);
     }
-    Font titleFont{{}, 10, true};
-    RECT text{Px(34), 0, client.right - 3 * Px(kButtonWidth), Px(kTitleHeight)};
-    DrawGbkText(dc, title_, text, FontHandle(titleFont, dpi()), ink, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    for (int button = kSkinButton; button <= kCloseButton; ++button) PaintButton(dc, button);
+    UniqueBrush frame(CreateSolidBrush(frameColour));
+    FrameRect(dc, &client, frame.get());
 }
 
 void SkinWindow::PaintButton(HDC dc, int button) {

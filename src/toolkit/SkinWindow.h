@@ -19,6 +19,9 @@ public:
     // Title-bar buttons from the right: close, minimise, then the skin button (number 1).
     enum TitleButton { kNoButton = 0, kSkinButton = 1, kMinimiseButton = 2, kCloseButton = 3 };
 
+    SkinWindow() = default;
+    ~SkinWindow();
+
     // frame: the top-level window to skin. The title is GBK.
     bool Create(HWND frame, std::string_view name, std::string_view title);
 
@@ -46,6 +49,7 @@ public:
 private:
     static LRESULT CALLBACK FrameSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
+    static void ScaleChildren(HWND frame, UINT from, UINT to);
     void FitToFrame();
     void Paint(HDC dc, const RECT& client);
     void OnPaint();
@@ -64,6 +68,7 @@ private:
     int hot_ = kNoButton;
     int pressed_ = kNoButton;
     bool tracking_ = false;
+    UINT layoutDpi_ = 96;
 };
 
 }  // namespace lv::toolkit

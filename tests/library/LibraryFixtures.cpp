@@ -110,23 +110,6 @@ std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeTy
     return bytes;
 }
 
-bool SaveScreenshotPumping(const std::string& name) {
-    const std::string shot = BuildDirectory() + "\\shots\\" + name + ".png";
-    DeleteFileA(shot.c_str());
-    SaveScreenshot(name);
-    LONGLONG lastSize = -1;
-    return WaitUntil(
-        [&] {
-            WIN32_FILE_ATTRIBUTE_DATA data{};
-            if (!GetFileAttributesExA(shot.c_str(), GetFileExInfoStandard, &data)) return false;
-            LONGLONG size = static_cast<LONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-            bool settled = size > 0 && size == lastSize;
-            lastSize = size;
-            return settled;
-        },
-        20000, 150);
-}
-
 void RemoveTreeWide(const std::string& root) { RemoveWide(Extended(lv::GbkToWide(root))); }
 
 }  // namespace lvtest

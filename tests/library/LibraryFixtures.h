@@ -35,11 +35,6 @@ void RemoveTreeWide(const std::string& root);
 // the JPEG is of a realistic size.
 std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeType, bool detail = false);
 
-// SaveScreenshot, then waits (pumping messages) until the picture is written: under Wine
-// the started import may still be running when its process handle reports an end, and
-// a window destroyed meanwhile is missing from the picture.
-bool SaveScreenshotPumping(const std::string& name);
-
 // A temp folder that also removes what the ANSI functions cannot reach.
 class WideTempDirectory : public TempDirectory {
 public:

@@ -90,6 +90,32 @@ TEST_F(LibraryLists, VideoFillRebuildsTheWholeList) {
     lvtest::RemoveTree(run / "dongtai");
     lv::FillVideoList(videoList_, run.path());
     EXPECT_EQ(videoList_.ItemCount(), 0);
+
+    // A hidden list is filled and stays hidden.
+    lvtest::MakeTree(run / "dongtai", {{"e.wmv"}});
+    videoList_.SetVisible(false);
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_EQ(VideoItems(), (Names{"e.wmv"}));
+    EXPECT_FALSE(IsWindowVisible(videoList_.hwnd()));
+}
+
+TEST_F(LibraryLists, VideoFillRepaintsTheList) {
+    lvtest::TempDirectory run;
+    Show();
+    const HWND list = videoList_.hwnd();
+    RECT r{};
+    GetWindowRect(list, &r);
+    auto darkPixels = [&] {
+        int dark = 0;
+        for (int y = r.top + 4; y < r.top + 80; y += 2)
+            for (int x = r.left + 4; x < r.left + 200; x += 2)
+                if (GetRValue(lvtest::ScreenPixel(x, y)) < 140) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkPixels(), 0);
+    lvtest::MakeTree(run / "dongtai", {{"WWWWWWWWWWWWWWWW.mp4"}, {"MMMMMMMMMMMMMMMM.avi"}});
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return darkPixels() > 20; }, 3000)) << "the new items are drawn";
 }
 
 struct CatalogCase {
@@ -121,13 +147,14 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         {"g-json-junk\\project.json", RandomBytes(100 << 10, 11)},
         {"h-junk-preview\\project.json", "{\"title\" : \"Junk\", \"preview\" : \"p.png\"}"},
         {"h-junk-preview\\p.png", "\x89PNG\r\n\x1A\n" + RandomBytes(5000, 3)},
+        {"i-cut-jpeg\\preview.jpg", blue.substr(0, blue.size() / 2)},
         {".cache\\preview.jpg", blue},
         {"notes.txt", "plain file"},
     });
     const CatalogCase expected[] = {
         {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
         {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
-        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false},
+        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
     };
     const Names order = lv::ListSubfolders(root.path());
     ASSERT_EQ(order.size(), std::size(expected));
@@ -143,7 +170,10 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         ASSERT_NE(c, std::end(expected));
         if (folder != "g-json-junk") EXPECT_EQ(webList_.ItemText(n, 2), c->title);
         const int picture = webList_.ItemPicture(n, 1);
-        if (c->picture) {
+        if (folder == "i-cut-jpeg") {
+            // Half a JPEG may decode to part of a picture or to none; either is fine.
+            EXPECT_TRUE(picture == 0 || tk::PictureSize(picture).cx > 0);
+        } else if (c->picture) {
             EXPECT_GT(tk::PictureSize(picture).cx, 0);
         } else {
             EXPECT_EQ(picture, 0);
@@ -199,7 +229,7 @@ TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneGreyTitleLineAtTheTopOfItsBa
             if (lvtest::ColourNear(c, RGB(128, 128, 128), 24)) nearTitleGrey = true;
         }
     }
-    lvtest::SaveScreenshotPumping("library-item-layout");
+    lvtest::SaveScreenshot("library-item-layout");
     EXPECT_GT(greyInBand, 30) << "title drawn in the band at y 130";
     EXPECT_EQ(greyAbove, 0) << "nothing above the band";
     EXPECT_EQ(greyBelowLine, 0) << "one line, not wrapped";
@@ -235,7 +265,7 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
                        {"\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD", "\xD0\xC7\xBF\xD5 Starry Sky"},
                    }));
     Show();
-    EXPECT_TRUE(lvtest::SaveScreenshotPumping("library-sample-lists"));
+    EXPECT_TRUE(lvtest::SaveScreenshot("library-sample-lists"));
 }
 
 }  // namespace

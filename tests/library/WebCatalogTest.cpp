@@ -73,6 +73,7 @@ const WallpaperCase kWallpaperCases[] = {
      {{"project.json\\"}, {"preview.jpg", kPicture}}, "", ""},
     {"preview names that leave the folder are not read",
      {{"project.json", Project("\"title\" : \"Up\", \"preview\" : \"../outside.jpg\"")}}, "Up", ""},
+    {"a device name is no preview", {{"project.json", Project("\"title\" : \"Dev\", \"preview\" : \"NUL\"")}}, "Dev", ""},
     {"an empty project.json", {{"project.json", ""}, {"preview.jpg", kPicture}}, "", ""},
 };
 
@@ -114,6 +115,14 @@ TEST(ReadWebWallpaper, ReadsOnlyTheFirstMebibyteOfProjectJson) {
     EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "late").title, "");
     // The marker ends inside the first MiB, its value's end quote lies beyond it.
     EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "edge").title, "");
+}
+
+TEST(ReadWebWallpaper, PreviewLargerThanItsLimitIsNotRead) {
+    lvtest::TempDirectory root;
+    lvtest::MakeTree(root.path(), {{"big\\preview.jpg", std::string(lv::kPreviewReadLimit + 1, 'x')},
+                                   {"fits\\preview.jpg", std::string(lv::kPreviewReadLimit, 'x')}});
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "big").previewBytes.size(), 0u);
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "fits").previewBytes.size(), lv::kPreviewReadLimit);
 }
 
 TEST(ReadWebWallpaper, RandomBytesAsProjectJsonAndPreview) {

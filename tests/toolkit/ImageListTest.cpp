@@ -84,6 +84,19 @@ TEST(ImageList, SizeLimitKeepsLargePicturesJustCoveringIt) {
     int preview = list.PictureAt(list.Add(TestImage("preview1080.jpg")));
     EXPECT_EQ(PictureSize(preview).cx, 267);
     EXPECT_EQ(PictureSize(preview).cy, 150);
+    // Shrinking keeps the colours, for opaque photos and pictures with alpha alike.
+    ImageList thumbnails;
+    thumbnails.SetPictureSizeLimit(40, 40);
+    int blue = thumbnails.PictureAt(thumbnails.Add(TestImage("blue640x480.bmp")));
+    int red = thumbnails.PictureAt(thumbnails.Add(TestImage("red40x30.png")));
+    EXPECT_EQ(PictureSize(blue).cx, 53);
+    EXPECT_EQ(PictureSize(blue).cy, 40);
+    EXPECT_EQ(PictureSize(red).cx, 40) << "a picture as small as the limit is not scaled";
+    EXPECT_TRUE(ColourNear(DrawnCentre(blue, PictureFit::Stretch), RGB(0, 0, 255), 4));
+    thumbnails.SetPictureSizeLimit(10, 10);
+    int tinyRed = thumbnails.PictureAt(thumbnails.Add(TestImage("red40x30.png")));
+    EXPECT_EQ(PictureSize(tinyRed).cx, 13);
+    EXPECT_TRUE(ColourNear(DrawnCentre(tinyRed, PictureFit::Stretch), RGB(255, 0, 0), 4));
     // Pictures smaller than the limit are kept as they are.
     int small = list.PictureAt(list.Add(TestImage("lime20x20.gif")));
     EXPECT_EQ(PictureSize(small).cx, 20);

@@ -97,6 +97,22 @@ TEST_F(ListBoxTest, RemoveAllDropsItemsSelectionAndIcons) {
     EXPECT_EQ(list.ItemIcon(7), 0);
 }
 
+TEST_F(ListBoxTest, AnIconShowsWhenItsItemIsRedrawnAndGoesWhenRemoved) {
+    lv::toolkit::ImageList images;
+    int red = images.PictureAt(images.Add(TestImage("red40x30.png")));
+    // The icon box: 16 x 16, 12 pixels in, centred in the row.
+    POINT icon = TestWindow::ScreenOf(list.hwnd(), 12 + 8, kTopPadding + kItemHeight + kItemHeight / 2);
+    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 255, 255), 6));
+    list.SetItemIcon(2, red);
+    list.RedrawItem(2);
+    Settle(100);
+    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 0, 0), 12));
+    list.SetItemIcon(2, 0);
+    list.RedrawItem(2);
+    Settle(100);
+    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 255, 255), 6));
+}
+
 TEST_F(ListBoxTest, ScrollsToShowASelectionMadeFromCode) {
     for (int i = 0; i < 40; ++i) list.AddItem("clip" + std::to_string(i) + ".mp4");
     list.SetSelection(40);

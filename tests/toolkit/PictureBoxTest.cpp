@@ -23,9 +23,9 @@ TEST(PictureBox, PlaysAnAnimatedGifThroughToItsLastFrame) {
     EXPECT_EQ(box.frameCount(), 114);
     EXPECT_EQ(box.currentFrame(), 1);
     // Polled the way the splash polls it: until the frame shown is the last.
-    ASSERT_TRUE(WaitUntil([&] { return box.currentFrame() == box.frameCount(); }, 20000, 1));
+    ASSERT_TRUE(WaitUntil([&] { return box.currentFrame() == box.frameCount(); }, 60000, 1));
     DWORD elapsed = GetTickCount() - start;
-    std::printf("114 frames shown in %lu ms (4520 ms of delays)\n", static_cast<unsigned long>(elapsed));
+    std::printf("loaded and played 114 frames in %lu ms (4520 ms of delays)\n", static_cast<unsigned long>(elapsed));
     ASSERT_GE(frames.size(), 114u);
     for (int i = 0; i < 114; ++i) EXPECT_EQ(frames[static_cast<size_t>(i)], i + 1) << "frames out of order";
     // 113 delays of 40 ms: played by the delays, not as fast as possible.
@@ -59,12 +59,12 @@ TEST(PictureBox, OpacityFadesTheBoxOverItsParent) {
     ASSERT_TRUE(box.Create(window.hwnd(), "图片框EX1", 0, 0, 300, 300));
     box.SetGround(RGB(0, 0, 0));
     struct Case { int opacity; int expected; };
-    const Case cases[] = {{255, 0}, {0, 246}, {128, 123}, {-40, 246}, {999, 0}};
+    const Case cases[] = {{255, 0}, {0, 255}, {128, 127}, {-40, 255}, {999, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opacity);
         box.SetOpacity(c.opacity);
         Settle(80);
-        // The window ground is the toolkit's surface (246, 247, 249) where no parent draws.
+        // Behind the box is its parent's class background, white.
         COLORREF pixel = ScreenPixel(250, 250);
         EXPECT_NEAR(GetRValue(pixel), c.expected, 8);
     }

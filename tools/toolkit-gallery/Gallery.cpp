@@ -250,7 +250,6 @@ struct Gallery {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     std::string arguments = commandLine ? commandLine : "";
     bool openMenu = arguments.find("--open-menu") != std::string::npos;
     std::string gif;
