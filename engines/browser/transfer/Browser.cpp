@@ -165,10 +165,10 @@ void Refuse(DevtoolsClient* client, const std::string& session, const std::strin
 
 bool ParseRange(const std::string& header, uint64_t total, uint64_t& first, uint64_t& last) {
     if (header.rfind("bytes=", 0) != 0 || total == 0) return false;
-    std::string spec = header.substr(6);
-    size_t dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos) return false;
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string range = header.substr(6);
+    size_t dash = range.find('-');
+    if (dash == std::string::npos || range.find(',') != std::string::npos) return false;
+    std::string a = range.substr(0, dash), b = range.substr(dash + 1);
     const uint64_t kChunk = 8u << 20;
     if (a.empty()) {  // the last b bytes
         uint64_t n = std::strtoull(b.c_str(), nullptr, 10);
