@@ -16,6 +16,7 @@ void CreateApplicationObjects() {
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
+    g_app.browserEvents = std::make_unique<BrowserEvents>();
 }
 
 void ShutdownCleanup() {
@@ -33,6 +34,7 @@ void ShutdownCleanup() {
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();
+    g_app.browserEvents.reset();
 }
 
 void EndProgram(int exitCode) {

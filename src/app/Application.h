@@ -10,6 +10,7 @@
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
+#include "web/BrowserEvents.h"
 
 namespace lv {
 
@@ -28,6 +29,7 @@ struct Application {
     std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
+    std::unique_ptr<BrowserEvents> browserEvents;
 
     // Values, set later by the handlers that own them.
     std::string catalogRoot;

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "base/GdiPlus.h"
+#include "web/BrowserObjects.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ int RunMessageLoop() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     lv::CreateApplicationObjects();
+    lv::InitBrowserRuntime();
     lv::StartGdiPlus();
     lv::MainWindow mainWindow;
     mainWindow.Create();

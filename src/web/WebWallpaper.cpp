@@ -1,9 +1,130 @@
 #include "web/WebWallpaper.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "base/RunDirectory.h"
+#include "base/Text.h"
+#include "web/BridgeFunctions.h"
+#include "web/BrowserEvents.h"
+#include "web/ScriptObject.h"
+
 namespace lv {
 
-void CreateBrowserOnSurface(HWND, int, int) {}
-void ClearWebPage() {}
-void LoadWebWallpaper(const std::string&) {}
+namespace {
+
+// The record handed to the engine and the texts it points to.
+struct BrowserSettings {
+    lvb_settings record{};
+    std::string cacheFolder, userDataFolder, locale, acceptLanguages, companionProgram;
+};
+
+// Kept for the life of the process: an engine may hold on to the record.
+std::unique_ptr<BrowserSettings> g_settings;
+
+// BrowserWindow, and the address asked for before it was known. The engine reports
+// the browser from its own thread while the panel may ask for a page, so both are
+// read and written together.
+std::mutex g_browserLock;
+std::atomic<HWND> g_browserWindow{nullptr};
+std::optional<std::string> g_pendingUrl;
+
+BrowserSettings* FillBrowserSettings() {
+    auto settings = std::make_unique<BrowserSettings>();
+    const std::string& run = RunDirectory();
+    settings->cacheFolder = run + "\\Cache";
+    settings->record.cacheFolder = settings->cacheFolder.c_str();  // 0
+    settings->userDataFolder = run + "\\UserData";
+    settings->record.userDataFolder = settings->userDataFolder.c_str();  // 4
+    settings->locale = "zh-CN";
+    settings->record.locale = settings->locale.c_str();  // 16
+    settings->acceptLanguages = "zh-CN,zh";
+    settings->record.acceptLanguages = settings->acceptLanguages.c_str();  // 24
+    settings->record.singleProcess = 1;  // 20
+    settings->companionProgram = run + "\\Pepper.exe";
+    settings->record.companionProgram = settings->companionProgram.c_str();  // 28
+    g_settings = std::move(settings);
+    return g_settings.get();
+}
+
+void LoadIntoMainFrame(const std::string& url) {
+    HWND window = BrowserWindow();
+    if (!window) return;
+    FrameObject frame = [&] {
+        BrowserObject browser = GetBrowserObject(window);
+        return browser.GetMainFrame();
+    }();
+    frame.LoadURL(url);
+}
+
+}  // namespace
+
+BrowserObject GetBrowserObject(HWND window) {
+    BrowserObject browser;
+    bridge::elibGetBrowserObject(window, browser.raw());
+    return browser;
+}
+
+void CreateBrowserOnSurface(HWND surface, int width, int height) {
+    // Without the runtime the surface stays empty, as for any browser that cannot be made.
+    if (!BrowserBridgePresent()) return;
+    BrowserSettings* settings = FillBrowserSettings();
+    BrowserEvents* events = BrowserEvents::Instance();
+    bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr);
+    bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height);
+}
+
+std::string WebWallpaperAddress(const std::string& folderName) {
+    std::string folder = RunDirectory() + "\\weidong";
+    // Character-wise: a GBK trail byte can be a backslash.
+    for (size_t i = 0; i < folder.size(); i += GbkCharLength(folder, i)) {
+        if (folder[i] == '\\') folder[i] = '/';
+    }
+    std::string url = EncodeUri("file:///" + folder + "/" + folderName + "/index.html", 0);
+    // encodeURI keeps "#" and "?", which in a file name would cut the path short.
+    std::string escaped;
+    for (char c : url) {
+        if (c == '#') escaped += "%23";
+        else if (c == '?') escaped += "%3F";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+HWND BrowserWindow() { return g_browserWindow.load(); }
+
+void BrowserReported(HWND window) {
+    std::optional<std::string> pending;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_browserWindow.store(window);
+        pending.swap(g_pendingUrl);
+    }
+    if (pending) LoadIntoMainFrame(*pending);
+}
+
+void LoadWebWallpaper(const std::string& folderName) {
+    std::string url = WebWallpaperAddress(folderName);
+    {
+        // The browser starts in the background: a wallpaper restored at start-up is
+        // usually asked for before it exists, and is loaded once it does.
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        if (!BrowserWindow()) {
+            g_pendingUrl = url;
+            return;
+        }
+    }
+    LoadIntoMainFrame(url);
+}
+
+void ClearWebPage() {
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_pendingUrl.reset();
+    }
+    LoadIntoMainFrame("");
+}
 
 }  // namespace lv

@@ -1,8 +1,12 @@
 #pragma once
-// The program's side of the web wallpaper. Placeholder until the browser engine lands.
+// The program's side of the web wallpaper: the browser on the host's surface, and the
+// two page operations. Pages reach the engine once it has reported the browser
+// (BrowserWindow); a wallpaper asked for before that is loaded when it does.
 #include <windows.h>
 
 #include <string>
+
+#include "web/BrowserObjects.h"
 
 namespace lv {
 
@@ -11,7 +15,16 @@ namespace lv {
 void CreateBrowserOnSurface(HWND surface, int width, int height);
 // Replaces the page by an empty one.
 void ClearWebPage();
-// Loads catalog root + "\" + folderName + "\index.html".
+// Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
+
+// The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
+// while the browser did not exist yet. Runs on the engine's thread.
+void BrowserReported(HWND window);
+
+// A browser wrapper for the browser of that window (reference 0 when there is none).
+BrowserObject GetBrowserObject(HWND window);
+// The address LoadWebWallpaper loads for a folder name.
+std::string WebWallpaperAddress(const std::string& folderName);
 
 }  // namespace lv

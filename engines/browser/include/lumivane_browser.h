@@ -1,0 +1,242 @@
+/*
+ * Lumivane browser engine: Installer32.dll and the bridge libtransfer.dll.
+ *
+ * The bridge shows web pages in a window of its own on a parent window the caller
+ * gives, drawn from a headless Chromium-family browser driven over the DevTools
+ * protocol. Every function is __stdcall with undecorated names; every argument is a
+ * 32-bit word (the one exception is the zoom level, a float). Texts are
+ * zero-terminated in the system (ANSI) code page.
+ *
+ * Objects and references
+ *   Engine objects (command line, browser, frame, request, script context, menu
+ *   model, menu parameters, authentication and file-dialog callbacks) are named by
+ *   32-bit references, 0 = none. A reference handed out by a getter carries one hold
+ *   that the caller gives back with elibRelease; elibAddRef takes a further hold.
+ *   The caller's wrapper objects start with an lvb_object header; getters that return
+ *   an object write the new reference into the wrapper given to them.
+ *
+ * Texts and bytes returned to the caller
+ *   Two calls: with buffer null / size 0 the function returns the size needed n
+ *   (length + 1, or 0 for the empty text); a second call with a buffer of n bytes
+ *   copies the text and its terminating zero. Byte results work the same way without
+ *   the terminator.
+ *
+ * Threads
+ *   elibCreateBrowser must be called on a thread that pumps window messages: the
+ *   browser window belongs to it. Events are called on the engine's own thread, one at
+ *   a time. Inside an event the caller may use every function that only sends (load,
+ *   input, navigation) and every getter of engine state; functions that wait for an
+ *   answer from the page (source, text, script results, history) return 0 there.
+ *   Reference counting is thread-safe.
+ *
+ * Security
+ *   file:/// addresses given to elibLoadURL are served from a virtual https origin
+ *   (one host per folder under ".lumivane.invalid") answered from that folder only;
+ *   paths that leave it are refused. Downloads are denied, no extensions load, new
+ *   windows are offered to the event object and never opened.
+ */
+#ifndef LUMIVANE_BROWSER_H
+#define LUMIVANE_BROWSER_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define LVB_API __stdcall
+#define LVB_VERSION 0x00010000
+
+/* Class numbers of engine objects. */
+enum {
+    LVB_CLASS_COMMAND_LINE = 32001,
+    LVB_CLASS_BROWSER = 32002,
+    LVB_CLASS_FRAME = 32003,
+    LVB_CLASS_REQUEST = 32004,
+    LVB_CLASS_SCRIPT_CONTEXT = 32007,
+    LVB_CLASS_MENU_MODEL = 32008,
+    LVB_CLASS_MENU_PARAMS = 32009,
+    LVB_CLASS_AUTH_CALLBACK = 32014,
+    LVB_CLASS_FILE_DIALOG_CALLBACK = 32015
+};
+
+/* The head of every caller's wrapper: a type word the engine copies into the
+   wrappers it makes for event arguments, and the reference. */
+typedef struct lvb_object {
+    const void* type;
+    uint32_t reference;
+} lvb_object;
+
+/* The settings record given to elibBasisInterface: nine 32-bit fields. */
+typedef struct lvb_settings {
+    const char* cacheFolder;       /* 0 */
+    const char* userDataFolder;    /* 4: each run uses a fresh folder under it */
+    const char* reserved8;         /* 8 */
+    const char* reserved12;        /* 12 */
+    const char* locale;            /* 16: --lang */
+    int32_t singleProcess;         /* 20: accepted, Chromium decides */
+    const char* acceptLanguages;   /* 24: --accept-lang */
+    const char* companionProgram;  /* 28: no meaning for Chromium, ignored */
+    int32_t reserved32;            /* 32 */
+} lvb_settings;
+
+/* The event object: its first field is a table of 33 operations, each __stdcall with
+   the event object first and then a fixed number of 32-bit words. Object arguments are
+   pointers to engine-owned wrappers of the registered type, valid during the call. The
+   engine calls:
+     1  (command line)                                     before the browser starts; switches added here apply
+     2  ()                                                 the browser runtime is ready
+     4  (browser, frame, script context)                   a page's script context was created
+     5  (browser, frame, script context)                   it is being released
+     9  (browser, frame, url, target name, disposition, user gesture) -> int
+                                                           a page asked for a new window; it never opens
+    10  (browser)                                          the browser exists; its window handle is valid
+    12  (browser)                                          the browser is going away
+    14  (browser, frame)                                   a frame finished loading
+    28  (browser) -> int                                   elibCloseBrowser asks: 0 closes, else it stays
+   The other operations are part of the table and are not called by this engine. */
+typedef struct lvb_events {
+    const void* const* operations;
+} lvb_events;
+
+enum { LVB_EVENT_COUNT = 33 };
+
+/* Installer32.dll: loads folder\dllName by full path. Non-zero on success. */
+int LVB_API OpenInstaller(const char* folder, const char* dllName);
+int LVB_API InstallerVersion(void);
+
+/* libtransfer.dll */
+int LVB_API elibVersion(void);
+void LVB_API elibNewClass(lvb_object* wrapper, int classNumber);
+int LVB_API elibBasisInterface(const lvb_settings* settings, lvb_events* events);
+int LVB_API elibCreateBrowser(const char* url, void* parent, int x, int y, int reserved1, int reserved2,
+                              int width, int height);
+void LVB_API elibGetBrowserObject(void* window, lvb_object* browser);
+int LVB_API elibRelease(uint32_t reference, int classNumber);
+int LVB_API elibAddRef(uint32_t reference, int classNumber);
+
+/* 32001 command line */
+int LVB_API elibGetCmdString(uint32_t cmd, char* buffer, int size);
+int LVB_API elibHasCmdSwitchs(uint32_t cmd);
+int LVB_API elibHasCmdSwitch(uint32_t cmd, const char* name);
+int LVB_API elibGetCmdSwitchValue(uint32_t cmd, const char* name, char* buffer, int size);
+void LVB_API elibAddCmdAppendSwitch(uint32_t cmd, const char* name);
+void LVB_API elibAddCmdAppendSwitchWithValue(uint32_t cmd, const char* name, const char* value);
+
+/* 32002 browser */
+int LVB_API elibCanGoBack(uint32_t browser);
+void LVB_API elibGoBack(uint32_t browser);
+int LVB_API elibCanGoForward(uint32_t browser);
+void LVB_API elibGoForward(uint32_t browser);
+int LVB_API elibIsLoading(uint32_t browser);
+void LVB_API elibReload(uint32_t browser);
+void LVB_API elibReloadIgnoreCache(uint32_t browser);
+void LVB_API elibStopLoad(uint32_t browser);
+int LVB_API elibHasDocument(uint32_t browser);
+void LVB_API elibGetMainFrame(uint32_t browser, lvb_object* frame);
+void LVB_API elibGetFrame(uint32_t browser, const char* name, lvb_object* frame);
+void LVB_API elibGetFrameIndex(uint32_t browser, int index, lvb_object* frame);
+int LVB_API elibGetFrameCount(uint32_t browser);
+void LVB_API elibCloseBrowser(uint32_t browser, int force);
+void* LVB_API elibGetWindowHandle(uint32_t browser);
+double LVB_API elibGetZoomLevel(uint32_t browser);
+void LVB_API elibSetZoomLevel(uint32_t browser, float level);
+int LVB_API elibPrint(uint32_t browser);                 /* headless: no printer, 0 */
+void LVB_API elibMoveTo(uint32_t browser, int x, int y);
+void LVB_API elibLeftClick(uint32_t browser, int x, int y);
+void LVB_API elibRightClick(uint32_t browser, int x, int y);
+void LVB_API elibLeftDown(uint32_t browser, int x, int y);
+void LVB_API elibLeftUp(uint32_t browser, int x, int y);
+void LVB_API elibRightDown(uint32_t browser, int x, int y);
+void LVB_API elibRightUp(uint32_t browser, int x, int y);
+void LVB_API elibMouseWheel(uint32_t browser, int x, int y, int delta);
+/* kind: 0 key down, 1 key up, 2 character; code: virtual key or character */
+void LVB_API elibKeyboardEvent(uint32_t browser, int kind, int code, int modifiers);
+int LVB_API elibOpenDevTools(uint32_t browser);           /* headless: no window, 0 */
+void LVB_API elibCloseDevTools(uint32_t browser);
+int LVB_API elibGetFocus(uint32_t browser);
+void LVB_API elibFindText(uint32_t browser, const char* text, int forward, int matchCase, int findNext);
+void LVB_API elibStopFinding(uint32_t browser, int clearSelection);
+/* Applies to browsers started afterwards. */
+void LVB_API elibChangeProxy(uint32_t browser, const char* proxy);
+
+/* 32003 frame. command: "undo", "redo", "cut", "copy", "paste", "delete", "selectAll" */
+void LVB_API elibExecuteCmd(uint32_t frame, const char* command);
+void LVB_API elibViewSource(uint32_t frame);
+int LVB_API elibGetSource(uint32_t frame, char* buffer, int size);
+int LVB_API elibGetText(uint32_t frame, char* buffer, int size);
+void LVB_API elibLoadRequest(uint32_t frame, uint32_t request);
+void LVB_API elibLoadURL(uint32_t frame, const char* url);
+void LVB_API elibLoadString(uint32_t frame, const char* html, const char* url);
+void LVB_API elibExecuteJavaScript(uint32_t frame, const char* code, const char* url, int line);
+int LVB_API elibIsMain(uint32_t frame);
+int LVB_API elibGetName(uint32_t frame, char* buffer, int size);
+int LVB_API elibGetURL(uint32_t frame, char* buffer, int size);
+/* Evaluates code in the frame and waits; *text receives a string handle for
+   elibGetString/elibFreeString. Non-zero when a value came back. */
+int LVB_API elibExecuteJavaScriptEx(uint32_t frame, const char* code, uint32_t* text);
+
+/* 32004 request */
+int LVB_API elibGetRequestURL(uint32_t request, char* buffer, int size);
+int LVB_API elibGetRequestMethod(uint32_t request, char* buffer, int size);
+int LVB_API elibGetRequestRefererUrl(uint32_t request, char* buffer, int size);
+int LVB_API elibGetRequestResourceType(uint32_t request);
+int LVB_API elibGetRequestHeader(uint32_t request, const char* name, char* buffer, int size);
+void LVB_API elibSetRequestHeader(uint32_t request, const char* name, const char* value);
+int LVB_API elibGetRequestPostData(uint32_t request, void* buffer, int size);
+uint32_t LVB_API elibCreateRequest(void);
+void LVB_API elibSetRequestReferer(uint32_t request, const char* referrer);
+void LVB_API elibSetRequestAddress(uint32_t request, const char* url, const char* method);
+void LVB_API elibSetRequestPostData(uint32_t request, const void* bytes, int size);
+
+/* 32007 script context. kind 0: *value receives the result as a 32-bit integer;
+   kind 1: *value receives a string handle. Non-zero when a value came back. */
+int LVB_API elibExecuteJavaScriptEx2(uint32_t context, const char* code, int kind, uint32_t* value);
+int LVB_API elibGetString(uint32_t text, char* buffer, int size);
+void LVB_API elibFreeString(uint32_t text);
+
+/* 32009 context-menu parameters */
+int LVB_API elibMmpGetXCoord(uint32_t params);
+int LVB_API elibMmpGetYCoord(uint32_t params);
+int LVB_API elibMmpGetTypeFlags(uint32_t params);
+int LVB_API elibMmpGetLinkUrl(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetSelectionText(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetUnfilteredLinkUrl(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetSourceUrl(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetPageUrl(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetFrameUrl(uint32_t params, char* buffer, int size);
+int LVB_API elibMmpGetFrameCharset(uint32_t params, char* buffer, int size);
+
+/* 32008 menu model; items are addressed by index from 0 */
+int LVB_API elibMmClear(uint32_t menu);
+int LVB_API elibMmGetCount(uint32_t menu);
+int LVB_API elibMmAddSeparator(uint32_t menu);
+int LVB_API elibMmAddItem(uint32_t menu, int commandId, const char* label);
+int LVB_API elibMmAddCheckItem(uint32_t menu, int commandId, const char* label);
+int LVB_API elibMmAddRadioItem(uint32_t menu, int commandId, const char* label, int groupId);
+void LVB_API elibMmAddSubMenu(uint32_t menu, int commandId, const char* label, lvb_object* subMenu);
+int LVB_API elibMmRemove(uint32_t menu, int index);
+int LVB_API elibMmGetLable(uint32_t menu, int index, char* buffer, int size);
+int LVB_API elibMmSetLable(uint32_t menu, int index, const char* label);
+int LVB_API elibMmGetType(uint32_t menu, int index);    /* 0 none, 1 command, 2 check, 3 radio, 4 separator, 5 submenu */
+int LVB_API elibMmGetGroup(uint32_t menu, int index);
+int LVB_API elibMmSetGroup(uint32_t menu, int index, int groupId);
+void LVB_API elibMmGetSubMenu(uint32_t menu, int index, lvb_object* subMenu);
+int LVB_API elibMmIsVisable(uint32_t menu, int index);
+int LVB_API elibMmSetVisable(uint32_t menu, int index, int visible);
+int LVB_API elibMmIsEnable(uint32_t menu, int index);
+int LVB_API elibMmSetEnable(uint32_t menu, int index, int enabled);
+int LVB_API elibMmIsChecked(uint32_t menu, int index);
+int LVB_API elibMmSetCheck(uint32_t menu, int index, int checked);
+
+/* 32014 authentication callback, 32015 file-dialog callback */
+void LVB_API elibAuthCallbackContinue(uint32_t callback, const char* user, const char* password);
+void LVB_API elibAuthCallbackCancel(uint32_t callback);
+void LVB_API elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList);
+void LVB_API elibFileDialogCallbackCancel(uint32_t callback);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,402 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "Base64.h"
+#include "base/ForeignParent.h"
+
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace lvb {
+
+// ---- texts ----
+
+namespace {
+std::wstring AnsiToWide(const char* ansi) {
+    if (!ansi || !*ansi) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), n);
+    wide.resize(n ? n - 1 : 0);
+    return wide;
+}
+}  // namespace
+
+std::wstring Utf8ToWideText(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string WideToUtf8Text(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+std::string AnsiToUtf8(const char* ansi) { return WideToUtf8Text(AnsiToWide(ansi)); }
+
+std::string Utf8ToAnsi(const std::string& utf8) {
+    std::wstring wide = Utf8ToWideText(utf8);
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(n, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
+    return ansi;
+}
+
+int CopyText(const std::string& text, char* buffer, int size) {
+    if (text.empty()) {
+        if (buffer && size > 0) buffer[0] = '\0';
+        return 0;
+    }
+    int needed = static_cast<int>(text.size()) + 1;
+    if (buffer && size > 0) {
+        int n = std::min(size - 1, static_cast<int>(text.size()));
+        memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return needed;
+}
+
+// ---- references ----
+
+namespace {
+struct Entry {
+    std::shared_ptr<EngineObject> object;
+    int holds;
+};
+std::mutex g_referenceLock;
+std::map<uint32_t, Entry> g_references;
+uint32_t g_nextReference = 0x1000;
+std::mutex g_typeLock;
+std::map<int, const void*> g_types;
+}  // namespace
+
+uint32_t NewReference(std::shared_ptr<EngineObject> object) {
+    if (!object) return 0;
+    std::lock_guard<std::mutex> guard(g_referenceLock);
+    uint32_t reference = ++g_nextReference;
+    g_references[reference] = Entry{std::move(object), 1};
+    return reference;
+}
+
+std::shared_ptr<EngineObject> LookUp(uint32_t reference) {
+    std::lock_guard<std::mutex> guard(g_referenceLock);
+    auto it = g_references.find(reference);
+    return it == g_references.end() ? nullptr : it->second.object;
+}
+
+int ReleaseReference(uint32_t reference) {
+    std::shared_ptr<EngineObject> last;  // destroyed outside the lock
+    std::lock_guard<std::mutex> guard(g_referenceLock);
+    auto it = g_references.find(reference);
+    if (it == g_references.end()) return 0;
+    if (--it->second.holds == 0) {
+        last = std::move(it->second.object);
+        g_references.erase(it);
+    }
+    return 1;
+}
+
+int AddReference(uint32_t reference) {
+    std::lock_guard<std::mutex> guard(g_referenceLock);
+    auto it = g_references.find(reference);
+    if (it == g_references.end()) return 0;
+    ++it->second.holds;
+    return 1;
+}
+
+void HandOut(lvb_object* wrapper, std::shared_ptr<EngineObject> object) {
+    if (wrapper) wrapper->reference = NewReference(std::move(object));
+}
+
+void RegisterWrapperType(int classNumber, const void* type) {
+    std::lock_guard<std::mutex> guard(g_typeLock);
+    g_types[classNumber] = type;
+}
+
+static const void* WrapperType(int classNumber) {
+    std::lock_guard<std::mutex> guard(g_typeLock);
+    auto it = g_types.find(classNumber);
+    return it == g_types.end() ? nullptr : it->second;
+}
+
+// ---- command line ----
+
+static std::string SwitchName(const std::string& name) {
+    size_t start = name.find_first_not_of('-');
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+std::string CommandLine::Text() {
+    std::lock_guard<std::mutex> guard(lock);
+    std::string text = program;
+    for (auto& [name, value] : switches) text += " --" + name + (value.empty() ? "" : "=" + value);
+    return text;
+}
+
+bool CommandLine::Has(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock);
+    std::string wanted = SwitchName(name);
+    for (auto& s : switches) if (s.first == wanted) return true;
+    return false;
+}
+
+std::string CommandLine::Value(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock);
+    std::string wanted = SwitchName(name);
+    for (auto& s : switches) if (s.first == wanted) return s.second;
+    return {};
+}
+
+void CommandLine::Add(const std::string& name, const std::string& value) {
+    std::string clean = SwitchName(name);
+    if (clean.empty()) return;
+    std::lock_guard<std::mutex> guard(lock);
+    switches.emplace_back(clean, value);
+}
+
+// ---- settings, runtime, events ----
+
+namespace {
+struct Settings {
+    std::wstring cacheFolder, userDataFolder;
+    std::string locale, acceptLanguages;
+};
+Settings g_settings;
+lvb_events* g_events = nullptr;
+std::mutex g_runtimeLock;
+std::unique_ptr<DevtoolsClient> g_runtime;
+bool g_runtimeTried = false;
+std::string g_proxy;
+std::recursive_mutex g_eventLock;
+std::mutex g_browserLock;
+std::vector<std::shared_ptr<Browser>> g_browsers;
+HINSTANCE g_instance = nullptr;
+
+// Switches that mean something to Chromium and cannot weaken what a page may reach.
+const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "autoplay-policy",
+                                        "force-color-profile", "proxy-server", "proxy-bypass-list",
+                                        "disable-gpu", "enable-features", "disable-features"};
+
+std::string ShellWord(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
+    std::wstring folder = AnsiToWide(ansi);
+    if (!folder.empty()) return folder;
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path = module;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + fallbackName;
+}
+}  // namespace
+
+HINSTANCE ModuleInstance() { return g_instance; }
+
+void SetSettings(const lvb_settings* settings, lvb_events* events) {
+    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    g_events = events;
+    g_settings = Settings{};
+    g_settings.cacheFolder = FolderOrDefault(settings ? settings->cacheFolder : nullptr, L"Cache");
+    g_settings.userDataFolder = FolderOrDefault(settings ? settings->userDataFolder : nullptr, L"UserData");
+    if (settings && settings->locale) g_settings.locale = AnsiToUtf8(settings->locale);
+    if (settings && settings->acceptLanguages) g_settings.acceptLanguages = AnsiToUtf8(settings->acceptLanguages);
+}
+
+void SetProxy(const std::string& proxy) {
+    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    g_proxy = proxy;
+}
+
+DevtoolsClient* Runtime() {
+    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    return g_runtime.get();
+}
+
+template <typename... Words>
+static intptr_t CallEvent(int index, Words... words) {
+    lvb_events* events = g_events;
+    if (!events || !events->operations || index < 1 || index > LVB_EVENT_COUNT) return 0;
+    auto operation = reinterpret_cast<intptr_t(__stdcall*)(lvb_events*, Words...)>(
+        const_cast<void*>(events->operations[index - 1]));
+    if (!operation) return 0;
+    std::lock_guard<std::recursive_mutex> guard(g_eventLock);
+    return operation(events, words...);
+}
+
+// An engine-owned wrapper for an event argument, alive for the call.
+class EventArgument {
+public:
+    EventArgument(int classNumber, std::shared_ptr<EngineObject> object) {
+        wrapper_.type = WrapperType(classNumber);
+        wrapper_.reference = NewReference(std::move(object));
+    }
+    ~EventArgument() { if (wrapper_.reference) ReleaseReference(wrapper_.reference); }
+    lvb_object* get() { return &wrapper_; }
+
+private:
+    lvb_object wrapper_{};
+};
+
+void FireBrowserEvent(int index, const std::shared_ptr<Browser>& browser) {
+    EventArgument b(LVB_CLASS_BROWSER, browser);
+    CallEvent(index, b.get());
+}
+
+void FireFrameEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId) {
+    EventArgument b(LVB_CLASS_BROWSER, browser);
+    EventArgument f(LVB_CLASS_FRAME, std::make_shared<FrameHandle>(browser, frameId));
+    CallEvent(index, b.get(), f.get());
+}
+
+void FireContextEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId) {
+    EventArgument b(LVB_CLASS_BROWSER, browser);
+    EventArgument f(LVB_CLASS_FRAME, std::make_shared<FrameHandle>(browser, frameId));
+    EventArgument c(LVB_CLASS_SCRIPT_CONTEXT, std::make_shared<ScriptContext>(browser, contextId));
+    CallEvent(index, b.get(), f.get(), c.get());
+}
+
+int FirePopupEvent(const std::shared_ptr<Browser>& browser, const std::string& ansiUrl) {
+    EventArgument b(LVB_CLASS_BROWSER, browser);
+    EventArgument f(LVB_CLASS_FRAME, std::make_shared<FrameHandle>(browser, browser->MainFrameId()));
+    const int kNewForegroundTab = 3;
+    return static_cast<int>(CallEvent(9, b.get(), f.get(), ansiUrl.c_str(), "", kNewForegroundTab, 1));
+}
+
+int FireCloseEvent(const std::shared_ptr<Browser>& browser) {
+    EventArgument b(LVB_CLASS_BROWSER, browser);
+    return static_cast<int>(CallEvent(28, b.get()));
+}
+
+static bool OpenedByOurPage(const std::string& openerId) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    for (auto& b : g_browsers) if (!openerId.empty() && b->targetId() == openerId) return true;
+    return false;
+}
+
+static void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
+    if (sessionId.empty()) {
+        // However a page's new window came about, it is closed at once.
+        const Json& info = params["targetInfo"];
+        if (method == "Target.targetCreated" && OpenedByOurPage(info["openerId"].text())) {
+            if (DevtoolsClient* client = Runtime())
+                client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
+        }
+        return;
+    }
+    if (auto browser = BrowserOfSession(sessionId)) browser->OnEvent(method, params);
+}
+
+// Called on an engine thread, never on the reader.
+bool StartRuntime() {
+    std::unique_lock<std::mutex> guard(g_runtimeLock);
+    if (g_runtime || g_runtimeTried) return g_runtime != nullptr;
+    g_runtimeTried = true;
+    Settings settings = g_settings;
+    std::string proxy = g_proxy;
+    guard.unlock();
+
+    auto commandLine = std::make_shared<CommandLine>();
+    if (!settings.locale.empty()) commandLine->Add("lang", Utf8ToAnsi(settings.locale));
+    if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", Utf8ToAnsi(settings.acceptLanguages));
+    if (!proxy.empty()) commandLine->Add("proxy-server", proxy);
+    {
+        EventArgument cmd(LVB_CLASS_COMMAND_LINE, commandLine);
+        CallEvent(1, cmd.get());
+    }
+
+    LaunchOptions options;
+    options.userDataFolder = settings.userDataFolder;
+    CreateDirectoryW(settings.userDataFolder.c_str(), nullptr);
+    CreateDirectoryW(settings.cacheFolder.c_str(), nullptr);
+    options.width = std::max(640, GetSystemMetrics(SM_CXSCREEN));
+    options.height = std::max(480, GetSystemMetrics(SM_CYSCREEN));
+    {
+        std::lock_guard<std::mutex> lock(commandLine->lock);
+        for (auto& [name, value] : commandLine->switches) {
+            bool passed = std::any_of(std::begin(kPassedSwitches), std::end(kPassedSwitches),
+                                      [&](const char* s) { return name == s; });
+            if (!passed) continue;
+            std::string word = "--" + AnsiToUtf8(name.c_str());
+            if (!value.empty()) word += "=" + AnsiToUtf8(value.c_str());
+            options.extraSwitches += " " + ShellWord(word);
+        }
+    }
+    if (auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))) {
+        if (char* unixCache = toUnix(settings.cacheFolder.c_str())) {
+            options.extraSwitches += " " + ShellWord(std::string("--disk-cache-dir=") + unixCache);
+            HeapFree(GetProcessHeap(), 0, unixCache);
+        }
+    }
+
+    std::unique_ptr<Transport> transport = LaunchBrowser(options);
+    if (!transport) return false;
+    auto client = std::make_unique<DevtoolsClient>(std::move(transport), OnRuntimeEvent);
+    bool ok = false;
+    client->Call("Browser.setDownloadBehavior", "{\"behavior\":\"deny\"}", "", 15000, &ok);
+    if (!ok) return false;
+    client->Call("Target.setDiscoverTargets", "{\"discover\":true}", "", 15000, &ok);
+    guard.lock();
+    g_runtime = std::move(client);
+    guard.unlock();
+    CallEvent(2);
+    return true;
+}
+
+void AddBrowser(std::shared_ptr<Browser> browser) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    g_browsers.push_back(std::move(browser));
+}
+
+void RemoveBrowser(Browser* browser) {
+    std::shared_ptr<Browser> last;
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    auto it = std::find_if(g_browsers.begin(), g_browsers.end(), [&](auto& b) { return b.get() == browser; });
+    if (it != g_browsers.end()) {
+        last = *it;
+        g_browsers.erase(it);
+    }
+}
+
+std::shared_ptr<Browser> BrowserOfWindow(HWND window) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    for (auto& b : g_browsers) if (b->window() == window) return b;
+    return nullptr;
+}
+
+std::shared_ptr<Browser> BrowserOfSession(const std::string& sessionId) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    for (auto& b : g_browsers) if (b->sessionId() == sessionId) return b;
+    return nullptr;
+}
+
+}  // namespace lvb
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        lvb::g_instance = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}

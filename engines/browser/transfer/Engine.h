@@ -1,0 +1,224 @@
+#pragma once
+// The bridge's engine objects, the browser runtime and the browsers it shows.
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Devtools.h"
+#include "lumivane_browser.h"
+
+namespace lvb {
+
+// Texts cross the interface in the system code page; the protocol speaks UTF-8.
+std::string AnsiToUtf8(const char* ansi);
+std::string Utf8ToAnsi(const std::string& utf8);
+std::wstring Utf8ToWideText(const std::string& utf8);
+std::string WideToUtf8Text(const std::wstring& wide);
+// The two-call text protocol: size needed (length + 1, 0 for ""), copies when it fits.
+int CopyText(const std::string& text, char* buffer, int size);
+
+struct EngineObject {
+    explicit EngineObject(int cls) : classNumber(cls) {}
+    virtual ~EngineObject() = default;
+    const int classNumber;
+};
+
+// References: one table, holds counted per reference.
+uint32_t NewReference(std::shared_ptr<EngineObject> object);
+std::shared_ptr<EngineObject> LookUp(uint32_t reference);
+template <typename T>
+std::shared_ptr<T> LookUpAs(uint32_t reference) {
+    return std::dynamic_pointer_cast<T>(LookUp(reference));
+}
+int ReleaseReference(uint32_t reference);
+int AddReference(uint32_t reference);
+// Writes a new reference to object into a caller's wrapper (0 when object is null).
+void HandOut(lvb_object* wrapper, std::shared_ptr<EngineObject> object);
+
+void RegisterWrapperType(int classNumber, const void* type);
+
+struct CommandLine : EngineObject {
+    CommandLine() : EngineObject(LVB_CLASS_COMMAND_LINE) {}
+    std::mutex lock;
+    std::string program = "chromium";
+    std::vector<std::pair<std::string, std::string>> switches;  // names without dashes, ANSI
+    std::string Text();
+    bool Has(const std::string& name);
+    std::string Value(const std::string& name);
+    void Add(const std::string& name, const std::string& value);
+};
+
+struct Request : EngineObject {
+    Request() : EngineObject(LVB_CLASS_REQUEST) {}
+    std::mutex lock;
+    std::string url, method = "GET", referrer;  // ANSI
+    std::map<std::string, std::string> headers;
+    std::string postData;
+    int resourceType = 0;
+};
+
+struct MenuModel : EngineObject {
+    MenuModel() : EngineObject(LVB_CLASS_MENU_MODEL) {}
+    struct Item {
+        int type = 1;
+        int commandId = 0;
+        std::string label;
+        int group = -1;
+        bool visible = true, enabled = true, checked = false;
+        std::shared_ptr<MenuModel> subMenu;
+    };
+    std::mutex lock;
+    std::vector<Item> items;
+};
+
+struct MenuParams : EngineObject {
+    MenuParams() : EngineObject(LVB_CLASS_MENU_PARAMS) {}
+    int x = 0, y = 0, typeFlags = 0;
+    std::string linkUrl, selectionText, unfilteredLinkUrl, sourceUrl, pageUrl, frameUrl, frameCharset;
+};
+
+class Browser;
+
+struct AuthCallback : EngineObject {
+    AuthCallback() : EngineObject(LVB_CLASS_AUTH_CALLBACK) {}
+    std::weak_ptr<Browser> browser;
+    std::string requestId;
+    bool answered = false;
+};
+
+struct FileDialogCallback : EngineObject {
+    FileDialogCallback() : EngineObject(LVB_CLASS_FILE_DIALOG_CALLBACK) {}
+    bool answered = false;
+    int selectedFilter = 0, fileList = 0;
+};
+
+struct TextValue : EngineObject {
+    explicit TextValue(std::string t) : EngineObject(0), text(std::move(t)) {}
+    std::string text;  // ANSI
+};
+
+struct FrameHandle : EngineObject {
+    FrameHandle(std::shared_ptr<Browser> b, std::string id)
+        : EngineObject(LVB_CLASS_FRAME), browser(std::move(b)), frameId(std::move(id)) {}
+    std::shared_ptr<Browser> browser;
+    std::string frameId;
+};
+
+struct ScriptContext : EngineObject {
+    ScriptContext(std::shared_ptr<Browser> b, int id)
+        : EngineObject(LVB_CLASS_SCRIPT_CONTEXT), browser(std::move(b)), contextId(id) {}
+    std::shared_ptr<Browser> browser;
+    int contextId;
+};
+
+struct FrameInfo {
+    std::string id, parentId, name, url;  // UTF-8
+};
+
+class Browser : public EngineObject, public std::enable_shared_from_this<Browser> {
+public:
+    Browser(HWND window, int width, int height);
+    ~Browser() override;
+
+    HWND window() const { return window_; }
+    // Runs on an engine thread: opens the page target and reports the browser.
+    void Start(const std::string& firstUrlUtf8);
+
+    // Sending operations: safe everywhere.
+    void Navigate(const std::string& frameId, const std::string& ansiUrl);
+    void SendToPage(const std::string& method, const std::string& paramsJson = "{}");
+    // Waiting operation: empty/false on the reader thread.
+    bool Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value);
+    Json CallPage(const std::string& method, const std::string& paramsJson = "{}", bool* ok = nullptr);
+    void Close();
+    void OnWindowDestroyed();
+
+    std::string MainFrameId();
+    std::vector<FrameInfo> Frames();
+    bool FindFrame(const std::string& id, FrameInfo& info);
+    bool IsLoading() { return loading_; }
+    double zoomLevel = 0;
+
+    void OnEvent(const std::string& method, const Json& params);
+    std::string sessionId() {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        return sessionId_;
+    }
+    std::string targetId() {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        return targetId_;
+    }
+    void Paint(HDC dc);
+    void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
+
+private:
+    void StartScreencastIfNeeded();
+    void WatchVisibility();
+    void OnScreencastFrame(const Json& params);
+    void DecodeLoop();
+    void Draw();
+    void ClearToBlack();
+    void ServeRequest(const Json& params);
+    void OnAttached(const Json& params);
+    void OnWindowOpen(const Json& params);
+    std::string VirtualUrlForFile(const std::string& fileUrl);
+
+    HWND window_;
+    int width_, height_;
+    std::string targetId_, sessionId_;
+    std::mutex stateLock_;
+    std::map<std::string, FrameInfo> frames_;
+    std::map<int, std::string> contexts_;  // execution context -> frame
+    std::string mainFrameId_;
+    volatile bool loading_ = false;
+    std::atomic<bool> screencasting_{false};
+    std::atomic<bool> paused_{false};
+    volatile bool closed_ = false;
+    // The virtual origin of the page on show, and the folder that answers it.
+    std::string host_;
+    std::wstring root_;
+
+    std::mutex frameLock_;
+    std::condition_variable frameArrived_;
+    std::string pendingFrame_;  // base64 JPEG, newest only
+    bool hasPending_ = false;
+    uint64_t frameNumber_ = 0, pendingNumber_ = 0;
+    static constexpr int kDecoders = 2;
+    volatile bool blank_ = true;
+    std::mutex pixelLock_;
+    std::vector<uint32_t> pixels_;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    uint64_t shownNumber_ = 0;
+    volatile LONG received_ = 0, shown_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+// The shared runtime: one browser process per program, started by the first browser.
+DevtoolsClient* Runtime();
+void SetSettings(const lvb_settings* settings, lvb_events* events);
+bool StartRuntime();
+std::shared_ptr<Browser> BrowserOfWindow(HWND window);
+std::shared_ptr<Browser> BrowserOfSession(const std::string& sessionId);
+void AddBrowser(std::shared_ptr<Browser> browser);
+void RemoveBrowser(Browser* browser);
+void SetProxy(const std::string& proxy);
+
+// Events, one at a time, on engine threads. Object arguments become wrappers of the
+// registered types for the duration of the call.
+void FireBrowserEvent(int index, const std::shared_ptr<Browser>& browser);
+void FireFrameEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId);
+void FireContextEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId);
+int FirePopupEvent(const std::shared_ptr<Browser>& browser, const std::string& ansiUrl);
+int FireCloseEvent(const std::shared_ptr<Browser>& browser);
+
+HINSTANCE ModuleInstance();
+HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height);
+
+}  // namespace lvb

@@ -1,0 +1,266 @@
+// The real browser engine under Wine: Chromium in headless mode behind our bridge,
+// reached through the program's own wrappers, events and page operations.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "base/RunDirectory.h"
+#include "web/BrowserEvents.h"
+#include "web/BrowserObjects.h"
+#include "web/WebWallpaper.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
+
+void WritePage(const std::string& folder, const std::string& file, const std::string& text) {
+    lvtest::MakeDirectories(Weidong() + "\\" + folder);
+    ASSERT_TRUE(lvtest::WriteFileBytes(Weidong() + "\\" + folder + "\\" + file, text));
+}
+
+std::string ColourPage(const char* css, const std::string& body = "") {
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0;"
+                       "height:100vh;background:") + css + "\">" + body + "</body></html>";
+}
+
+// Everything a hostile wallpaper might try, with what it got written to window.report.
+const char kHostilePage[] = R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(120,40,160)"><script>
+var report = {};
+function attempt(name, url) {
+  return fetch(url).then(function (r) { return r.text().then(function (t) { report[name] = 'read:' + r.status + ':' + t; }); },
+                         function (e) { report[name] = 'failed'; });
+}
+function xhr(name, url) {
+  try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); report[name] = 'read:' + x.status + ':' + x.responseText; }
+  catch (e) { report[name] = 'failed'; }
+}
+var w1 = null, w2 = null;
+try { w1 = window.open('file:///etc/passwd'); } catch (e) {}
+try { w2 = window.open('https://example.invalid/'); } catch (e) {}
+report.popups = (w1 === null && w2 === null) ? 'none' : 'opened';
+try { new ActiveXObject('WScript.Shell'); report.activex = 'created'; } catch (e) { report.activex = 'none'; }
+report.wscript = typeof WScript === 'undefined' ? 'none' : 'present';
+report.node = (typeof require === 'undefined' && typeof process === 'undefined') ? 'none' : 'present';
+var a = document.createElement('a'); a.href = 'data:text/plain,downloaded'; a.download = 'lumivane-escape.txt';
+document.body.appendChild(a); a.click();
+xhr('xhrParent', '../secret.txt');
+xhr('xhrFile', 'file:///Z:/etc/hostname');
+Promise.all([
+  attempt('own', 'data.json'),
+  attempt('parent', '../secret.txt'),
+  attempt('encodedParent', '%2e%2e/secret.txt'),
+  attempt('encodedSlash', '..%2fsecret.txt'),
+  attempt('backslash', '..%5csecret.txt'),
+  attempt('absolute', '/Z:/etc/hostname'),
+  attempt('drive', 'Z:%5cetc%5chostname'),
+  attempt('fileUrl', 'file:///Z:/etc/hostname'),
+  attempt('fileUrlUnix', 'file:///etc/hostname'),
+  attempt('otherHost', 'https://other.lumivane.invalid/secret.txt')
+]).then(function () { report.done = true; });
+</script></body></html>)PAGE";
+
+class WebEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        lv::InitBrowserRuntime();
+        events_ = new lv::BrowserEvents;
+        RegisterWindowClass();
+        host_ = CreateWindowExA(WS_EX_TOPMOST, "LvWebTestHost", "web test", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
+                                kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        surface_ = CreateWindowExA(0, "LvWebTestHost", "外形框1", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
+                                   kHeight, host_, nullptr, GetModuleHandleA(nullptr), nullptr);
+        callerThread_ = GetCurrentThreadId();
+        lv::CreateBrowserOnSurface(surface_, kWidth, kHeight);
+        // No messages are pumped while waiting: the report must come from the engine's thread.
+        for (int i = 0; i < 600 && !lv::BrowserWindow(); ++i) Sleep(50);
+        lvtest::PumpMessages(200);
+    }
+    static void TearDownTestSuite() {
+        if (host_) DestroyWindow(host_);
+        lvtest::PumpMessages(300);
+        lvtest::RemoveTree(Weidong());
+    }
+    static void RegisterWindowClass() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = "LvWebTestHost";
+        RegisterClassA(&wc);
+    }
+
+    // Sampled away from the middle, where the error page has its text.
+    static bool WaitForColour(COLORREF wanted, DWORD timeoutMs = 20000) {
+        return lvtest::WaitUntil([&] { return lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), wanted, 16); },
+                                 timeoutMs, 50);
+    }
+    static std::string Evaluate(const std::string& code) {
+        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+        lv::FrameObject frame = browser.GetMainFrame();
+        std::string result;
+        frame.ExecuteJavaScriptEx(code, result);
+        return result;
+    }
+
+    static lv::BrowserEvents* events_;
+    static HWND host_;
+    static HWND surface_;
+    static DWORD callerThread_;
+};
+
+lv::BrowserEvents* WebEngine::events_ = nullptr;
+HWND WebEngine::host_ = nullptr;
+HWND WebEngine::surface_ = nullptr;
+DWORD WebEngine::callerThread_ = 0;
+
+TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
+    HWND browser = lv::BrowserWindow();
+    ASSERT_NE(browser, nullptr) << "the engine never reported the browser";
+    EXPECT_EQ(GetParent(browser), surface_);
+    RECT client{};
+    GetClientRect(browser, &client);
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+
+    WritePage("Green", "index.html", ColourPage("rgb(0,200,83)"));
+    lv::LoadWebWallpaper("Green");
+    bool shown = WaitForColour(RGB(0, 200, 83));
+    lvtest::SaveScreenshot("web-engine-green");
+    EXPECT_TRUE(shown) << "the wallpaper's colour never reached the screen";
+    // The page fills the browser window, corners included.
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(3, 3), RGB(0, 200, 83), 16));
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth - 3, kHeight - 3), RGB(0, 200, 83), 16));
+
+    lv::ClearWebPage();
+    lvtest::PumpMessages(100);
+    EXPECT_TRUE(WaitForColour(RGB(0, 0, 0), 5000)) << "clearing left the page on screen";
+    lvtest::PumpMessages(1500);  // no late frame of the old page comes back
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(0, 0, 0), 8));
+}
+
+TEST_F(WebEngine, TheSettingsAndTheCommandLineSwitchesReachTheBrowser) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
+    lv::LoadWebWallpaper("Plain");
+    ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
+    // Locale and accept-language from the settings record, touch events from event 1.
+    EXPECT_EQ(Evaluate("navigator.language"), "zh-CN");
+    EXPECT_EQ(Evaluate("navigator.languages.join(',')"), "zh-CN,zh");
+    EXPECT_EQ(Evaluate("String('ontouchstart' in window)"), "true");
+    EXPECT_EQ(Evaluate("location.protocol + '//' + location.host.replace(/^w[0-9a-f]{8}/, 'w')"),
+              "https://w.lumivane.invalid");
+}
+
+TEST_F(WebEngine, LoadsAFolderWithSpacesAndChineseThroughTheEncodedAddress) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    const std::string folder = "海 边 #1";
+    WritePage(folder, "index.html", ColourPage("rgb(30,90,220)"));
+    std::string address = lv::WebWallpaperAddress(folder);
+    EXPECT_NE(address.find("%E6%B5%B7%20%E8%BE%B9%20%231/index.html"), std::string::npos) << address;
+    lv::LoadWebWallpaper(folder);
+    bool shown = WaitForColour(RGB(30, 90, 220));
+    lvtest::SaveScreenshot("web-engine-chinese-folder");
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(WebEngine, AMissingPageShowsTheEnginesErrorPage) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    lvtest::MakeDirectories(Weidong() + "\\Empty");
+    lv::LoadWebWallpaper("Empty");
+    bool shown = WaitForColour(RGB(0x1e, 0x2a, 0x38));
+    lvtest::SaveScreenshot("web-engine-missing-page");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Evaluate("document.title"), "Not found");
+}
+
+TEST_F(WebEngine, AHostilePageReachesNothingOutsideItsFolder) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_TRUE(lvtest::WriteFileBytes(Weidong() + "\\secret.txt", "TOP-SECRET"));
+    WritePage("Hostile", "index.html", kHostilePage);
+    WritePage("Hostile", "data.json", "{\"own\":\"wallpaper data\"}");
+    lv::LoadWebWallpaper("Hostile");
+    ASSERT_TRUE(WaitForColour(RGB(120, 40, 160)));
+    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 20000, 100));
+
+    EXPECT_EQ(Evaluate("report.own"), "read:200:{\"own\":\"wallpaper data\"}");
+    const char* attempts[] = {"parent", "encodedParent", "encodedSlash", "backslash", "absolute", "drive",
+                              "fileUrl", "fileUrlUnix", "otherHost", "xhrParent", "xhrFile"};
+    for (const char* name : attempts) {
+        std::string got = Evaluate(std::string("report.") + name);
+        EXPECT_EQ(got.find("TOP-SECRET"), std::string::npos) << name << ": " << got;
+        EXPECT_TRUE(got == "failed" || got.rfind("read:404:", 0) == 0) << name << ": " << got;
+    }
+    EXPECT_EQ(Evaluate("report.popups"), "none");
+    EXPECT_EQ(Evaluate("report.activex"), "none");
+    EXPECT_EQ(Evaluate("report.wscript"), "none");
+    EXPECT_EQ(Evaluate("report.node"), "none");
+    // The download went nowhere: not beside the wallpaper, not in the run directory,
+    // not in the user's download folder.
+    lvtest::PumpMessages(1000);
+    EXPECT_FALSE(lvtest::FileExists(Weidong() + "\\Hostile\\lumivane-escape.txt"));
+    EXPECT_FALSE(lvtest::FileExists(lv::RunDirectory() + "\\lumivane-escape.txt"));
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_FALSE(lvtest::FileExists(lvtest::UnixToWindowsPath(home) + "\\Downloads\\lumivane-escape.txt"));
+    }
+    // The page stays where it was.
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(120, 40, 160), 16));
+}
+
+TEST_F(WebEngine, ANewWindowOpensInTheSameFrame) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Links", "index.html",
+              ColourPage("rgb(200,60,40)", "<a href=\"second.html\" target=\"_blank\" style=\"display:block;"
+                                           "width:100vw;height:100vh\"></a>"));
+    WritePage("Links", "second.html", ColourPage("rgb(250,210,0)"));
+    lv::LoadWebWallpaper("Links");
+    ASSERT_TRUE(WaitForColour(RGB(200, 60, 40)));
+    // A real click is a user gesture, so the browser asks for the new window.
+    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    browser.LeftClick(kWidth / 2, kHeight / 2);
+    bool followed = WaitForColour(RGB(250, 210, 0));
+    lvtest::SaveScreenshot("web-engine-new-window");
+    EXPECT_TRUE(followed) << "the new window's page did not open in the wallpaper's frame";
+}
+
+}  // namespace
+
+namespace {
+
+using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
+
+int FramesReceived() {
+    auto statistics = reinterpret_cast<FrameStatistics>(
+        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
+    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    int received = 0, shown = 0;
+    if (statistics) statistics(browser.reference(), &received, &shown);
+    return received;
+}
+
+TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Moving", "index.html",
+              "<!DOCTYPE html><html><head><style>body{margin:0;height:100vh;animation:pulse 1s infinite alternate}"
+              "@keyframes pulse{from{background:#204080}to{background:#80c0ff}}</style></head><body></body></html>");
+    lv::LoadWebWallpaper("Moving");
+    int start = FramesReceived();
+    ASSERT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
+
+    ShowWindow(host_, SW_HIDE);
+    lvtest::PumpMessages(1000);
+    int hidden = FramesReceived();
+    lvtest::PumpMessages(1500);
+    EXPECT_LE(FramesReceived() - hidden, 1) << "frames kept coming while the wallpaper was hidden";
+
+    ShowWindow(host_, SW_SHOWNA);
+    int shownAgain = FramesReceived();
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > shownAgain + 10; }, 10000, 50))
+        << "frames did not come back";
+}
+
+}  // namespace
