@@ -7,7 +7,8 @@ export LV_ROOT="$_lv_root"
 export WINEPREFIX="${LV_PREFIX:-$_lv_root/build/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d;winebrowser.exe=d"
+# winedbg off: a crashing test then fails at once instead of waiting for a debugger.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d;winebrowser.exe=d;winedbg.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export HOME="$WINEPREFIX.home"
 mkdir -p "$HOME"
