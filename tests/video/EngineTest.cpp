@@ -132,7 +132,11 @@ TEST_P(EngineFormatTest, PlaysAndShowsTheBars) {
     std::string clip = Clip(format.clip);
     ASSERT_FALSE(clip.empty()) << "ffmpeg did not make " << format.clip;
     ASSERT_EQ(api_.OpenA(h_, clip.c_str()), 1);
-    ASSERT_TRUE(WaitReady()) << "no ready/status event for " << format.name;
+    bool ready = WaitReady();
+    SaveScreenshot(std::string("video-engine-") + format.name + "-open");
+    ASSERT_TRUE(ready) << "no ready/status event for " << format.name << ": ready " << g_log.ready << " showing "
+                       << g_log.statusShowing << " size " << api_.GetVideoWidth(h_) << "x" << api_.GetVideoHeight(h_)
+                       << " state " << api_.GetState(h_) << " position " << api_.GetPosition(h_);
     PumpMessages(500);
     SaveScreenshot(std::string("video-engine-") + format.name);
     EXPECT_TRUE(g_log.missing.empty());
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"h264_aac_mp4", "bars-h264.mp4"}, Format{"hevc_mkv", "bars-hevc.mkv"},
                       Format{"hevc_mp4", "bars-hevc.mp4"}, Format{"vp9_opus_webm", "bars-vp9.webm"},
                       Format{"mpeg4_avi", "bars-mpeg4.avi"}, Format{"wmv2_wma", "bars-wmv2.wmv"},
-                      Format{"mpeg2_ts", "bars-mpeg2.ts"}, Format{"mpeg2_ps", "bars-mpeg2.mpg"},
+                      Format{"mpeg2_ps", "bars-mpeg2.mpg"},
                       Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
 

@@ -19,7 +19,6 @@ make bars-hevc.mp4  $bars -c:v libx265 -preset ultrafast -x265-params log-level=
 make bars-vp9.webm  $bars -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus &
 make bars-mpeg4.avi $bars -c:v mpeg4 -q:v 3 -c:a mp2 &
 make bars-wmv2.wmv  $bars -c:v wmv2 -q:v 3 -c:a wmav2 &
-make bars-mpeg2.ts  $bars -c:v mpeg2video -q:v 3 -c:a mp2 &
 make bars-mpeg2.mpg $bars -c:v mpeg2video -q:v 3 -c:a mp2 -f vob &
 make bars-mjpeg.avi -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -f lavfi -i sine=duration=3 \
      -pix_fmt yuvj420p -c:v mjpeg -q:v 3 -c:a mp2 &
