@@ -24,6 +24,7 @@ public:
     MessageBoxCloser(const char* caption, DWORD timeoutMs);
     ~MessageBoxCloser();
     std::string Text();  // waits for the watcher
+    bool Finished() const { return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
     HWND OwnerSeen() const { return owner_; }
     bool TaskModalSeen() const { return disabledHost_; }
 
