@@ -120,7 +120,7 @@ LRESULT PlayerInstance::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(messageWindow_.get(), message, wParam, lParam);
 }
 
-HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool* anythingRendered) {
+HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool withCodecFolder, bool* anythingRendered) {
     *anythingRendered = false;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   graph_.put_void());
@@ -135,6 +135,7 @@ HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool* anythingRende
     renderer_ = new VideoRenderer(display_, [notify, generation] { PostMessageA(notify, kFirstFrame, generation, 0); });
     hr = graph_->AddFilter(renderer_, L"Lumivane video");
     if (FAILED(hr)) return hr;
+    if (withCodecFolder) AddCodecFilters(graph_.get());
     ComPtr<IPin> sourceOut = FirstOutputPin(source.get());
     if (!sourceOut) return VFW_E_CANNOT_RENDER;
     ComPtr<IPin> rendererIn;
@@ -151,8 +152,15 @@ int PlayerInstance::Open(const char* path) {
     Close();
     if (!path || !*path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
     bool rendered = false;
-    HRESULT hr = BuildGraph(WidePath(path), &rendered);
+    std::wstring widePath = WidePath(path);
+    HRESULT hr = BuildGraph(widePath, false, &rendered);
     bool videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
+    if (!videoConnected && CodecFilterCount() > 0) {
+        // Once more with the user's extra decoders in the graph, which it tries first.
+        ReleaseGraph();
+        hr = BuildGraph(widePath, true, &rendered);
+        videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
+    }
     std::string codecName;
     // The splitter drops a stream it cannot decode without a word: read the header.
     if (!videoConnected) codecName = ProbeVideoCodec(path);

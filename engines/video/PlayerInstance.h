@@ -59,7 +59,8 @@ private:
     void OnProgressTimer();
 
     // Builds the graph for path: our renderer connected first, every other stream rendered.
-    HRESULT BuildGraph(const std::wstring& path, bool* anythingRendered);
+    // withCodecFolder adds the codecs folder's filters first.
+    HRESULT BuildGraph(const std::wstring& path, bool withCodecFolder, bool* anythingRendered);
     void ReleaseGraph();
     void ApplyVolume();
     bool LoopsAtEnd();
