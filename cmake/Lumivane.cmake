@@ -31,3 +31,13 @@ function(lumivane_stage target subdir)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMIVANE_DIST}/${subdir}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${LUMIVANE_DIST}/${subdir}/)
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(lumivane_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${children})
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

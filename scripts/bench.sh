@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# make bench: builds, then runs every bench/*/run.sh; each prints its own ratios.
-set -uo pipefail
+# make bench: builds, then runs every bench/*/run.sh under Wine inside Xvfb. Each prints
+# ratios measured in the same run.
+set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-rc=0
-for run in "$root"/bench/*/run.sh; do
-  [ -f "$run" ] || continue
-  echo "== ${run#$root/}"
-  bash "$run" || rc=1
-done
-exit $rc
+bash "$root/scripts/prepare.sh"
+export LV_PREFIX="$root/build/wineprefix-bench"
+source "$root/scripts/wine-env.sh"
+lv_make_wine_prefix
+export LV_BUILD_DIR="$root/build" LUMIVANE_BUILD="$root/build" LUMIVANE_DIST="$root/build/dist" LUMIVANE_SOURCE="$root"
+run_all() {
+  xcompmgr >/dev/null 2>&1 &
+  local compositor=$!
+  lv_start_wineserver
+  for script in "$root"/bench/*/run.sh; do
+    [ -n "${1:-}" ] && [[ "$script" != *"/$1/"* ]] && continue
+    echo "== ${script#$root/}"
+    bash "$script" || echo "(failed: $script)"
+  done
+  lv_stop_wineserver
+  kill "$compositor" 2>/dev/null
+}
+export -f run_all
+export root
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c "source '$root/scripts/wine-env.sh'; $(declare -f run_all); run_all ${1:-}"

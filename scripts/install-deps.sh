@@ -8,7 +8,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix
   cmake make googletest
   xvfb xauth xcompmgr x11-utils xdotool imagemagick
-  locales fonts-wqy-microhei
+  locales fonts-wqy-microhei libc-bin
   ffmpeg
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386
   gstreamer1.0-plugins-bad:i386 gstreamer1.0-plugins-ugly:i386

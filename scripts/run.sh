@@ -3,9 +3,7 @@
 # new Xvfb when there is none (then a screenshot lands in build/shots/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-if [ -x "$root/scripts/make-samples.sh" ]; then bash "$root/scripts/make-samples.sh"; fi
+bash "$root/scripts/prepare.sh"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 if [ -z "${DISPLAY:-}" ]; then

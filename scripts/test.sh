@@ -3,9 +3,7 @@
 # fresh prefix inside Xvfb with a compositor.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-if [ -x "$root/scripts/make-samples.sh" ]; then bash "$root/scripts/make-samples.sh"; fi
+bash "$root/scripts/prepare.sh"
 
 export LV_PREFIX="$root/build/wineprefix-test"
 rm -rf "$LV_PREFIX" "$LV_PREFIX.home"

@@ -20,7 +20,8 @@ if [ ! -s "$clip" ]; then
   mv "$clip.tmp.mp4" "$clip"
 fi
 
-export LV_PREFIX="$build/wineprefix-bench"
+# A prefix of its own, so the /proc sums hold this engine's Wine tree only.
+export LV_PREFIX="$build/wineprefix-bench-video"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 
@@ -62,7 +63,9 @@ wait \$bench || true
 lv_stop_wineserver
 echo "\$t0 \$c0 \$t1 \$c1 \$t2 \$c2 \$t3 \$c3" > "$build/bench/video/samples.txt"
 EOF2
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$inner"
+# make bench gives a 1920x1080 display; alone, make one.
+if [ -n "${DISPLAY:-}" ]; then bash "$inner"
+else xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "$inner"; fi
 
 read -r t0 c0 t1 c1 t2 c2 t3 c3 < "$build/bench/video/samples.txt"
 ticks=$(getconf CLK_TCK)

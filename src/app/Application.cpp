@@ -10,7 +10,12 @@ Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
+    g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
+    g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.panelImageList = std::make_unique<toolkit::ImageList>();
+    // Catalog previews are drawn in 150 x 150 cells; nothing is drawn larger.
+    g_app.panelImageList->SetPictureSizeLimit(150, 150);
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
 }
@@ -20,8 +25,14 @@ void ShutdownCleanup() {
     g_cleanedUp = true;
     if (g_app.videoPlayer) g_app.videoPlayer->Release();
     g_app.videoPlayer.reset();
+    if (g_app.folderMenu) g_app.folderMenu->Destroy();
+    g_app.folderMenu.reset();
+    if (g_app.skinMenu) g_app.skinMenu->Destroy();
+    g_app.skinMenu.reset();
     g_app.gradientColour.reset();
     g_app.catalogRoot.clear();
+    if (g_app.panelImageList) g_app.panelImageList->Clear();
+    g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();
 }

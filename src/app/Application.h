@@ -7,6 +7,8 @@
 #include <string>
 
 #include "library/MemoryImage.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -20,7 +22,10 @@ struct GradientColour {
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
+    std::unique_ptr<toolkit::PopupMenu> folderMenu;
+    std::unique_ptr<toolkit::PopupMenu> skinMenu;
     std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
 

@@ -2,19 +2,45 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "desktop/HostWindow.h"
+#include "library/VideoList.h"
+#include "library/WebCatalog.h"
+#include "web/WebWallpaper.h"
 #include "resource.h"
+
+#include <string>
 
 namespace lv {
 namespace {
-constexpr int kTitleHeight = 32;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
+constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
+
+std::string ResourceBytes(int id) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
+    if (!found) return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
+}
+
+void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
+    App().videoPlayer->Create(surface, x, y, width, height);
+}
+
+void LoadWallpaperHost(HWND owner) {
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine});
+    LoadHostWindow(owner);
+}
 }  // namespace
 
 bool MainWindow::Create() {
@@ -32,8 +58,7 @@ bool MainWindow::Create() {
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate();
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_NCHITTEST: return OnHitTest(lParam);
+    case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
@@ -44,33 +69,59 @@ LRESULT MainWindow::OnCreate() {
     App().mainWindow = hwnd_;
     App().catalogRoot = RunDirectory() + "\\weidong";
     EnsureSingleInstance("1g794");
+    skin_.Create(hwnd_, "窗口EX1", kCaption);
+    skin_.SetColour(kOpaqueBlack);
+    skin_.onTitleButton = [this](int button) { OnSkinButton(button); };
     SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    toolkit::ImageList& images = *App().panelImageList;
+    images.Clear();
+    App().checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
+    CreatePopupMenus();
     EnableDebugPrivilege();
     SetHighPriority();
+    CreateLibraryControls();
+    LoadWallpaperHost(hwnd_);
+    FillVideoList(videoList_, RunDirectory());
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
     return 0;
 }
 
-void MainWindow::OnPaint() {
-    PaintScope paint(hwnd_);
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    UniqueBrush body(CreateSolidBrush(RGB(246, 247, 249)));
-    FillRect(paint.dc(), &client, body.get());
-    RECT title = client;
-    title.bottom = kTitleHeight;
-    UniqueBrush band(CreateSolidBrush(RGB(32, 36, 44)));
-    FillRect(paint.dc(), &title, band.get());
-    SetBkMode(paint.dc(), TRANSPARENT);
-    SetTextColor(paint.dc(), RGB(255, 255, 255));
-    title.left += 12;
-    DrawTextA(paint.dc(), kCaption, -1, &title, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+void MainWindow::CreatePopupMenus() {
+    toolkit::MenuLook look;
+    look.skin = ResourceBytes(IDR_MENU_SKIN);
+    look.background = 0xFFFFFFFF;
+    look.iconColumn = 0xFFFFFFFF;
+    const int sizes[6] = {25, 3, 25, 25, 3, 3};
+    std::copy(std::begin(sizes), std::end(sizes), look.sizes);
+
+    toolkit::PopupMenu& skinMenu = *App().skinMenu;
+    skinMenu.Create(look, OnSkinMenuItem);
+    skinMenu.AddItem("渐变皮肤");
+    skinMenu.AddItem("黑色皮肤");
+    skinMenu.AddItem("使用其他颜色");
+
+    toolkit::PopupMenu& folderMenu = *App().folderMenu;
+    folderMenu.Create(look, OnFolderMenuItem);
+    folderMenu.AddItem("打开目录");
 }
 
-LRESULT MainWindow::OnHitTest(LPARAM lParam) {
-    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToClient(hwnd_, &point);
-    return point.y < kTitleHeight ? HTCAPTION : HTCLIENT;
+void MainWindow::CreateLibraryControls() {
+    videoList_.Create(hwnd_, "超级列表框1", 170, 52, 262, 600);
+    webList_.Create(hwnd_, "图标列表框EX1", 434, 52, 670, 600);
+    // Font holders only: their fonts are read when the catalog is filled.
+    titleFontHolder_.Create(hwnd_, "标签EX1", 40, 424, 72, 72);
+    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
+    folderNameFontHolder_.Create(hwnd_, "标签EX4", 40, 544, 72, 56);
+    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
 }
+
+void MainWindow::OnSkinButton(int button) {
+    if (button == toolkit::SkinWindow::kSkinButton) App().skinMenu->PopUp(hwnd_);
+}
+
+void MainWindow::OnSkinMenuItem(int item, int code) {}
+
+void MainWindow::OnFolderMenuItem(int item, int code) {}
 
 void MainWindow::OnClose() { DestroyWindow(hwnd_); }
 

@@ -2,6 +2,10 @@
 #include <windows.h>
 
 #include "base/Window.h"
+#include "toolkit/SkinWindow.h"
+#include "toolkit/IconList.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 
 namespace lv {
 
@@ -14,12 +18,24 @@ public:
     // Creates and shows the window; the creation handler has run when this returns.
     bool Create();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The skin, which draws the whole window; the panel's controls are its children.
+    toolkit::SkinWindow& skin() { return skin_; }
 
 private:
     LRESULT OnCreate();
-    void OnPaint();
     void OnClose();
-    LRESULT OnHitTest(LPARAM lParam);
+    void OnSkinButton(int button);
+    static void OnSkinMenuItem(int item, int code);
+    static void OnFolderMenuItem(int item, int code);
+    void CreatePopupMenus();
+
+    toolkit::SkinWindow skin_;
+    void CreateLibraryControls();
+
+    toolkit::ListBox videoList_;          // "超级列表框1"
+    toolkit::IconList webList_;           // "图标列表框EX1"
+    toolkit::Label titleFontHolder_;      // "标签EX1"
+    toolkit::Label folderNameFontHolder_; // "标签EX4"
 };
 
 }  // namespace lv

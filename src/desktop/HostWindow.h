@@ -12,4 +12,12 @@ HWND HostWindowHandle();
 HWND BrowserSurface();
 HWND VideoSurface();
 
+// The creation handler's two engine steps. The engines sit above the host, so the
+// application hands them in before loading it; a step left unset does nothing.
+struct HostWindowEngineSteps {
+    void (*createBrowser)(HWND surface, int width, int height) = nullptr;
+    void (*createVideoEngine)(HWND surface, int x, int y, int width, int height) = nullptr;
+};
+void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps);
+
 }  // namespace lv

@@ -3,12 +3,7 @@
 namespace lvtest {
 
 HWND PanelWindowOf(DWORD processId) {
-    for (HWND window : TopLevelWindowsOf(processId)) {
-        char caption[64] = {};
-        GetWindowTextA(window, caption, sizeof caption);
-        if (std::string(caption) == "Lumivane" && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
+    return FindVisibleWindowOf(processId, [](HWND w) { return WindowText(w) == "Lumivane"; });
 }
 
 ProgramFixture::ProgramFixture() = default;

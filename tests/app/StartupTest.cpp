@@ -6,6 +6,26 @@ namespace {
 
 using namespace lvtest;
 
+bool DebugPrivilegeEnabled(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return false;
+    LUID debug{};
+    LookupPrivilegeValueA(nullptr, "SeDebugPrivilege", &debug);
+    std::vector<char> buffer(4096);
+    DWORD size = 0;
+    bool enabled = false;
+    if (GetTokenInformation(token, TokenPrivileges, buffer.data(), buffer.size(), &size)) {
+        auto* privileges = reinterpret_cast<TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+            const LUID_AND_ATTRIBUTES& p = privileges->Privileges[i];
+            if (p.Luid.LowPart == debug.LowPart && p.Luid.HighPart == debug.HighPart)
+                enabled = (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+        }
+    }
+    CloseHandle(token);
+    return enabled;
+}
+
 TEST(Startup, ShowsThePanelAtHighPriorityAndEndsCleanlyOnClose) {
     ProgramFixture program;
     Process* copy = nullptr;
@@ -22,6 +42,8 @@ TEST(Startup, ShowsThePanelAtHighPriorityAndEndsCleanlyOnClose) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, copy->id);
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(GetPriorityClass(process), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+    // Wine runs everything as an administrator, so the debug privilege is there to enable.
+    EXPECT_TRUE(DebugPrivilegeEnabled(process));
     CloseHandle(process);
 
     PostMessageA(panel, WM_CLOSE, 0, 0);
@@ -40,6 +62,28 @@ TEST(SingleInstance, SecondCopyRestoresTheMinimizedFirstAndExits) {
     EXPECT_TRUE(WaitUntil([&] { return !IsIconic(panel); }, 5000)) << "the first copy was not restored";
     EXPECT_TRUE(PanelWindowOf(second.id) == nullptr);
     EXPECT_FALSE(FileExists(program.runDirectory() / "Settings.ini")) << "the second copy changed settings";
+}
+
+TEST(SingleInstance, NothingComesForwardWhenNoWindowIsVisibleOrTheNameDiffers) {
+    ProgramFixture program;
+    HWND panel = program.StartAndWaitForPanel();
+    ASSERT_NE(panel, nullptr);
+
+    ShowWindow(panel, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }, 5000));
+    DWORD start = GetTickCount();
+    EXPECT_EQ(program.Start().Wait(20000), 0u);
+    std::printf("second copy with the panel hidden ended after %lu ms\n", GetTickCount() - start);
+    EXPECT_FALSE(IsWindowVisible(panel));
+
+    // A renamed copy is stopped by the marker, but finds no process of its own name.
+    ShowWindow(panel, SW_SHOWMINIMIZED);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel) != FALSE; }, 5000));
+    const std::string renamed = program.runDirectory() / "Other.exe";
+    ASSERT_TRUE(CopyFileA(program.runDirectory().programPath().c_str(), renamed.c_str(), FALSE));
+    Process other = StartProcess("\"" + renamed + "\"", program.runDirectory().path());
+    EXPECT_EQ(other.Wait(20000), 0u);
+    EXPECT_TRUE(IsIconic(panel)) << "a copy under another name brought the panel forward";
 }
 
 TEST(SingleInstance, TwentyCopiesStartedTogetherLeaveExactlyOne) {

@@ -11,21 +11,13 @@ using namespace lvtest;
 std::string MessageBoxText(HWND box) {
     std::string text;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char buffer[512] = {};
-        GetWindowTextA(child, buffer, sizeof buffer);
-        text += buffer;
-        text += "|";
+        text += WindowText(child) + "|";
     }
     return text;
 }
 
 HWND DialogOf(DWORD processId) {
-    for (HWND window : TopLevelWindowsOf(processId)) {
-        char cls[32] = {};
-        GetClassNameA(window, cls, sizeof cls);
-        if (std::string(cls) == "#32770" && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
+    return FindVisibleWindowOf(processId, [](HWND w) { return WindowClass(w) == "#32770"; });
 }
 
 TEST(LazyFunction, BindsByNameAtTheFirstCall) {

@@ -167,6 +167,25 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
     return search.found;
 }
 
+HWND FindVisibleWindowOf(DWORD processId, const std::function<bool(HWND)>& match) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        if (IsWindowVisible(window) && match(window)) return window;
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string WindowClass(HWND window) {
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
 static std::string ControlName(HWND window) {
     if (const char* name = static_cast<const char*>(GetPropA(window, "LvName"))) {
         DWORD owner = 0;
@@ -215,8 +234,19 @@ bool SaveScreenshot(const std::string& name) {
     std::string shot = std::string(build) + "/shots/" + name + ".png";
     // import is a Unix program; Wine starts it directly.
     std::string command = "Z:\\usr\\bin\\import -display " + std::string(display) + " -window root " + shot;
+    // Wine starts a Unix program without giving back a process to wait for, so wait
+    // for the file itself: present and no longer growing.
+    const std::string file = UnixToWindowsPath(shot);
+    DeleteFileA(file.c_str());
     Process p = StartProcess(command);
-    return p.Wait(20000) == 0 || FileExists(UnixToWindowsPath(shot));
+    DWORD lastSize = 0;
+    return WaitUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return false;
+        bool settled = data.nFileSizeLow != 0 && data.nFileSizeLow == lastSize;
+        lastSize = data.nFileSizeLow;
+        return settled;
+    }, 20000, 100);
 }
 
 bool ColourNear(COLORREF a, COLORREF b, int tolerance) {

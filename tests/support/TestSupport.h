@@ -64,6 +64,10 @@ void PumpMessages(DWORD forMs = 0);
 
 // Top-level windows of a process.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId);
+// The first visible top-level window of a process that matches.
+HWND FindVisibleWindowOf(DWORD processId, const std::function<bool(HWND)>& match);
+std::string WindowText(HWND window);
+std::string WindowClass(HWND window);
 // A descendant whose control name (window property "LvName" or window text) matches.
 HWND FindControl(HWND root, const std::string& name);
 

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lv {
+
+// At most the first `limit` bytes of a file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadFilePrefix(std::string_view path, size_t limit);
+
+}  // namespace lv

@@ -1,0 +1,59 @@
+#include "library/VideoList.h"
+
+#include <windows.h>
+
+#include "base/Handles.h"
+#include "toolkit/ListBox.h"
+
+namespace lv {
+
+const char kVideoPatternTable[] =
+    "*.3g2;*.3gp;*.3gp2;*.3gpp;*.aac;*.ac3;*.aif;*.aifc;*.aiff;*.amr;*.amv;*.ape;*.asf;*.asp;*.au;*.avi;"
+    "*.bik;*.csf;*.dat;*.divx;*.evo;*.f4v;*.flv;*.hlv;*.ifo;*.ivm;*.m1v;*.m2p;*.m2t;*.m2ts;*.m2v;*.m4b;"
+    "*.m4p;*.m4v;*.mag;*.mid;*.mkv;*.mod;*.mov;*.movie;*.mp2v;*.mp2;*.mp3;*.mp4;*.mpa;*.mpeg;*.mpeg4;"
+    "*.mpg;*.mpv2;*.mts;*.ogg;*.ogm;*.pmp;*.pss;*.pva;*.qt;*.ram;*.rm;*.rmvb;*.rp;*.rpm;*.rt;*.scm;*.smi;"
+    "*.smil;*.svx;*.swf;*.tga;*.tod;*.tp;*.tpr;*.ts;*.vcd;*.vob;*.voc;*.vp6;*.wav;*.webm;*.wma;*.wm;"
+    "*.wmp;*.wmv;*.xlmv;*.xv;*.xvid";
+
+std::vector<std::string> VideoPatterns() {
+    std::vector<std::string> patterns;
+    std::string_view rest = kVideoPatternTable;
+    for (;;) {
+        size_t semicolon = rest.find(';');
+        patterns.emplace_back(rest.substr(0, semicolon));
+        if (semicolon == std::string_view::npos) break;
+        rest.remove_prefix(semicolon + 1);
+    }
+    return patterns;
+}
+
+namespace {
+
+// Appends the names of the files (not folders) that one wildcard path lists, in the
+// file system's order. A path the ANSI functions cannot take simply lists nothing.
+void AppendListing(const std::string& wildcardPath, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA(wildcardPath.c_str(), &entry));
+    if (!find) return;
+    do {
+        if (entry.cFileName[0] == '\0') break;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        names.emplace_back(entry.cFileName);
+    } while (FindNextFileA(find.get(), &entry));
+}
+
+}  // namespace
+
+std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
+    const std::string folder = std::string(runDirectory) + "\\dongtai\\";
+    std::vector<std::string> names;
+    for (const std::string& pattern : VideoPatterns()) AppendListing(folder + pattern, names);
+    return names;
+}
+
+void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory) {
+    videoList.RemoveAll();
+    for (const std::string& name : ListVideoFiles(runDirectory)) videoList.AddItem(name);
+}
+
+}  // namespace lv

@@ -1,0 +1,112 @@
+#include "library/WebCatalog.h"
+
+#include <windows.h>
+
+#include "base/Handles.h"
+#include "base/Text.h"
+#include "library/FileBytes.h"
+#include "library/TextExtract.h"
+#include "toolkit/IconList.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Label.h"
+#include "toolkit/Picture.h"
+
+namespace lv {
+
+std::vector<std::string> ListSubfolders(std::string_view folder) {
+    std::string pattern(folder);
+    const bool endsWithBackslash = !pattern.empty() && LastPiece(pattern, "\\").empty();
+    if (!endsWithBackslash) pattern += '\\';
+    pattern += "*.*";
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle find(FindFirstFileA(pattern.c_str(), &entry));
+    if (!find) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (entry.cFileName[0] == '.' || entry.cFileName[0] == '\0') continue;
+        names.emplace_back(entry.cFileName);
+    } while (FindNextFileA(find.get(), &entry));
+    return names;
+}
+
+bool IsPreviewNameInsideFolder(std::string_view name) {
+    if (name.empty() || name.front() == '\\' || name.front() == '/') return false;
+    // A colon would name a drive or an alternate data stream.
+    if (FindCharWise(name, ":") != std::string_view::npos) return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); i += (i < name.size() ? GbkCharLength(name, i) : 1)) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            if (name.substr(start, i - start) == "..") return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string ReadPreview(const std::string& path) {
+    std::optional<std::string> bytes = ReadFilePrefix(path, kPreviewReadLimit + 1);
+    if (!bytes || bytes->size() > kPreviewReadLimit) return {};
+    return std::move(*bytes);
+}
+
+}  // namespace
+
+WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName) {
+    WebWallpaper wallpaper;
+    wallpaper.folderName = folderName;
+    const std::string folder = std::string(catalogRoot) + "\\" + std::string(folderName) + "\\";
+    const std::string projectPath = folder + "project.json";
+    if (GetFileAttributesA(projectPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // One that cannot be read counts as empty: empty title, no picture.
+        const std::string project = Utf8ToAnsi(ReadFilePrefix(projectPath, kProjectReadLimit).value_or(""));
+        wallpaper.title = ExtractBetween(project, kTitleMarker, kValueEndMarker);
+        const std::string previewName = ExtractBetween(project, kPreviewMarker, kValueEndMarker);
+        if (IsPreviewNameInsideFolder(previewName)) wallpaper.previewBytes = ReadPreview(folder + previewName);
+    } else {
+        wallpaper.title = folderName;
+        wallpaper.previewBytes = ReadPreview(folder + "preview.jpg");
+    }
+    return wallpaper;
+}
+
+namespace {
+
+constexpr int kPictureKind = 5;
+constexpr int kTextKind = 0;
+constexpr int kCentredAtTop = 3;
+constexpr COLORREF kTitleGrey = 0x808080;
+
+void LayOutCatalogItems(toolkit::IconList& webList, const toolkit::Label& titleFontHolder,
+                        const toolkit::Label& nameFontHolder) {
+    webList.AddElement(kPictureKind, 5, 5, 150, 150, false);
+    webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleGrey);
+    webList.AddElement(kTextKind, 0, 0, 0, 0, false, kCentredAtTop, nameFontHolder.font());
+}
+
+// The picture number for the item, or 0 (no picture) when the bytes were no image.
+int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
+    const int picture = pictures.PictureAt(pictures.Add(bytes));
+    return toolkit::PictureSize(picture).cx > 0 ? picture : 0;
+}
+
+}  // namespace
+
+void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
+                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot) {
+    LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
+    for (const std::string& folderName : ListSubfolders(catalogRoot)) {
+        const int item = webList.AddItem();
+        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
+        webList.SetItemText(item, 2, wallpaper.title, true);
+        const int picture = AddPreview(pictures, wallpaper.previewBytes);
+        wallpaper.previewBytes = {};
+        webList.SetItemPicture(item, 1, picture, true);
+        webList.SetItemText(item, 3, folderName, true);
+    }
+    webList.Refresh();
+}
+
+}  // namespace lv

@@ -1,0 +1,49 @@
+#pragma once
+// The web wallpaper catalog: one entry per sub-folder of the catalog root, with the
+// title and preview picture its project.json names.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lv {
+
+namespace toolkit {
+class IconList;
+class ImageList;
+class Label;
+}  // namespace toolkit
+
+// project.json is outside input; its markers stand near the top of every real file.
+constexpr size_t kProjectReadLimit = size_t{1} << 20;
+// A preview larger than this is not read at all (no picture) rather than cut.
+constexpr size_t kPreviewReadLimit = size_t{64} << 20;
+
+constexpr char kTitleMarker[] = "\"title\" : \"";
+constexpr char kPreviewMarker[] = "\"preview\" : \"";
+constexpr char kValueEndMarker[] = "\"";
+
+// Names of the direct sub-folders, in the file system's order; names that begin with
+// '.' are left out.
+std::vector<std::string> ListSubfolders(std::string_view folder);
+
+struct WebWallpaper {
+    std::string folderName;    // the item's key, exactly as listed
+    std::string title;         // the shown text
+    std::string previewBytes;  // the picture file's bytes; empty or not an image gives no picture
+};
+
+// Reads one wallpaper folder of the catalog root the way the catalog shows it.
+WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName);
+
+// Lays out the icon list "图标列表框EX1" and adds one item per wallpaper folder: the
+// preview picture (column 1, added to the image list), the title (2) and the folder name
+// (3, never shown). The two labels only hold the fonts of the title and of the name.
+// Items already there stay.
+void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
+                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot);
+
+// True when a preview name from project.json stays inside the wallpaper's folder.
+bool IsPreviewNameInsideFolder(std::string_view previewName);
+
+}  // namespace lv

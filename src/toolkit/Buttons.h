@@ -1,0 +1,80 @@
+#pragma once
+// Clickable controls with a caption (shown as their window text): the push button, the
+// option box (a tick box) and the mode button (one of a group in the same parent).
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/Control.h"
+#include "toolkit/Font.h"
+
+namespace lv::toolkit {
+
+// Hover, press and click handling shared by the three.
+template <typename Derived>
+class Pressable : public Control<Derived> {
+public:
+    void SetCaption(std::string_view caption);
+    const std::string& caption() const { return caption_; }
+    std::function<void()> onClick;
+
+protected:
+    bool CreatePressable(const char* className, HWND parent, std::string_view name, int x, int y, int width,
+                         int height, std::string_view caption);
+    // Handles mouse and keyboard; false for messages it leaves alone.
+    bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnActivated() {}
+    std::string caption_;
+    std::wstring wide_;
+    bool hot_ = false;
+    bool pressed_ = false;
+    bool tracking_ = false;
+};
+
+class PushButton : public Pressable<PushButton> {
+public:
+    static constexpr const char* kClassName = "Lumivane.PushButton";
+    bool Create(HWND parent, std::string_view name, int x, int y, int width, int height,
+                std::string_view caption);
+    // A filled accent button instead of the plain one.
+    void SetPrimary(bool primary);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnPaint();
+    bool primary_ = false;
+};
+
+class OptionBox : public Pressable<OptionBox> {
+public:
+    static constexpr const char* kClassName = "Lumivane.OptionBox";
+    bool Create(HWND parent, std::string_view name, int x, int y, int width, int height,
+                std::string_view caption);
+    bool checked() const { return checked_; }
+    // From code: raises no event.
+    void SetChecked(bool checked);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnActivated() override;
+    void OnPaint();
+    bool checked_ = false;
+};
+
+class ModeButton : public Pressable<ModeButton> {
+public:
+    static constexpr const char* kClassName = "Lumivane.ModeButton";
+    bool Create(HWND parent, std::string_view name, int x, int y, int width, int height,
+                std::string_view caption);
+    bool checked() const { return checked_; }
+    // From code: raises no event and leaves the other mode buttons as they are.
+    void SetChecked(bool checked);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnActivated() override;
+    void OnPaint();
+    bool checked_ = false;
+};
+
+}  // namespace lv::toolkit

@@ -1,0 +1,61 @@
+#include "toolkit/Control.h"
+
+namespace lv::toolkit::detail {
+namespace {
+constexpr const char* kNameProperty = "LvName";
+constexpr const char* kNameAtomProperty = "LvNameAtom";
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+GetDpiForWindowFn DpiFunction() {
+    static GetDpiForWindowFn function = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    return function;
+}
+}  // namespace
+
+void AttachName(HWND window, const std::string& name) {
+    SetPropA(window, kNameProperty, reinterpret_cast<HANDLE>(const_cast<char*>(name.c_str())));
+    if (!name.empty() && name.size() < 255) {
+        ATOM atom = GlobalAddAtomA(name.c_str());
+        if (atom) SetPropA(window, kNameAtomProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
+    }
+}
+
+void DetachName(HWND window) {
+    if (!window) return;
+    RemovePropA(window, kNameProperty);
+    if (HANDLE atom = RemovePropA(window, kNameAtomProperty)) {
+        GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
+    }
+}
+
+UINT DpiOf(HWND window) {
+    if (window) {
+        if (auto function = DpiFunction()) {
+            if (UINT dpi = function(window)) return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    UINT dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY)) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi ? dpi : 96;
+}
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+int Unscale(int value, UINT dpi) { return MulDiv(value, 96, static_cast<int>(dpi)); }
+
+HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
+                         int height, DWORD style, DWORD exStyle, const char* text, void* self) {
+    RegisterWindowClassOnce(className, procedure, CS_DBLCLKS);
+    UINT dpi = DpiOf(parent);
+    DWORD childStyle = parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
+    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi),
+                                  Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent, nullptr,
+                                  GetModuleHandleA(nullptr), self);
+    // Wine puts a new child below its siblings; a control made later must lie above the
+    // skin and the groups made before it, as on Windows.
+    if (window && parent) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return window;
+}
+
+}  // namespace lv::toolkit::detail

@@ -1,0 +1,115 @@
+#include "toolkit/ImageList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "toolkit/Control.h"
+#include "toolkit/ImageDecode.h"
+
+namespace lv::toolkit {
+namespace {
+
+struct StoredPicture {
+    Dib dib;  // empty for bytes that were not an image
+};
+
+struct PictureRegistry {
+    std::unordered_map<int, std::unique_ptr<StoredPicture>> pictures;
+    int next = 1;
+};
+
+PictureRegistry& Registry() {
+    static PictureRegistry registry;
+    return registry;
+}
+
+const StoredPicture* Find(int picture) {
+    auto& r = Registry();
+    auto found = r.pictures.find(picture);
+    return found == r.pictures.end() ? nullptr : found->second.get();
+}
+
+// Decodes and keeps the picture just large enough to cover the limit box.
+std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight) {
+    auto stored = std::make_unique<StoredPicture>();
+    StreamImage image;
+    if (!image.Load(bytes)) return stored;
+    double w = image.width(), h = image.height();
+    double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
+    int width = std::max(1, static_cast<int>(std::lround(w * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(h * scale)));
+    RenderToDib(image.get(), width, height, stored->dib);
+    return stored;
+}
+
+}  // namespace
+
+SIZE PictureSize(int picture) {
+    const StoredPicture* p = Find(picture);
+    if (!p || !p->dib) return SIZE{0, 0};
+    return SIZE{p->dib.width, p->dib.height};
+}
+
+bool PictureExists(int picture) { return Find(picture) != nullptr; }
+
+bool DrawPicture(HDC dc, int picture, const RECT& box, PictureFit fit, BYTE opacity) {
+    const StoredPicture* p = Find(picture);
+    if (!p || !p->dib) return false;
+    int bw = box.right - box.left, bh = box.bottom - box.top;
+    if (bw <= 0 || bh <= 0) return false;
+    const Dib& dib = p->dib;
+    RECT source{0, 0, dib.width, dib.height};
+    RECT dest = box;
+    double sx = static_cast<double>(bw) / dib.width, sy = static_cast<double>(bh) / dib.height;
+    if (fit == PictureFit::Contain) {
+        double s = std::min(sx, sy);
+        int w = std::max(1, static_cast<int>(std::lround(dib.width * s)));
+        int h = std::max(1, static_cast<int>(std::lround(dib.height * s)));
+        dest.left = box.left + (bw - w) / 2;
+        dest.top = box.top + (bh - h) / 2;
+        dest.right = dest.left + w;
+        dest.bottom = dest.top + h;
+    } else if (fit == PictureFit::Cover) {
+        double s = std::max(sx, sy);
+        int w = std::min(dib.width, static_cast<int>(std::lround(bw / s)));
+        int h = std::min(dib.height, static_cast<int>(std::lround(bh / s)));
+        source.left = (dib.width - w) / 2;
+        source.top = (dib.height - h) / 2;
+        source.right = source.left + std::max(1, w);
+        source.bottom = source.top + std::max(1, h);
+    }
+    BlendDib(dc, dib, dest, source, opacity);
+    return true;
+}
+
+ImageList::~ImageList() { Clear(); }
+
+void ImageList::Clear() {
+    auto& r = Registry();
+    for (int picture : pictures_) r.pictures.erase(picture);
+    pictures_.clear();
+}
+
+int ImageList::Add(std::string_view imageFileBytes) {
+    UINT dpi = detail::DpiOf(nullptr);
+    auto stored = Decode(imageFileBytes, detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi));
+    auto& r = Registry();
+    int number = r.next++;
+    r.pictures.emplace(number, std::move(stored));
+    pictures_.push_back(number);
+    return static_cast<int>(pictures_.size()) - 1;
+}
+
+int ImageList::PictureAt(int index) const {
+    if (index < 0 || index >= Count()) return 0;
+    return pictures_[static_cast<size_t>(index)];
+}
+
+void ImageList::SetPictureSizeLimit(int width, int height) {
+    limitWidth_ = std::max(1, width);
+    limitHeight_ = std::max(1, height);
+}
+
+}  // namespace lv::toolkit

@@ -1,0 +1,38 @@
+#pragma once
+// A horizontal slider from 0 to 100. Every change the user makes (drag, click, wheel,
+// arrow keys) raises onPositionChanged with the new position; SetPosition raises nothing.
+#include <functional>
+#include <string_view>
+
+#include "toolkit/Control.h"
+
+namespace lv::toolkit {
+
+class Slider : public Control<Slider> {
+public:
+    static constexpr const char* kClassName = "Lumivane.Slider";
+    static constexpr int kMinimum = 0;
+    static constexpr int kMaximum = 100;
+
+    bool Create(HWND parent, std::string_view name, int x, int y, int width, int height);
+    int position() const { return position_; }
+    void SetPosition(int position);
+
+    std::function<void(int position)> onPositionChanged;
+    // Client x of a position's thumb centre, in device pixels.
+    int ThumbX(int position) const;
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnPaint();
+    int PositionAt(int x) const;
+    void ChangeByUser(int position);
+
+    int position_ = 0;
+    bool dragging_ = false;
+    bool hot_ = false;
+    bool tracking_ = false;
+};
+
+}  // namespace lv::toolkit

@@ -1,0 +1,18 @@
+#pragma once
+// Every control of the toolkit.
+#include "toolkit/Buttons.h"
+#include "toolkit/ColourPicker.h"
+#include "toolkit/Control.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/Font.h"
+#include "toolkit/GroupBox.h"
+#include "toolkit/IconList.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Picture.h"
+#include "toolkit/PictureBox.h"
+#include "toolkit/PopupMenu.h"
+#include "toolkit/SkinWindow.h"
+#include "toolkit/Slider.h"
+#include "toolkit/Timer.h"

@@ -1,0 +1,49 @@
+#pragma once
+// Folder trees for the library tests: a name ending in '\' is a folder, anything else a
+// file with the given bytes. Names are GBK; wide names cover what GBK cannot hold.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace lvtest {
+
+struct TreeEntry {
+    std::string name;   // relative, GBK; ends with '\' for a folder
+    std::string bytes;  // file content
+    DWORD attributes = 0;
+};
+
+void MakeTree(const std::string& root, const std::vector<TreeEntry>& entries);
+
+// Creates a file or folder (trailing L'\\') by its UTF-16 name under a GBK root.
+bool MakeWideEntry(const std::string& root, const std::wstring& relative, const std::string& bytes = "");
+
+// A folder path longer than MAX_PATH below root, made with the \\?\ form; returns its
+// ANSI form (which the ANSI functions cannot take).
+std::string MakeDeepFolder(const std::string& root, size_t minimumLength);
+
+// Removes a tree through the \\?\ wide form, so names longer than MAX_PATH or outside
+// GBK go too.
+void RemoveTreeWide(const std::string& root);
+
+// Image file bytes of a picture filled with one colour, encoded by GDI+ ("image/png",
+// "image/jpeg"); GDI+ must be started. For 1080p previews, `detail` adds a gradient so
+// the JPEG is of a realistic size.
+std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeType, bool detail = false);
+
+// SaveScreenshot, then waits (pumping messages) until the picture is written: under Wine
+// the started import may still be running when its process handle reports an end, and
+// a window destroyed meanwhile is missing from the picture.
+bool SaveScreenshotPumping(const std::string& name);
+
+// A temp folder that also removes what the ANSI functions cannot reach.
+class WideTempDirectory : public TempDirectory {
+public:
+    ~WideTempDirectory() { RemoveTreeWide(path()); }
+};
+
+}  // namespace lvtest

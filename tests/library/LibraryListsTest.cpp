@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LibraryFixtures.h"
+#include "TestSupport.h"
+#include "base/GdiPlus.h"
+#include "library/VideoList.h"
+#include "library/WebCatalog.h"
+#include "toolkit/IconList.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Picture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+namespace tk = lv::toolkit;
+
+std::string RandomBytes(size_t count, unsigned seed) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    return bytes;
+}
+
+// The panel's two lists and two font holders at their places on a window of the panel's size.
+class LibraryLists : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { lv::StartGdiPlus(); }
+
+    void SetUp() override {
+        lv::RegisterWindowClassOnce("LvLibraryListsHost", DefWindowProcA, 0,
+                                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        host_ = CreateWindowExA(0, "LvLibraryListsHost", "library lists", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50,
+                                50, 1107, 656, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(host_, nullptr);
+        ASSERT_TRUE(videoList_.Create(host_, "超级列表框1", 170, 52, 262, 600));
+        ASSERT_TRUE(webList_.Create(host_, "图标列表框EX1", 434, 52, 670, 600));
+        ASSERT_TRUE(titleFont_.Create(host_, "标签EX1", 40, 424, 72, 72));
+        titleFont_.SetFont(tk::Font::SimSun(12));
+        ASSERT_TRUE(nameFont_.Create(host_, "标签EX4", 40, 544, 72, 56));
+        nameFont_.SetFont(tk::Font::SimSun());
+    }
+
+    void TearDown() override {
+        if (host_) DestroyWindow(host_);
+    }
+
+    void FillCatalog(const std::string& root) { lv::FillWebCatalog(webList_, images_, titleFont_, nameFont_, root); }
+
+    void Show() {
+        SetWindowPos(host_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        RedrawWindow(host_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        lvtest::PumpMessages(1500);
+    }
+
+    Names VideoItems() const {
+        Names items;
+        for (int n = 1; n <= videoList_.ItemCount(); ++n) items.push_back(videoList_.ItemText(n));
+        return items;
+    }
+
+    HWND host_ = nullptr;
+    tk::ListBox videoList_;
+    tk::IconList webList_;
+    tk::Label titleFont_;
+    tk::Label nameFont_;
+    tk::ImageList images_;
+};
+
+TEST_F(LibraryLists, VideoFillRebuildsTheWholeList) {
+    lvtest::TempDirectory run;
+    videoList_.AddItem("stale.mp4");
+    videoList_.AddItem("old.avi");
+    videoList_.SetSelection(2);
+    videoList_.SetItemIcon(1, 7);
+
+    lvtest::MakeTree(run / "dongtai", {{"b.mp4"}, {"a.avi"}, {"c.mkv"}, {"clips.mp4\\"}});
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_EQ(VideoItems(), (Names{"a.avi", "c.mkv", "b.mp4"}));
+    EXPECT_EQ(videoList_.Selection(), 0);
+    for (int n = 1; n <= videoList_.ItemCount(); ++n) EXPECT_EQ(videoList_.ItemIcon(n), 0) << n;
+
+    DeleteFileA((run / "dongtai\\c.mkv").c_str());
+    lvtest::WriteFileBytes(run / "dongtai\\d.m2ts", "");
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_EQ(VideoItems(), (Names{"a.avi", "d.m2ts", "d.m2ts", "b.mp4"}));
+
+    lvtest::RemoveTree(run / "dongtai");
+    lv::FillVideoList(videoList_, run.path());
+    EXPECT_EQ(videoList_.ItemCount(), 0);
+}
+
+struct CatalogCase {
+    const char* folder;
+    std::string title;
+    bool picture;
+};
+
+TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
+    lvtest::TempDirectory root;
+    const std::string red = lvtest::EncodeImage(300, 200, RGB(220, 30, 30), "image/png");
+    const std::string blue = lvtest::EncodeImage(640, 360, RGB(30, 60, 200), "image/jpeg");
+    // A 1 x 1 red GIF, written out byte by byte.
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
+    ASSERT_GT(red.size(), 8u);
+    ASSERT_GT(blue.size(), 8u);
+    ASSERT_GT(gif.size(), 8u);
+    lvtest::MakeTree(root.path(), {
+        {"b-red\\project.json", "{\"title\" : \"Red \xE7\xBA\xA2\", \"preview\" : \"red.png\"}"},
+        {"b-red\\red.png", red},
+        {"a-plain\\preview.jpg", blue},
+        {"c-empty-name\\project.json", "{\"title\" : \"Empty\", \"preview\" : \"\"}"},
+        {"c-empty-name\\preview.jpg", blue},
+        {"d-junk\\preview.jpg", RandomBytes(300 << 10, 5)},
+        {"e-nothing\\index.html", "<html></html>"},
+        {"f-gif\\project.json", "{\"preview\" : \"img/p.gif\", \"title\" : \"Gif\"}"},
+        {"f-gif\\img\\p.gif", gif},
+        {"g-json-junk\\project.json", RandomBytes(100 << 10, 11)},
+        {"h-junk-preview\\project.json", "{\"title\" : \"Junk\", \"preview\" : \"p.png\"}"},
+        {"h-junk-preview\\p.png", "\x89PNG\r\n\x1A\n" + RandomBytes(5000, 3)},
+        {".cache\\preview.jpg", blue},
+        {"notes.txt", "plain file"},
+    });
+    const CatalogCase expected[] = {
+        {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
+        {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
+        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false},
+    };
+    const Names order = lv::ListSubfolders(root.path());
+    ASSERT_EQ(order.size(), std::size(expected));
+
+    FillCatalog(root.path());
+    EXPECT_EQ(webList_.ElementCount(), 3);
+    ASSERT_EQ(webList_.ItemCount(), static_cast<int>(order.size()));
+    for (int n = 1; n <= webList_.ItemCount(); ++n) {
+        const std::string folder = webList_.ItemText(n, 3);
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(folder, order[static_cast<size_t>(n - 1)]);
+        auto c = std::find_if(std::begin(expected), std::end(expected), [&](const CatalogCase& e) { return e.folder == folder; });
+        ASSERT_NE(c, std::end(expected));
+        if (folder != "g-json-junk") EXPECT_EQ(webList_.ItemText(n, 2), c->title);
+        const int picture = webList_.ItemPicture(n, 1);
+        if (c->picture) {
+            EXPECT_GT(tk::PictureSize(picture).cx, 0);
+        } else {
+            EXPECT_EQ(picture, 0);
+        }
+    }
+    // Every folder's preview went to the image list, good or bad.
+    EXPECT_EQ(images_.Count(), static_cast<int>(order.size()));
+    Show();  // junk pictures must paint as nothing, not crash
+}
+
+TEST_F(LibraryLists, MissingCatalogRootStillLaysOutTheList) {
+    lvtest::TempDirectory run;
+    FillCatalog(run / "weidong");
+    EXPECT_EQ(webList_.ElementCount(), 3);
+    EXPECT_EQ(webList_.ItemCount(), 0);
+}
+
+bool IsTextGrey(COLORREF c) {
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    return std::max({r, g, b}) - std::min({r, g, b}) < 40 && r < 200;
+}
+
+TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneGreyTitleLineAtTheTopOfItsBand) {
+    lvtest::TempDirectory root;
+    lvtest::MakeTree(root.path(), {
+        {"w\\project.json", "{\"title\" : \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW WWWWWWWWWW\", \"preview\" : \"p.png\"}"},
+        {"w\\p.png", lvtest::EncodeImage(300, 300, RGB(220, 30, 30), "image/png")},
+    });
+    FillCatalog(root.path());
+    ASSERT_EQ(webList_.ItemCount(), 1);
+    Show();
+    RECT cell = webList_.ItemRect(1);
+    POINT origin{cell.left, cell.top};
+    ClientToScreen(webList_.hwnd(), &origin);
+    auto at = [&](int x, int y) { return lvtest::ScreenPixel(origin.x + x, origin.y + y); };
+    const COLORREF red = RGB(220, 30, 30);
+
+    EXPECT_TRUE(lvtest::ColourNear(at(80, 60), red, 30));
+    EXPECT_TRUE(lvtest::ColourNear(at(20, 20), red, 30));
+    EXPECT_TRUE(lvtest::ColourNear(at(150, 100), red, 30));
+    EXPECT_FALSE(lvtest::ColourNear(at(2, 80), red, 60)) << "picture starts at x 5";
+    EXPECT_FALSE(lvtest::ColourNear(at(80, 158), red, 60)) << "picture ends at y 155";
+
+    int greyInBand = 0, greyBelowLine = 0, greyAbove = 0, left = 1000, right = -1;
+    bool nearTitleGrey = false;
+    for (int y = 100; y < 155; ++y) {
+        for (int x = 5; x < 155; ++x) {
+            COLORREF c = at(x, y);
+            if (!IsTextGrey(c)) continue;
+            if (y < 130) ++greyAbove;
+            else if (y < 148) ++greyInBand, left = std::min(left, x), right = std::max(right, x);
+            else ++greyBelowLine;
+            if (lvtest::ColourNear(c, RGB(128, 128, 128), 24)) nearTitleGrey = true;
+        }
+    }
+    lvtest::SaveScreenshotPumping("library-item-layout");
+    EXPECT_GT(greyInBand, 30) << "title drawn in the band at y 130";
+    EXPECT_EQ(greyAbove, 0) << "nothing above the band";
+    EXPECT_EQ(greyBelowLine, 0) << "one line, not wrapped";
+    EXPECT_TRUE(nearTitleGrey) << "title colour 128, 128, 128";
+    EXPECT_LT(std::abs((left + right) / 2 - 80), 8) << "centred across the 150-pixel band";
+}
+
+TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
+    const std::string dist = lvtest::DistDirectory();
+    ASSERT_TRUE(lvtest::FileExists(dist + "\\weidong\\aurora\\project.json")) << "scripts/make-samples.sh has not run";
+    lv::FillVideoList(videoList_, dist);
+    FillCatalog(dist + "\\weidong");
+
+    const Names clips = VideoItems();
+    const Names samples = {"cells.avi", "aurora-loop.mkv", "\xBA\xA3\xC0\xCB Waves.mp4", "bubbles.webm"};
+    auto last = clips.begin();
+    for (const std::string& clip : samples) {
+        auto found = std::find(last, clips.end(), clip);
+        EXPECT_NE(found, clips.end()) << clip;
+        if (found != clips.end()) last = found;
+    }
+    std::vector<std::pair<std::string, std::string>> web;
+    for (int n = 1; n <= webList_.ItemCount(); ++n) {
+        web.emplace_back(webList_.ItemText(n, 3), webList_.ItemText(n, 2));
+        EXPECT_GT(tk::PictureSize(webList_.ItemPicture(n, 1)).cx, 0) << webList_.ItemText(n, 3);
+    }
+    std::sort(web.begin(), web.end());
+    EXPECT_EQ(web, (std::vector<std::pair<std::string, std::string>>{
+                       {"aurora", "\xBC\xAB\xB9\xE2 Aurora"},
+                       {"bubbles", "Bubbles \xC5\xDD\xC5\xDD"},
+                       {"ocean-waves", "ocean-waves"},
+                       {"rain", "\xD3\xEA\xD2\xB9 Rainy Night"},
+                       {"\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD", "\xD0\xC7\xBF\xD5 Starry Sky"},
+                   }));
+    Show();
+    EXPECT_TRUE(lvtest::SaveScreenshotPumping("library-sample-lists"));
+}
+
+}  // namespace

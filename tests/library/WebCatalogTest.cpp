@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "LibraryFixtures.h"
+#include "TestSupport.h"
+#include "library/WebCatalog.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Deterministic junk, the same on every run.
+std::string RandomBytes(size_t count, unsigned seed) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+std::string Project(const std::string& body) { return "{\n" + body + "\n}\n"; }
+
+struct WallpaperCase {
+    const char* name;
+    std::vector<lvtest::TreeEntry> files;  // inside the wallpaper folder "w"
+    std::string title;
+    std::string preview;
+};
+
+const std::string kPicture = "PICTURE-BYTES";
+const std::string kOther = "OTHER-BYTES";
+
+const WallpaperCase kWallpaperCases[] = {
+    {"title and preview by the markers",
+     {{"project.json", Project("\"title\" : \"Aurora\",\n\"preview\" : \"shot.png\"")}, {"shot.png", kPicture}},
+     "Aurora", kPicture},
+    {"no space before the colon is no title",
+     {{"project.json", Project("\"title\": \"Aurora\", \"preview\" : \"shot.png\"")}, {"shot.png", kPicture}},
+     "", kPicture},
+    {"capital T is no title", {{"project.json", Project("\"Title\" : \"Aurora\"")}}, "", ""},
+    {"two spaces are no match", {{"project.json", Project("\"title\"  :  \"Aurora\", \"preview\"  : \"p.jpg\"")}, {"p.jpg", kPicture}},
+     "", ""},
+    {"first occurrence wins, also nested",
+     {{"project.json", Project("\"general\" : {\"title\" : \"Inner\", \"preview\" : \"a.jpg\"},\n"
+                               "\"title\" : \"Outer\", \"preview\" : \"b.jpg\"")},
+      {"a.jpg", kPicture}, {"b.jpg", kOther}},
+     "Inner", kPicture},
+    {"escapes are kept raw", {{"project.json", Project("\"title\" : \"Rain \\u2602\"")}}, "Rain \\u2602", ""},
+    {"an escaped quote cuts after the backslash", {{"project.json", Project("\"title\" : \"A \\\"B\\\"\"")}}, "A \\", ""},
+    {"characters outside gbk become question marks",
+     {{"project.json", Project("\"title\" : \"Rain \xE2\x98\x82\"")}}, "Rain ?", ""},
+    {"chinese title in gbk",
+     {{"project.json", Project("\"title\" : \"\xE6\x98\x9F\xE7\xA9\xBA Starry\"")}}, "\xD0\xC7\xBF\xD5 Starry", ""},
+    {"a byte-order mark does not hide the markers",
+     {{"project.json", "\xEF\xBB\xBF" + Project("\"title\" : \"Bom\"")}}, "Bom", ""},
+    {"a zero byte ends the project text",
+     {{"project.json", std::string("{\"x\":1,\0\"title\" : \"Hidden\"}", 28)}}, "", ""},
+    {"preview in a sub-folder, joined as written",
+     {{"project.json", Project("\"title\" : \"Sub\", \"preview\" : \"img/p.gif\"")}, {"img\\p.gif", kPicture}},
+     "Sub", kPicture},
+    {"empty preview name shows no picture, even beside a preview.jpg",
+     {{"project.json", Project("\"title\" : \"Empty\", \"preview\" : \"\"")}, {"preview.jpg", kPicture}},
+     "Empty", ""},
+    {"no preview key shows no picture, even beside a preview.jpg",
+     {{"project.json", Project("\"title\" : \"NoKey\"")}, {"preview.jpg", kPicture}}, "NoKey", ""},
+    {"missing preview file", {{"project.json", Project("\"preview\" : \"gone.jpg\"")}}, "", ""},
+    {"preview name naming a folder", {{"project.json", Project("\"preview\" : \"img\"")}, {"img\\"}}, "", ""},
+    {"no project.json: folder name and preview.jpg", {{"preview.jpg", kPicture}, {"index.html", "<html>"}}, "w", kPicture},
+    {"no project.json and no preview.jpg", {{"index.html", "<html>"}}, "w", ""},
+    {"project.json that cannot be read takes the project branch",
+     {{"project.json\\"}, {"preview.jpg", kPicture}}, "", ""},
+    {"preview names that leave the folder are not read",
+     {{"project.json", Project("\"title\" : \"Up\", \"preview\" : \"../outside.jpg\"")}}, "Up", ""},
+    {"an empty project.json", {{"project.json", ""}, {"preview.jpg", kPicture}}, "", ""},
+};
+
+TEST(ReadWebWallpaper, FolderFixtures) {
+    for (const WallpaperCase& c : kWallpaperCases) {
+        SCOPED_TRACE(c.name);
+        lvtest::TempDirectory root;
+        lvtest::WriteFileBytes(root / "outside.jpg", kOther);
+        lvtest::MakeTree(root / "w", c.files);
+        const lv::WebWallpaper w = lv::ReadWebWallpaper(root.path(), "w");
+        EXPECT_EQ(w.folderName, "w");
+        EXPECT_EQ(w.title, c.title);
+        EXPECT_EQ(w.previewBytes, c.preview);
+    }
+}
+
+TEST(ReadWebWallpaper, PreviewNamesThatStayInsideTheFolder) {
+    struct Case { const char* name; bool inside; } cases[] = {
+        {"preview.jpg", true}, {"img/p.gif", true}, {"img\\p.gif", true}, {"a..b.png", true},
+        {"..", false}, {"../x.jpg", false}, {"..\\x.jpg", false}, {"img/../../x.jpg", false},
+        {"\\x.jpg", false}, {"/x.jpg", false}, {"C:\\x.jpg", false}, {"p.jpg:stream", false}, {"", false},
+        {"\xD6\xD0\\p.jpg", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::IsPreviewNameInsideFolder(c.name), c.inside) << c.name;
+}
+
+TEST(ReadWebWallpaper, ReadsOnlyTheFirstMebibyteOfProjectJson) {
+    lvtest::TempDirectory root;
+    const std::string pad(50u << 20, ' ');
+    lvtest::MakeTree(root.path(), {
+        {"top\\project.json", Project("\"title\" : \"Top\", \"preview\" : \"p.jpg\"" + pad)},
+        {"top\\p.jpg", kPicture},
+        {"late\\project.json", Project(pad + "\"title\" : \"Late\"")},
+        {"edge\\project.json", std::string(lv::kProjectReadLimit - 12, ' ') + "\"title\" : \"Cut\""},
+    });
+    lv::WebWallpaper top = lv::ReadWebWallpaper(root.path(), "top");
+    EXPECT_EQ(top.title, "Top");
+    EXPECT_EQ(top.previewBytes, kPicture);
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "late").title, "");
+    // The marker ends inside the first MiB, its value's end quote lies beyond it.
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "edge").title, "");
+}
+
+TEST(ReadWebWallpaper, RandomBytesAsProjectJsonAndPreview) {
+    lvtest::TempDirectory root;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const std::string folder = "r" + std::to_string(seed);
+        lvtest::MakeTree(root / folder, {{"project.json", RandomBytes(64 << 10, seed)}});
+        lv::WebWallpaper w = lv::ReadWebWallpaper(root.path(), folder);
+        EXPECT_EQ(w.title.find('\0'), std::string::npos);
+        EXPECT_EQ(w.folderName, folder);
+    }
+    const std::string junk = RandomBytes(200 << 10, 99);
+    lvtest::MakeTree(root / "junkpreview", {{"preview.jpg", junk}});
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "junkpreview").previewBytes, junk);
+}
+
+TEST(ListSubfolders, KeepsFoldersInListingOrderAndSkipsDotNamesAndFiles) {
+    lvtest::TempDirectory root;
+    lvtest::MakeTree(root.path(), {
+        {"b-wall\\"}, {"a-wall\\"}, {".cache\\"}, {".hidden-wall\\"}, {"has.dot\\"},
+        {"\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD\\"},  // 星空 壁纸
+        {"hidden\\", "", FILE_ATTRIBUTE_HIDDEN}, {"system\\", "", FILE_ATTRIBUTE_SYSTEM},
+        {"plain.txt"}, {"noext"}, {"index.html"}, {"a-wall\\inner\\"},
+    });
+    Names raw;  // the file system's own order of the folders we expect
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((root / "*.*").c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && entry.cFileName[0] != '.') raw.push_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    Names sorted = raw;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (Names{"a-wall", "b-wall", "has.dot", "hidden", "system", "\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD"}));
+
+    EXPECT_EQ(lv::ListSubfolders(root.path()), raw);
+    EXPECT_EQ(lv::ListSubfolders(root.path() + "\\"), raw);
+}
+
+TEST(ListSubfolders, MissingFolderAndTrailByteBackslash) {
+    lvtest::TempDirectory root;
+    EXPECT_TRUE(lv::ListSubfolders(root / "missing").empty());
+    lvtest::WriteFileBytes(root / "file", "x");
+    EXPECT_TRUE(lv::ListSubfolders(root / "file").empty());
+    // 0x95 0x5C is one character whose second byte equals '\': the path does not end in '\'.
+    const std::string trail = root / "\x95\x5C";
+    lvtest::MakeTree(trail, {{"inside\\"}});
+    EXPECT_EQ(lv::ListSubfolders(trail), (Names{"inside"}));
+}
+
+TEST(ListSubfolders, NamesOutsideGbkAndPathsPastMaxPath) {
+    lvtest::WideTempDirectory root;
+    ASSERT_TRUE(lvtest::MakeWideEntry(root.path(), L"rain\u2602\\"));
+    ASSERT_TRUE(lvtest::MakeWideEntry(root.path(), L"rain\u2602\\project.json", Project("\"title\" : \"Umbrella\"")));
+    const std::string longName(230, 'L');
+    lvtest::MakeTree(root.path(), {{longName + "\\project.json", Project("\"title\" : \"Long\"")},
+                                   {longName + "\\preview.jpg", kPicture}});
+    const Names names = lv::ListSubfolders(root.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "rain?"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), longName), names.end());
+
+    // The ANSI name cannot reach the folder: it shows as listed, with no picture.
+    lv::WebWallpaper rain = lv::ReadWebWallpaper(root.path(), "rain?");
+    EXPECT_EQ(rain.title, "rain?");
+    EXPECT_EQ(rain.previewBytes, "");
+    // project.json lies past MAX_PATH: either it is read, or the folder shows by name.
+    lv::WebWallpaper longOne = lv::ReadWebWallpaper(root.path(), longName);
+    if (longOne.title == "Long") EXPECT_EQ(longOne.previewBytes, "");
+    else EXPECT_EQ(longOne.title, longName);
+    EXPECT_GT((root / longName + "\\project.json").size(), size_t{MAX_PATH});
+}
+
+}  // namespace

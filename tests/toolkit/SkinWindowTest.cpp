@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "ToolkitTest.h"
+#include "toolkit/SkinWindow.h"
+
+namespace {
+using namespace lvtest;
+using lv::toolkit::SkinWindow;
+
+// A top-level window that records its own minimise and close events.
+class Frame : public lv::WindowBase<Frame> {
+public:
+    Frame() {
+        lv::RegisterWindowClassOnce("Lumivane.SkinTestFrame", StaticProcedure);
+        CreateWindowExA(0, "Lumivane.SkinTestFrame", "Lumivane", WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX, 100,
+                        100, 436, 300, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+    }
+    ~Frame() { DestroyWindow(hwnd_); }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_CLOSE) {
+            ++closes;
+            return 0;
+        }
+        if (message == WM_SIZE && wParam == SIZE_MINIMIZED) ++minimised;
+        return DefaultProcedure(message, wParam, lParam);
+    }
+    int closes = 0;
+    int minimised = 0;
+};
+
+class SkinWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(skin.Create(frame.hwnd(), "窗口EX1", "Lumivane"));
+        skin.onTitleButton = [this](int button) { buttons.push_back(button); };
+        Settle(100);
+    }
+    POINT ButtonCentre(int button) const {
+        RECT r = skin.ButtonRect(button);
+        return TestWindow::ScreenOf(skin.hwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    Frame frame;
+    SkinWindow skin;
+    std::vector<int> buttons;
+};
+
+TEST_F(SkinWindowTest, TitleButtonOneRaisesTheButtonEvent) {
+    Click(ButtonCentre(SkinWindow::kSkinButton));
+    EXPECT_EQ(buttons, std::vector<int>{1});
+    EXPECT_EQ(frame.closes, 0);
+    EXPECT_EQ(frame.minimised, 0);
+}
+
+TEST_F(SkinWindowTest, CloseButtonRaisesTheWindowsCloseEvent) {
+    Click(ButtonCentre(SkinWindow::kCloseButton));
+    EXPECT_EQ(frame.closes, 1);
+    EXPECT_TRUE(buttons.empty());
+}
+
+TEST_F(SkinWindowTest, MinimiseButtonMinimisesTheWindow) {
+    Click(ButtonCentre(SkinWindow::kMinimiseButton));
+    EXPECT_TRUE(WaitUntil([&] { return IsIconic(frame.hwnd()) != FALSE; }, 3000));
+    EXPECT_EQ(frame.minimised, 1);
+    EXPECT_TRUE(buttons.empty());
+}
+
+TEST_F(SkinWindowTest, DraggingTheTitleMovesTheWindow) {
+    // The move loop runs inside the press, on this thread: the rest of the drag comes
+    // from another thread, as the user's hand would.
+    std::thread hand([] {
+        Sleep(300);
+        for (int step = 1; step <= 10; ++step) {
+            SetCursorPos(250 + step * 6, 115 + step * 4);
+            INPUT move{};
+            move.type = INPUT_MOUSE;
+            move.mi.dwFlags = MOUSEEVENTF_MOVE;
+            SendInput(1, &move, sizeof move);
+            Sleep(30);
+        }
+        INPUT up{};
+        up.type = INPUT_MOUSE;
+        up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(1, &up, sizeof up);
+    });
+    Press(TestWindow::ScreenOf(skin.hwnd(), 150, 15));
+    Settle(600);
+    hand.join();
+    Settle(200);
+    RECT r{};
+    GetWindowRect(frame.hwnd(), &r);
+    EXPECT_EQ(r.left, 160);
+    EXPECT_EQ(r.top, 140);
+}
+
+TEST_F(SkinWindowTest, CoversTheFrameAndFollowsItsSize) {
+    RECT client{}, covered{};
+    GetClientRect(frame.hwnd(), &client);
+    GetClientRect(skin.hwnd(), &covered);
+    EXPECT_TRUE(EqualRect(&client, &covered));
+    SetWindowPos(frame.hwnd(), nullptr, 0, 0, 844, 300, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(skin.hwnd(), &covered);
+    EXPECT_EQ(covered.right, 844);
+}
+
+TEST_F(SkinWindowTest, OpacityMakesTheFrameLayeredWithThatAlpha) {
+    struct Case { int opacity; BYTE alpha; };
+    for (Case c : {Case{0, 0}, Case{128, 128}, Case{255, 255}, Case{300, 255}, Case{-5, 0}}) {
+        skin.SetOpacity(c.opacity);
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        ASSERT_TRUE(GetLayeredWindowAttributes(frame.hwnd(), nullptr, &alpha, &flags));
+        EXPECT_EQ(alpha, c.alpha);
+        EXPECT_TRUE(flags & LWA_ALPHA);
+        EXPECT_EQ(skin.opacity(), c.alpha);
+    }
+}
+
+TEST_F(SkinWindowTest, BothColourSettingsAreSetTogether) {
+    skin.SetColour(0xFF102030);
+    EXPECT_EQ(skin.firstColour(), 0xFF102030u);
+    EXPECT_EQ(skin.secondColour(), 0xFF102030u);
+    Settle(100);
+    POINT band = TestWindow::ScreenOf(skin.hwnd(), 200, 4);
+    EXPECT_TRUE(ColourNear(ScreenPixel(band.x, band.y), RGB(0x10, 0x20, 0x30), 4));
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// A stand-in for the Windows shell's desktop windows, which Wine does not have:
+// "Progman" with its icon view "SHELLDLL_DefView", and the worker windows the shell
+// creates when it is sent 0x052C. The layout is chosen on the command line.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ShellProtocol.h"
+#include "base/Handles.h"
+#include "base/Window.h"
+
+namespace desktopshell {
+namespace {
+
+constexpr UINT kSplitDesktopMessage = 0x052C;
+constexpr COLORREF kColourKey = RGB(255, 0, 255);
+constexpr DWORD kSilentWaitMs = 20000;
+constexpr UINT_PTR kRestackTimer = 1;
+constexpr UINT kRestackDelayMs = 100;
+
+enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
+
+// What a window of the stand-in is; it decides how the window paints.
+enum class Role { Progman, IconView, EmptyIconView, IconWorker, CoverWorker, ChildWorker, Holder };
+
+class ShellWindow : public lv::WindowBase<ShellWindow> {
+public:
+    explicit ShellWindow(Role role) : role_(role) {}
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    static WNDPROC Procedure() { return StaticProcedure; }
+
+private:
+    void OnPaint();
+    LRESULT OnWindowPosChanging(WINDOWPOS* pos);
+    Role role_;
+};
+
+class Shell {
+public:
+    explicit Shell(Layout layout) : layout_(layout) {}
+    void Create();
+    void Destroy();
+    void Restart();
+    LRESULT OnSplitRequest();
+    bool quitRequested() const { return quitRequested_; }
+    bool arranging() const { return arranging_; }
+    void OnRestackTimer();
+    HANDLE quitEvent = nullptr;
+
+private:
+    HWND CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle);
+    HWND CreateChild(HWND parent, const char* className, Role role, DWORD exStyle);
+    void StackAtBottom(const std::vector<HWND>& topToBottom);
+    void SplitClassic(const char* iconWorkerClass, const char* coverClass);
+
+    Layout layout_;
+    std::vector<std::unique_ptr<ShellWindow>> windows_;
+    std::vector<HWND> topLevels_;  // created windows, Progman last
+    HWND progman_ = nullptr;
+    HWND iconView_ = nullptr;
+    bool split_ = false;
+    bool quitRequested_ = false;
+    bool arranging_ = false;
+    std::vector<HWND> stack_;  // the shell's top-level windows, top to bottom
+};
+
+Shell* g_shell = nullptr;
+UINT g_restartMessage = 0;
+UINT g_quitMessage = 0;
+
+const char* kIconCaptions[kIconCount] = {"此电脑", "回收站", "文档", "Lumivane"};
+
+void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
+    lv::UniqueBrush brush(CreateSolidBrush(colour));
+    FillRect(dc, &rect, brush.get());
+}
+
+void DrawIcon(HDC dc, int index) {
+    RECT picture = IconPicture(index);
+    lv::UniqueBrush body(CreateSolidBrush(kPictureColour));
+    lv::UniquePen edge(CreatePen(PS_SOLID, 1, RGB(150, 105, 10)));
+    {
+        lv::SelectObjectScope brush(dc, body.get());
+        lv::SelectObjectScope pen(dc, edge.get());
+        RoundRect(dc, picture.left, picture.top + 8, picture.right, picture.bottom, 8, 8);
+    }
+    RECT tab{picture.left + 2, picture.top + 2, picture.left + 22, picture.top + 10};
+    FillColour(dc, tab, RGB(210, 150, 20));
+
+    RECT cell = IconCell(index);
+    RECT caption{cell.left, picture.bottom + 4, cell.right, cell.bottom};
+    lv::UniqueFont font(CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
+                                    0, "Microsoft YaHei"));
+    lv::SelectObjectScope useFont(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+    RECT shadow = caption;
+    OffsetRect(&shadow, 1, 1);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextA(dc, kIconCaptions[index], -1, &shadow, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextA(dc, kIconCaptions[index], -1, &caption, DT_CENTER | DT_TOP | DT_SINGLELINE);
+}
+
+LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: return 1;  // everything is drawn in OnPaint
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_TIMER:
+        if (role_ == Role::Progman && wParam == kRestackTimer && g_shell) g_shell->OnRestackTimer();
+        return 0;
+    case kSplitDesktopMessage:
+        if (role_ == Role::Progman && g_shell) return g_shell->OnSplitRequest();
+        break;
+    case WM_CLOSE:
+        if (role_ == Role::Progman) { PostQuitMessage(0); return 0; }
+        break;
+    }
+    if (role_ == Role::Progman && message != 0) {
+        // Restarting destroys this very window, so it runs from the message loop.
+        if (message == g_restartMessage) { PostThreadMessageA(GetCurrentThreadId(), g_restartMessage, 0, 0); return 0; }
+        if (message == g_quitMessage) { PostQuitMessage(0); return 0; }
+    }
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+void ShellWindow::OnPaint() {
+    lv::PaintScope paint(hwnd_);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    switch (role_) {
+    case Role::Progman:
+    case Role::ChildWorker: FillColour(paint.dc(), client, kDesktopColour); break;
+    case Role::CoverWorker: FillColour(paint.dc(), client, kCoverColour); break;
+    // The icon worker is see-through wherever the icon view draws nothing.
+    case Role::IconWorker: FillColour(paint.dc(), client, kColourKey); break;
+    case Role::IconView:
+        for (int i = 0; i < kIconCount; ++i) DrawIcon(paint.dc(), i);
+        break;
+    case Role::EmptyIconView:
+    case Role::Holder: break;
+    }
+}
+
+// The desktop windows stay below every other window, as the real ones do.
+LRESULT ShellWindow::OnWindowPosChanging(WINDOWPOS* pos) {
+    bool topLevel = GetAncestor(hwnd_, GA_PARENT) == GetDesktopWindow();
+    if (topLevel && !(pos->flags & SWP_NOZORDER) && !(g_shell && g_shell->arranging())) pos->flags |= SWP_NOZORDER;
+    return 0;
+}
+
+HWND Shell::CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle) {
+    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
+    auto window = std::make_unique<ShellWindow>(role);
+    HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | exStyle, className, title,
+                                WS_POPUP | style, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, GetModuleHandleA(nullptr), window.get());
+    windows_.push_back(std::move(window));
+    topLevels_.insert(topLevels_.begin(), hwnd);
+    return hwnd;
+}
+
+HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exStyle) {
+    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
+    auto window = std::make_unique<ShellWindow>(role);
+    RECT client{};
+    GetClientRect(parent, &client);
+    HWND hwnd = CreateWindowExA(exStyle, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, client.right,
+                                client.bottom, parent, nullptr, GetModuleHandleA(nullptr), window.get());
+    windows_.push_back(std::move(window));
+    return hwnd;
+}
+
+void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
+    stack_ = topToBottom;
+    arranging_ = true;
+    for (HWND window : topToBottom) {
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    arranging_ = false;
+    // Wine raises a newly mapped window again once the X server has shown it.
+    SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
+}
+
+void Shell::OnRestackTimer() {
+    KillTimer(progman_, kRestackTimer);
+    arranging_ = true;
+    for (HWND window : stack_) {
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    arranging_ = false;
+}
+
+void Shell::Create() {
+    split_ = false;
+    progman_ = CreateTopLevel("Progman", "Program Manager", Role::Progman, WS_CLIPCHILDREN, 0);
+    iconView_ = CreateChild(progman_, "SHELLDLL_DefView", Role::IconView, WS_EX_TRANSPARENT);
+    ShowWindow(progman_, SW_SHOWNA);
+    StackAtBottom({progman_});
+    UpdateWindow(progman_);
+}
+
+void Shell::Destroy() {
+    for (HWND window : topLevels_) DestroyWindow(window);
+    topLevels_.clear();
+    windows_.clear();
+    progman_ = iconView_ = nullptr;
+}
+
+void Shell::Restart() {
+    Destroy();
+    Create();
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+}
+
+// The icon worker takes the icon view, with an empty worker directly behind it.
+void Shell::SplitClassic(const char* iconWorkerClass, const char* coverClass) {
+    HWND iconWorker = CreateTopLevel(iconWorkerClass, "", Role::IconWorker, 0, WS_EX_LAYERED);
+    SetLayeredWindowAttributes(iconWorker, kColourKey, 255, LWA_COLORKEY);
+    HWND cover = CreateTopLevel(coverClass, "", Role::CoverWorker, 0, 0);
+    if (layout_ == Layout::Grandchild) {
+        HWND holder = CreateChild(iconWorker, "Lumivane.ShellHolder", Role::Holder, WS_EX_TRANSPARENT);
+        SetParent(iconView_, holder);
+    } else {
+        SetParent(iconView_, iconWorker);
+    }
+    for (HWND window : {cover, iconWorker}) ShowWindow(window, SW_SHOWNA);
+
+    switch (layout_) {
+    case Layout::TwoWorkers: {
+        HWND secondWorker = CreateTopLevel(iconWorkerClass, "", Role::IconWorker, 0, WS_EX_LAYERED);
+        SetLayeredWindowAttributes(secondWorker, kColourKey, 255, LWA_COLORKEY);
+        CreateChild(secondWorker, "SHELLDLL_DefView", Role::EmptyIconView, WS_EX_TRANSPARENT);
+        HWND secondCover = CreateTopLevel(coverClass, "", Role::CoverWorker, 0, 0);
+        for (HWND window : {secondCover, secondWorker}) ShowWindow(window, SW_SHOWNA);
+        StackAtBottom({iconWorker, cover, secondWorker, secondCover, progman_});
+        break;
+    }
+    case Layout::WorkerThenProgman: StackAtBottom({cover, iconWorker, progman_}); break;
+    case Layout::WorkerLast: StackAtBottom({progman_, cover, iconWorker}); break;
+    default: StackAtBottom({iconWorker, cover, progman_}); break;
+    }
+}
+
+LRESULT Shell::OnSplitRequest() {
+    if (layout_ == Layout::Silent) {
+        // A hung shell: the sender waits until its time-out. Still end when told to.
+        if (WaitForSingleObject(quitEvent, kSilentWaitMs) == WAIT_OBJECT_0) {
+            quitRequested_ = true;
+            PostQuitMessage(0);
+        }
+        return 0;
+    }
+    if (split_) return 0;
+    split_ = true;
+    switch (layout_) {
+    case Layout::Win24H2: {
+        HWND worker = CreateChild(progman_, "WorkerW", Role::ChildWorker, 0);
+        SetWindowPos(worker, iconView_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        break;
+    }
+    case Layout::LowercaseClass: SplitClassic("workerw", "workerw"); break;
+    case Layout::SuffixedClass: SplitClassic("WorkerWx", "WorkerW"); break;
+    default: SplitClassic("WorkerW", "WorkerW"); break;
+    }
+    return 0;
+}
+
+bool ParseLayout(const std::string& name, Layout* layout) {
+    if (name.empty()) { *layout = Layout::Classic; return true; }
+    for (size_t i = 0; i < std::size(kLayoutNames); ++i) {
+        if (name == kLayoutNames[i]) { *layout = static_cast<Layout>(i); return true; }
+    }
+    return false;
+}
+
+// The first word of the command line after the program name.
+std::string LayoutArgument() {
+    std::string line = GetCommandLineA();
+    size_t i = 0;
+    if (!line.empty() && line[0] == '"') {
+        i = line.find('"', 1);
+        i = i == std::string::npos ? line.size() : i + 1;
+    } else {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    return line.substr(i, end - i);
+}
+
+int Run() {
+    Layout layout;
+    if (!ParseLayout(LayoutArgument(), &layout)) return 2;
+    g_restartMessage = RegisterWindowMessageA(kRestartMessageName);
+    g_quitMessage = RegisterWindowMessageA(kQuitMessageName);
+    lv::UniqueHandle restartEvent(CreateEventA(nullptr, FALSE, FALSE, kRestartEventName));
+    lv::UniqueHandle quitEvent(CreateEventA(nullptr, FALSE, FALSE, kQuitEventName));
+
+    Shell shell(layout);
+    shell.quitEvent = quitEvent.get();
+    g_shell = &shell;
+    shell.Create();
+
+    HANDLE events[] = {restartEvent.get(), quitEvent.get()};
+    bool running = true;
+    while (running && !shell.quitRequested()) {
+        DWORD woken = MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) shell.Restart();
+        else if (woken == WAIT_OBJECT_0 + 1) running = false;
+        MSG msg;
+        while (running && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) running = false;
+            else if (!msg.hwnd && msg.message == g_restartMessage) shell.Restart();
+            else DispatchMessageA(&msg);
+        }
+    }
+    shell.Destroy();
+    g_shell = nullptr;
+    return 0;
+}
+
+}  // namespace
+}  // namespace desktopshell
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return desktopshell::Run(); }
