@@ -213,6 +213,15 @@ TEST_F(EngineTest, CloseThenOpenAnotherFileOnTheSameInstance) {
     ExpectBars(0, kWidth, "reopened");
 }
 
+TEST_F(EngineTest, OpensAChinesePathInTheAnsiCodePage) {
+    TempDirectory folder;
+    std::string path = folder / "\xBA\xA3\xC0\xCB \xB2\xCA\xCC\xF5.mp4";  // 海浪 彩条.mp4 in GBK
+    ASSERT_TRUE(CopyFileA(Clip("bars-h264.mp4").c_str(), path.c_str(), FALSE));
+    ASSERT_TRUE(OpenAndWait(path));
+    ExpectBars(0, kWidth, "Chinese path");
+    api_.Close(h_);
+}
+
 class WideEngineTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -269,7 +278,9 @@ class EngineBadInputTest : public EngineTest, public ::testing::WithParamInterfa
 TEST_P(EngineBadInputTest, FailsCleanlyAndStaysUsable) {
     TempDirectory folder;
     std::string path = folder / GetParam().name;
-    if (GetParam().create) ASSERT_TRUE(WriteFileBytes(path, GetParam().content));
+    if (GetParam().create) {
+        ASSERT_TRUE(WriteFileBytes(path, GetParam().content));
+    }
     DWORD start = GetTickCount();
     EXPECT_EQ(api_.OpenA(h_, path.c_str()), 0);
     EXPECT_LT(GetTickCount() - start, 10000u);
