@@ -25,8 +25,9 @@ export LV_PREFIX="$build/wineprefix-bench-video"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 
-# CPU ticks per process of every process whose environment names this prefix, as
-# "pid:ticks" words; a phase's CPU is the sum of per-process growth between two samples.
+# CPU ticks per thread of every process whose environment names this prefix, as
+# "pid/tid/name:ticks" words; a phase's CPU is the sum of per-thread growth between two
+# samples, and the busiest threads say where it went.
 cat > "$build/bench/video/cpu.py" <<'PY'
 import os, sys
 prefix = ("WINEPREFIX=" + sys.argv[1]).encode()
@@ -37,8 +38,15 @@ for pid in os.listdir("/proc"):
     try:
         if prefix not in open(f"/proc/{pid}/environ", "rb").read().split(b"\0"):
             continue
-        fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-        words.append(f"{pid}:{int(fields[11]) + int(fields[12])}")
+        if "wine" not in os.readlink(f"/proc/{pid}/exe"):
+            continue  # this script's own helpers inherit the prefix too
+        exe = open(f"/proc/{pid}/stat").read().split("(", 1)[1].rsplit(")", 1)[0]
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            stat = open(f"/proc/{pid}/task/{tid}/stat").read()
+            name = stat.split("(", 1)[1].rsplit(")", 1)[0]
+            fields = stat.rsplit(")", 1)[1].split()
+            label = (exe + "/" + name).replace(" ", "_").replace(",", "_").replace(":", "_")
+            words.append(f"{pid}/{tid}/{label}:{int(fields[11]) + int(fields[12])}")
     except OSError:
         pass
 print(",".join(words) or "none")
@@ -81,16 +89,26 @@ t0, c0, t1, c1, t2, c2, t3, c3, ticks, ws, duration, ru, rs = sys.argv[1:]
 t0, t1, t2, t3, duration = map(float, (t0, t1, t2, t3, duration))
 ticks = int(ticks)
 def sample(text):
-    return {w.split(":")[0]: int(w.split(":")[1]) for w in text.split(",") if ":" in w}
-def grown(before, after):
+    return {w.rsplit(":", 1)[0]: int(w.rsplit(":", 1)[1]) for w in text.split(",") if ":" in w}
+def growth(before, after):
     before, after = sample(before), sample(after)
-    return sum(max(0, t - before.get(pid, 0)) for pid, t in after.items())
-play = grown(c0, c1) / ticks / (t1 - t0)
-paused = grown(c2, c3) / ticks / (t3 - t2)
+    return {key: max(0, t - before.get(key, 0)) for key, t in after.items()}
+def busiest(grown, seconds):
+    named = {}
+    for key, t in grown.items():
+        label = key.split("/", 2)[2]
+        named[label] = named.get(label, 0) + t
+    top = sorted(named.items(), key=lambda item: -item[1])[:4]
+    return ", ".join(f"{label} {t / ticks / seconds:.3f}" for label, t in top if t)
+playing, idle = growth(c0, c1), growth(c2, c3)
+play = sum(playing.values()) / ticks / (t1 - t0)
+paused = sum(idle.values()) / ticks / (t3 - t2)
 ffmpeg = (float(ru) + float(rs)) / duration
 print(f"video 1080p H.264/AAC playback: {play:.3f} CPU s per s (whole Wine tree, {t1 - t0:.1f} s)")
 print(f"ffmpeg -f null on the same clip: {ffmpeg:.3f} CPU s per s of video")
 print(f"ratio engine / ffmpeg: {play / ffmpeg:.2f}x (goal <= 1.5x)")
 print(f"working set while playing: {int(ws) / 1024:.1f} MB")
 print(f"paused: {paused:.3f} CPU s per s ({t3 - t2:.1f} s)")
+print(f"busiest threads playing (exe/thread CPU s per s): {busiest(playing, t1 - t0)}")
+print(f"busiest threads paused: {busiest(idle, t3 - t2)}")
 PY
