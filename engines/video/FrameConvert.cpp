@@ -59,23 +59,17 @@ void FrameScaler::Configure(int sourceWidth, int sourceHeight, int destWidth, in
     destHeight_ = destHeight;
     matrix_ = matrix;
     lumaColumn_.resize(destWidth);
-    chromaColumn_.resize(destWidth);
     for (int x = 0; x < destWidth; ++x) {
         int source = static_cast<int>((static_cast<int64_t>(x) * sourceWidth + sourceWidth / 2) / destWidth);
         if (source >= sourceWidth) source = sourceWidth - 1;
         lumaColumn_[x] = source;
-        chromaColumn_[x] = source >> 1;
     }
     sourceRow_.resize(destHeight);
     for (int y = 0; y < destHeight; ++y) {
         int source = static_cast<int>((static_cast<int64_t>(y) * sourceHeight + sourceHeight / 2) / destHeight);
         sourceRow_[y] = source >= sourceHeight ? sourceHeight - 1 : source;
     }
-    // Rounded up to whole groups of eight so the vector loop never needs a tail.
-    size_t padded = (static_cast<size_t>(destWidth) + 7) & ~size_t{7};
-    rowY_.assign(padded, 16);
-    rowU_.assign(padded, 128);
-    rowV_.assign(padded, 128);
+    sourceRowBgra_.assign(static_cast<size_t>(sourceWidth), 0);
 }
 
 bool FrameScaler::Matches(int sourceWidth, int sourceHeight, int destWidth, int destHeight) const {
@@ -83,37 +77,35 @@ bool FrameScaler::Matches(int sourceWidth, int sourceHeight, int destWidth, int 
            destHeight == destHeight_;
 }
 
-void FrameScaler::ConvertRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out) const {
+void FrameScaler::ConvertRowDirect(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width,
+                                   uint8_t* out) const {
     const Coefficients& c = matrix_ == YuvMatrix::Bt709 ? kBt709 : kBt601;
     int x = 0;
+    // Eight pixels a step, each chroma sample doubled across its two columns.
+    for (; x + 8 <= width; x += 8) {
+        __m128i y8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x));
+        int32_t uWord, vWord;
+        std::memcpy(&uWord, u + x / 2, 4);
+        std::memcpy(&vWord, v + x / 2, 4);
+        __m128i u4 = _mm_cvtsi32_si128(uWord);
+        __m128i v4 = _mm_cvtsi32_si128(vWord);
+        ConvertEight(y8, _mm_unpacklo_epi8(u4, u4), _mm_unpacklo_epi8(v4, v4), c, out + x * 4);
+    }
+    for (; x < width; ++x) ConvertOne(y[x], u[x / 2], v[x / 2], c, out + x * 4);
+}
+
+void FrameScaler::ConvertRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out) const {
     if (destWidth_ == sourceWidth_) {
-        // 1:1 columns: read the planes directly, doubling each chroma sample.
-        for (; x + 8 <= destWidth_; x += 8) {
-            __m128i y8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x));
-            int32_t uWord, vWord;
-            std::memcpy(&uWord, u + x / 2, 4);
-            std::memcpy(&vWord, v + x / 2, 4);
-            __m128i u4 = _mm_cvtsi32_si128(uWord);
-            __m128i v4 = _mm_cvtsi32_si128(vWord);
-            ConvertEight(y8, _mm_unpacklo_epi8(u4, u4), _mm_unpacklo_epi8(v4, v4), c, out + x * 4);
-        }
-        for (; x < destWidth_; ++x) ConvertOne(y[x], u[x / 2], v[x / 2], c, out + x * 4);
+        ConvertRowDirect(y, u, v, destWidth_, out);
         return;
     }
-    uint8_t* rowY = rowY_.data();
-    uint8_t* rowU = rowU_.data();
-    uint8_t* rowV = rowV_.data();
-    for (int i = 0; i < destWidth_; ++i) {
-        rowY[i] = y[lumaColumn_[i]];
-        rowU[i] = u[chromaColumn_[i]];
-        rowV[i] = v[chromaColumn_[i]];
-    }
-    for (; x + 8 <= destWidth_; x += 8) {
-        ConvertEight(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowY + x)),
-                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowU + x)),
-                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowV + x)), c, out + x * 4);
-    }
-    for (; x < destWidth_; ++x) ConvertOne(rowY[x], rowU[x], rowV[x], c, out + x * 4);
+    // Convert the source row once at its own width, then pick whole pixels: one
+    // vector pass plus one 32-bit load per shown pixel, whichever way it scales.
+    uint32_t* row = sourceRowBgra_.data();
+    ConvertRowDirect(y, u, v, sourceWidth_, reinterpret_cast<uint8_t*>(row));
+    auto* pixels = reinterpret_cast<uint32_t*>(out);
+    const int* column = lumaColumn_.data();
+    for (int i = 0; i < destWidth_; ++i) pixels[i] = row[column[i]];
 }
 
 void FrameScaler::Convert(const PlanarFrame& frame, uint8_t* dest, int destStride) const {

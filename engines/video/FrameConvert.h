@@ -29,11 +29,12 @@ public:
 
 private:
     void ConvertRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out) const;
+    void ConvertRowDirect(const uint8_t* y, const uint8_t* u, const uint8_t* v, int width, uint8_t* out) const;
 
     int sourceWidth_ = 0, sourceHeight_ = 0, destWidth_ = 0, destHeight_ = 0;
     YuvMatrix matrix_ = YuvMatrix::Bt601;
-    std::vector<int> lumaColumn_, chromaColumn_, sourceRow_;
-    mutable std::vector<uint8_t> rowY_, rowU_, rowV_;
+    std::vector<int> lumaColumn_, sourceRow_;
+    mutable std::vector<uint32_t> sourceRowBgra_;  // one source row, converted
 };
 
 // Same conversion for 32-bit RGB input (a decoder that offers nothing planar).

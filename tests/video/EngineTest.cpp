@@ -76,9 +76,9 @@ protected:
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         RegisterClassA(&wc);
         parent_ = CreateWindowExA(WS_EX_TOPMOST, "EngineTestParent", "engine test", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  parentWidth_, kHeight, nullptr, nullptr, wc.hInstance, nullptr);
+                                  parentWidth_, parentHeight_, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(parent_, nullptr);
-        h_ = api_.Create(parent_, 0, 0, parentWidth_, kHeight, OnProgress, OnStatus, OnReady, 0, 0, 0,
+        h_ = api_.Create(parent_, 0, 0, parentWidth_, parentHeight_, OnProgress, OnStatus, OnReady, 0, 0, 0,
                          OnCodecMissing, 0);
         ASSERT_NE(h_, 0);
         PumpMessages(100);
@@ -104,6 +104,7 @@ protected:
     EngineApi api_;
     HWND parent_ = nullptr;
     int parentWidth_ = kWidth;
+    int parentHeight_ = kHeight;
     int h_ = 0;
 };
 
@@ -114,10 +115,10 @@ const Bar kBars[] = {
     {4, RGB(191, 0, 191), "magenta"}, {6, RGB(0, 0, 191), "blue"},
 };
 
-void ExpectBars(int left, int width, const std::string& what) {
+void ExpectBars(int left, int width, const std::string& what, int y = 60) {
     for (const Bar& bar : kBars) {
         int x = left + (2 * bar.index + 1) * width / 14;
-        COLORREF seen = ScreenPixel(x, 60);
+        COLORREF seen = ScreenPixel(x, y);
         EXPECT_TRUE(ColourNear(seen, bar.colour, 40))
             << what << ": " << bar.name << " bar at x=" << x << " shows " << std::hex << seen;
     }
@@ -236,6 +237,24 @@ TEST_F(WideEngineTest, KeepsTheAspectRatioOnBlack) {
     EXPECT_TRUE(ColourNear(ScreenPixel(20, 120), RGB(0, 0, 0), 8));
     EXPECT_TRUE(ColourNear(ScreenPixel(460, 120), RGB(0, 0, 0), 8));
     ExpectBars(80, 320, "letterboxed");
+}
+
+class ScaledEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        parentWidth_ = 640;
+        parentHeight_ = 480;
+        EngineTest::SetUp();
+    }
+};
+
+TEST_F(ScaledEngineTest, EnlargesToFillTheDisplay) {
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    SaveScreenshot("video-engine-scaled");
+    ExpectBars(0, 640, "twice the size", 120);
+    // Picture down to the bottom edge, not the parent window's white ground.
+    EXPECT_FALSE(ColourNear(ScreenPixel(40, 476), RGB(0xFF, 0xFF, 0xFF), 8));
+    EXPECT_FALSE(ColourNear(ScreenPixel(600, 20), RGB(0, 0, 0), 30)) << "not scaled to the full width";
 }
 
 TEST_F(EngineTest, GettersAndOptions) {
