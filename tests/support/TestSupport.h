@@ -36,11 +36,11 @@ private:
     std::string path_;
 };
 
-// A temp run directory holding a copy of the staged program (and optionally more files
-// from build/dist, relative paths).
+// A temp run directory holding a copy of the staged program and its video engine (or the
+// files from build/dist given, relative paths).
 class RunDirectoryFixture : public TempDirectory {
 public:
-    explicit RunDirectoryFixture(const std::vector<std::string>& fromDist = {"Lumivane.exe"});
+    explicit RunDirectoryFixture(const std::vector<std::string>& fromDist = {"Lumivane.exe", "APlayerCaller.dll"});
     std::string programPath() const { return *this / "Lumivane.exe"; }
 };
 

@@ -1,0 +1,363 @@
+#include "PlayerInstance.h"
+
+#include <evcode.h>
+#include <vfwmsgs.h>
+
+#include <cmath>
+#include <vector>
+
+#include "CodecFolder.h"
+#include "ContainerProbe.h"
+
+namespace lv::video {
+namespace {
+
+constexpr char kMessageClass[] = "LumivaneVideoEvents";
+constexpr UINT kGraphEvent = WM_APP + 1;
+constexpr UINT kFirstFrame = WM_APP + 2;
+constexpr UINT kReady = WM_APP + 3;
+constexpr UINT kCodecMissing = WM_APP + 4;
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT kProgressIntervalMs = 500;
+constexpr char kVersion[] = "APlayerCaller 1.0";
+
+std::wstring WidePath(const char* path) {
+    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    std::wstring wide(length > 0 ? length : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+std::vector<ComPtr<IPin>> UnconnectedOutputs(IGraphBuilder* graph) {
+    std::vector<ComPtr<IPin>> pins;
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.put()))) return pins;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.put(), nullptr) == S_OK) {
+        ComPtr<IEnumPins> enumPins;
+        if (FAILED(filter->EnumPins(enumPins.put()))) continue;
+        ComPtr<IPin> pin;
+        while (enumPins->Next(1, pin.put(), nullptr) == S_OK) {
+            PIN_DIRECTION direction;
+            ComPtr<IPin> peer;
+            if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT &&
+                pin->ConnectedTo(peer.put()) == VFW_E_NOT_CONNECTED)
+                pins.push_back(pin);
+        }
+    }
+    return pins;
+}
+
+ComPtr<IPin> FirstOutputPin(IBaseFilter* filter) {
+    ComPtr<IEnumPins> pins;
+    ComPtr<IPin> pin;
+    if (FAILED(filter->EnumPins(pins.put()))) return pin;
+    while (pins->Next(1, pin.put(), nullptr) == S_OK) {
+        PIN_DIRECTION direction;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT) return pin;
+    }
+    pin.reset();
+    return pin;
+}
+
+// control.h declares no __uuidof for these interfaces.
+template <typename I>
+ComPtr<I> QueryGraph(IGraphBuilder* graph, REFIID iid) {
+    ComPtr<I> result;
+    graph->QueryInterface(iid, result.put_void());
+    return result;
+}
+
+}  // namespace
+
+PlayerInstance::PlayerInstance(const Callbacks& callbacks) : callbacks_(callbacks) {
+    config_[APLAYER_OPTION_LOOP] = "1";
+    config_[APLAYER_OPTION_GROUP_AVAILABLE] = "0";
+    config_[APLAYER_OPTION_GROUP_ENABLED] = "0";
+}
+
+PlayerInstance::~PlayerInstance() {
+    ReleaseGraph();
+    if (messageWindow_) SetWindowLongPtrA(messageWindow_.get(), GWLP_USERDATA, 0);
+}
+
+bool PlayerInstance::Create(HWND parent, int x, int y, int width, int height) {
+    HINSTANCE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&PlayerInstance::MessageProcedure), &module);
+    WNDCLASSEXA wc{sizeof wc};
+    if (!GetClassInfoExA(module, kMessageClass, &wc)) {
+        wc = WNDCLASSEXA{sizeof wc};
+        wc.lpfnWndProc = MessageProcedure;
+        wc.hInstance = module;
+        wc.lpszClassName = kMessageClass;
+        RegisterClassExA(&wc);
+    }
+    messageWindow_.reset(CreateWindowExA(0, kMessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr));
+    if (!messageWindow_) return false;
+    SetWindowLongPtrA(messageWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    LoadCodecFolderOnce();
+    return display_.Create(parent, x, y, width, height);
+}
+
+LRESULT CALLBACK PlayerInstance::MessageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<PlayerInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self) return self->OnMessage(message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT PlayerInstance::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case kGraphEvent: OnGraphEvents(); return 0;
+    case kFirstFrame: OnFirstFrameShown(wParam); return 0;
+    case kReady: OnReady(wParam); return 0;
+    case kCodecMissing: OnCodecMissing(wParam); return 0;
+    case WM_TIMER:
+        if (wParam == kProgressTimer) OnProgressTimer();
+        return 0;
+    }
+    return DefWindowProcA(messageWindow_.get(), message, wParam, lParam);
+}
+
+HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool withCodecFolder, bool* anythingRendered) {
+    *anythingRendered = false;
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  graph_.put_void());
+    if (FAILED(hr)) return hr;
+    ComPtr<IBaseFilter> source;
+    hr = graph_->AddSourceFilter(path.c_str(), path.c_str(), source.put());
+    if (FAILED(hr)) return hr;
+
+    generation_++;
+    HWND notify = messageWindow_.get();
+    WPARAM generation = generation_;
+    renderer_ = new VideoRenderer(display_, [notify, generation] { PostMessageA(notify, kFirstFrame, generation, 0); });
+    hr = graph_->AddFilter(renderer_, L"Lumivane video");
+    if (FAILED(hr)) return hr;
+    if (withCodecFolder) AddCodecFilters(graph_.get());
+    ComPtr<IPin> sourceOut = FirstOutputPin(source.get());
+    if (!sourceOut) return VFW_E_CANNOT_RENDER;
+    ComPtr<IPin> rendererIn;
+    renderer_->FindPin(L"In", rendererIn.put());
+    // Our renderer first, so the graph picks a decoder path into it; then the rest.
+    if (SUCCEEDED(graph_->Connect(sourceOut.get(), rendererIn.get()))) *anythingRendered = true;
+    for (ComPtr<IPin>& pin : UnconnectedOutputs(graph_.get()))
+        if (SUCCEEDED(graph_->Render(pin.get()))) *anythingRendered = true;
+
+    return S_OK;
+}
+
+int PlayerInstance::Open(const char* path) {
+    Close();
+    if (!path || !*path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+    bool rendered = false;
+    std::wstring widePath = WidePath(path);
+    HRESULT hr = BuildGraph(widePath, false, &rendered);
+    bool videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
+    if (!videoConnected && CodecFilterCount() > 0) {
+        // Once more with the user's extra decoders in the graph, which it tries first.
+        ReleaseGraph();
+        hr = BuildGraph(widePath, true, &rendered);
+        videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
+    }
+    std::string codecName;
+    // The splitter drops a stream it cannot decode without a word: read the header.
+    if (!videoConnected) codecName = ProbeVideoCodec(path);
+    if (FAILED(hr) || !videoConnected) {
+        if (!codecName.empty()) {
+            // Known container with a video stream nobody here decodes.
+            ReleaseGraph();
+            missingCodec_ = codecName;
+            PostMessageA(messageWindow_.get(), kCodecMissing, generation_, 0);
+            return 1;
+        }
+        if (FAILED(hr) || !rendered) {
+            ReleaseGraph();
+            return 0;
+        }
+        // Sound only: play it.
+    }
+    control_ = QueryGraph<IMediaControl>(graph_.get(), IID_IMediaControl);
+    events_ = QueryGraph<IMediaEventEx>(graph_.get(), IID_IMediaEventEx);
+    seeking_ = QueryGraph<IMediaSeeking>(graph_.get(), IID_IMediaSeeking);
+    audio_ = QueryGraph<IBasicAudio>(graph_.get(), IID_IBasicAudio);
+    if (!control_ || !events_) {
+        ReleaseGraph();
+        return 0;
+    }
+    events_->SetNotifyWindow(reinterpret_cast<OAHWND>(messageWindow_.get()), kGraphEvent, 0);
+    ApplyVolume();
+    state_ = APLAYER_STATE_OPENING;
+    if (FAILED(control_->Run())) {
+        ReleaseGraph();
+        return 0;
+    }
+    state_ = APLAYER_STATE_PLAYING;
+    readyDelivered_ = false;
+    firstFramePending_ = false;
+    PostMessageA(messageWindow_.get(), kReady, generation_, 0);
+    SetTimer(messageWindow_.get(), kProgressTimer, kProgressIntervalMs, nullptr);
+    return 1;
+}
+
+void PlayerInstance::ReleaseGraph() {
+    if (messageWindow_) KillTimer(messageWindow_.get(), kProgressTimer);
+    if (control_) control_->Stop();
+    if (events_) events_->SetNotifyWindow(0, 0, 0);
+    audio_.reset();
+    seeking_.reset();
+    events_.reset();
+    control_.reset();
+    if (graph_ && renderer_) graph_->RemoveFilter(renderer_);
+    graph_.reset();
+    if (renderer_) {
+        renderer_->Release();
+        renderer_ = nullptr;
+    }
+    generation_++;
+    state_ = APLAYER_STATE_IDLE;
+}
+
+void PlayerInstance::Close() {
+    bool hadGraph = graph_ || renderer_;
+    ReleaseGraph();
+    if (hadGraph) display_.Clear();
+}
+
+int PlayerInstance::Play() {
+    if (!control_) return 0;
+    if (FAILED(control_->Run())) return 0;
+    state_ = APLAYER_STATE_PLAYING;
+    return 1;
+}
+
+int PlayerInstance::Pause() {
+    if (!control_) return 0;
+    if (FAILED(control_->Pause())) return 0;
+    state_ = APLAYER_STATE_PAUSED;
+    return 1;
+}
+
+int PlayerInstance::SetVolume(int volume) {
+    volume_ = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    ApplyVolume();
+    return 1;
+}
+
+void PlayerInstance::ApplyVolume() {
+    if (!audio_) return;
+    // DirectShow volume is attenuation in hundredths of a decibel.
+    long attenuation = volume_ <= 0 ? -10000 : static_cast<long>(std::lround(2000.0 * std::log10(volume_ / 100.0)));
+    if (attenuation < -10000) attenuation = -10000;
+    audio_->put_Volume(attenuation);
+}
+
+int PlayerInstance::SetConfig(int option, const char* value) {
+    if (option == APLAYER_OPTION_GROUP_AVAILABLE) return 0;  // read-only
+    config_[option] = value ? value : "";
+    return 1;
+}
+
+const char* PlayerInstance::Config(int option) {
+    auto found = config_.find(option);
+    if (found == config_.end()) return nullptr;
+    returnedText_ = found->second;
+    return returnedText_.c_str();
+}
+
+const char* PlayerInstance::Version() {
+    returnedText_ = kVersion;
+    return returnedText_.c_str();
+}
+
+bool PlayerInstance::LoopsAtEnd() {
+    auto found = config_.find(APLAYER_OPTION_LOOP);
+    return found == config_.end() || found->second != "0";
+}
+
+int PlayerInstance::DurationMs() {
+    LONGLONG duration = 0;
+    if (!seeking_ || FAILED(seeking_->GetDuration(&duration))) return 0;
+    return static_cast<int>(duration / 10000);
+}
+
+int PlayerInstance::PositionMs() {
+    LONGLONG position = 0;
+    if (!seeking_ || FAILED(seeking_->GetCurrentPosition(&position))) return 0;
+    return static_cast<int>(position / 10000);
+}
+
+int PlayerInstance::SetPositionMs(int position) {
+    if (!seeking_ || !control_) return 0;
+    LONGLONG target = static_cast<LONGLONG>(position < 0 ? 0 : position) * 10000;
+    // Seeking a running graph under Wine can leave its streaming threads stuck at the
+    // next stop: seek it stopped, as the loop does, then restore the state.
+    control_->Stop();
+    HRESULT hr = seeking_->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    if (state_ == APLAYER_STATE_PAUSED) control_->Pause();
+    else control_->Run();
+    return SUCCEEDED(hr) ? 1 : 0;
+}
+
+SIZE PlayerInstance::VideoSize() { return renderer_ ? renderer_->VideoSize() : SIZE{0, 0}; }
+
+void PlayerInstance::OnGraphEvents() {
+    if (!events_) return;
+    long code = 0;
+    LONG_PTR first = 0, second = 0;
+    bool ended = false;
+    while (events_ && events_->GetEvent(&code, &first, &second, 0) == S_OK) {
+        events_->FreeEventParams(code, first, second);
+        if (code == EC_COMPLETE) ended = true;
+    }
+    if (ended) OnEndOfFile();
+}
+
+void PlayerInstance::OnEndOfFile() {
+    if (!control_ || !LoopsAtEnd()) {
+        state_ = APLAYER_STATE_PAUSED;
+        return;
+    }
+    // Seeking a completed graph and running it again sticks under Wine; stop first.
+    control_->Stop();
+    if (seeking_) {
+        LONGLONG start = 0;
+        seeking_->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    }
+    if (state_ == APLAYER_STATE_PAUSED) control_->Pause();
+    else control_->Run();
+}
+
+void PlayerInstance::OnReady(WPARAM generation) {
+    if (generation != generation_) return;
+    readyDelivered_ = true;
+    if (callbacks_.ready) callbacks_.ready();
+    if (generation == generation_ && firstFramePending_) {
+        firstFramePending_ = false;
+        if (callbacks_.status) callbacks_.status(state_, 0);
+    }
+}
+
+void PlayerInstance::OnFirstFrameShown(WPARAM generation) {
+    if (generation != generation_) return;
+    // Ready comes first; a picture drawn before it waits for it.
+    if (!readyDelivered_) {
+        firstFramePending_ = true;
+        return;
+    }
+    if (callbacks_.status) callbacks_.status(state_, 0);
+}
+
+void PlayerInstance::OnCodecMissing(WPARAM generation) {
+    if (generation != generation_) return;
+    std::string name = missingCodec_;
+    missingCodec_.clear();
+    if (callbacks_.codecMissing) callbacks_.codecMissing(name.c_str());
+}
+
+void PlayerInstance::OnProgressTimer() {
+    if (callbacks_.progress && graph_) callbacks_.progress(PositionMs(), DurationMs(), state_);
+}
+
+}  // namespace lv::video

@@ -1,0 +1,90 @@
+#pragma once
+// One engine instance: the display, a hidden message window on the creating thread
+// (every callback is made from there), and the DirectShow graph of the open file.
+#include <windows.h>
+#include <dshow.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "APlayerCaller.h"
+#include "FrameDisplay.h"
+#include "VideoRenderer.h"
+#include "base/Handles.h"
+
+namespace lv::video {
+
+struct Callbacks {
+    APlayerProgressCallback progress = nullptr;
+    APlayerStatusCallback status = nullptr;
+    APlayerReadyCallback ready = nullptr;
+    APlayerCodecMissingCallback codecMissing = nullptr;
+};
+
+class PlayerInstance {
+public:
+    explicit PlayerInstance(const Callbacks& callbacks);
+    ~PlayerInstance();
+    PlayerInstance(const PlayerInstance&) = delete;
+    PlayerInstance& operator=(const PlayerInstance&) = delete;
+
+    bool Create(HWND parent, int x, int y, int width, int height);
+
+    int Open(const char* path);
+    void Close();
+    int Play();
+    int Pause();
+    int SetVolume(int volume);
+    int Volume() const { return volume_; }
+    int SetConfig(int option, const char* value);
+    const char* Config(int option);
+    const char* Version();
+    HWND Window() const { return display_.window(); }
+    int BufferProgress() const { return graph_ ? 100 : 0; }
+    int DurationMs();
+    int PositionMs();
+    int SetPositionMs(int position);
+    int State() const { return state_; }
+    SIZE VideoSize();
+
+private:
+    static LRESULT CALLBACK MessageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnGraphEvents();
+    void OnEndOfFile();
+    void OnFirstFrameShown(WPARAM generation);
+    void OnReady(WPARAM generation);
+    void OnCodecMissing(WPARAM generation);
+    void OnProgressTimer();
+
+    // Builds the graph for path: our renderer connected first, every other stream rendered.
+    // withCodecFolder adds the codecs folder's filters first.
+    HRESULT BuildGraph(const std::wstring& path, bool withCodecFolder, bool* anythingRendered);
+    void ReleaseGraph();
+    void ApplyVolume();
+    bool LoopsAtEnd();
+
+    ComApartment com_;
+    Callbacks callbacks_;
+    FrameDisplay display_;
+    UniqueHwnd messageWindow_;
+
+    ComPtr<IGraphBuilder> graph_;
+    ComPtr<IMediaControl> control_;
+    ComPtr<IMediaEventEx> events_;
+    ComPtr<IMediaSeeking> seeking_;
+    ComPtr<IBasicAudio> audio_;
+    VideoRenderer* renderer_ = nullptr;  // held while a graph exists
+
+    WPARAM generation_ = 0;  // bumps on every open/close so stale posts are dropped
+    bool readyDelivered_ = false;
+    bool firstFramePending_ = false;
+    std::string missingCodec_;
+    int state_ = APLAYER_STATE_IDLE;
+    int volume_ = 100;
+    std::map<int, std::string> config_;
+    std::string returnedText_;
+};
+
+}  // namespace lv::video

@@ -1,0 +1,140 @@
+#include "video/VideoPlayer.h"
+
+#include <shellapi.h>
+
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
+#include "video/VolumeSlider.h"
+#include "web/WebWallpaper.h"
+
+#ifndef LUMIVANE_CODEC_PACK_URL
+#error "LUMIVANE_CODEC_PACK_URL must be defined by the build"
+#endif
+
+namespace lv {
+
+const char kCodecPackUrl[] = LUMIVANE_CODEC_PACK_URL;
+
+struct VideoPlayerAccess {
+    static int& Handle(VideoPlayer& player) { return player.engineHandle_; }
+    static const VideoPlayerOperations*& Operations(VideoPlayer& player) { return player.operations_; }
+};
+
+namespace {
+
+constexpr int kReadyOption = 119;
+VideoPlayer* g_eventPlayer = nullptr;
+
+int H(VideoPlayer& self) { return VideoPlayerAccess::Handle(self); }
+
+std::optional<std::string> CopyText(const char* text) {
+    if (!text) return std::nullopt;
+    return std::string(text);
+}
+
+void Release(VideoPlayer&) {}
+
+void Copy(VideoPlayer& target, const VideoPlayer& source) {
+    auto& from = const_cast<VideoPlayer&>(source);
+    VideoPlayerAccess::Operations(target) = VideoPlayerAccess::Operations(from);
+    VideoPlayerAccess::Handle(target) = VideoPlayerAccess::Handle(from);
+}
+
+int Create(VideoPlayer& self, HWND parent, int x, int y, int width, int height, engine::NotifyCallback event1,
+           engine::StatusCallback event2, engine::ReadyCallback event3, int zero1, int zero2, int zero3,
+           engine::CodecMissingCallback event4, int zero4) {
+    g_eventPlayer = &self;
+    VideoPlayerAccess::Handle(self) = engine::APlayer_Create(parent, x, y, width, height, event1, event2, event3,
+                                                             zero1, zero2, zero3, event4, zero4);
+    return VideoPlayerAccess::Handle(self);
+}
+
+int Destroy(VideoPlayer& self) { return engine::APlayer_Destroy(H(self)); }
+int Close(VideoPlayer& self) { return engine::APlayer_Close(H(self)); }
+HWND GetWindow(VideoPlayer& self) { return engine::APlayer_GetWindow(H(self)); }
+int GetBufferProgress(VideoPlayer& self) { return engine::APlayer_GetBufferProgress(H(self)); }
+std::optional<std::string> GetConfig(VideoPlayer& self, int option) {
+    return CopyText(engine::APlayer_GetConfigA(H(self), option));
+}
+int SetConfig(VideoPlayer& self, int option, const char* value) {
+    return engine::APlayer_SetConfigA(H(self), option, value);
+}
+int GetDuration(VideoPlayer& self) { return engine::APlayer_GetDuration(H(self)); }
+int GetPosition(VideoPlayer& self) { return engine::APlayer_GetPosition(H(self)); }
+int GetState(VideoPlayer& self) { return engine::APlayer_GetState(H(self)); }
+std::optional<std::string> GetVersion(VideoPlayer& self) { return CopyText(engine::APlayer_GetVersion(H(self))); }
+int GetVideoHeight(VideoPlayer& self) { return engine::APlayer_GetVideoHeight(H(self)); }
+int GetVideoWidth(VideoPlayer& self) { return engine::APlayer_GetVideoWidth(H(self)); }
+int GetVolume(VideoPlayer& self) { return engine::APlayer_GetVolume(H(self)); }
+int SetVolume(VideoPlayer& self, int volume) { return engine::APlayer_SetVolume(H(self), volume); }
+int IsSeeking(VideoPlayer& self) { return engine::APlayer_IsSeeking(H(self)); }
+int SetPosition(VideoPlayer& self, int position) { return engine::APlayer_SetPosition(H(self), position); }
+
+int Open(VideoPlayer& self, const std::string& path) {
+    CurrentVideoPath() = path;
+    ShowWindow(VideoSurface(), SW_SHOWNA);
+    ClearWebPage();
+    // Written before the engine is asked, so the settings name the video even when it fails.
+    WriteSetting("Catalog", CurrentVideoPath().c_str());
+    WriteSetting("动态壁纸", "1");
+    int result = engine::APlayer_OpenA(H(self), CurrentVideoPath().c_str());
+    if (result != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+    return result;
+}
+
+int Pause(VideoPlayer& self) { return engine::APlayer_Pause(H(self)); }
+int Play(VideoPlayer& self) { return engine::APlayer_Play(H(self)); }
+
+int EnableOptionGroup(VideoPlayer& self, const std::string& text, int a, int b) {
+    if (self.GetConfig(601) != std::optional<std::string>("1")) return 0;
+    self.SetConfig(602, "1");
+    self.SetConfig(606, std::to_string(a).c_str());
+    self.SetConfig(607, std::to_string(b).c_str());
+    self.SetConfig(612, text.c_str());
+    return 1;
+}
+
+int DisableOptionGroup(VideoPlayer& self) { return self.SetConfig(602, "0"); }
+
+}  // namespace
+
+const VideoPlayerOperations kVideoPlayerOperations = {
+    Release,     Copy,         Create,         Destroy,        Close,          GetWindow,
+    GetBufferProgress,         GetConfig,      SetConfig,      GetDuration,    GetPosition,
+    GetState,    GetVersion,   GetVideoHeight, GetVideoWidth,  GetVolume,      SetVolume,
+    IsSeeking,   SetPosition,  Open,           Pause,          Play,           EnableOptionGroup,
+    DisableOptionGroup,
+};
+
+int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
+    return operations_->create(*this, parent, x, y, width, height, OnPlayerNotify, OnPlayerStatus, OnPlayerReady, 0,
+                               0, 0, OnCodecMissing, 0);
+}
+
+std::string& CurrentVideoPath() {
+    static std::string path;
+    return path;
+}
+
+void __stdcall OnPlayerNotify(int, int, int) {}
+
+void __stdcall OnPlayerStatus(int, int second) {
+    if (second == 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+}
+
+void __stdcall OnPlayerReady() {
+    if (!g_eventPlayer) return;
+    // The slider as it is now, not the saved volume.
+    g_eventPlayer->SetVolume(VolumeSliderPosition());
+    g_eventPlayer->SetConfig(kReadyOption, "1");
+}
+
+void __stdcall OnCodecMissing(const char* name) {
+    std::string text = std::string("缺少解码器") + (name ? name : "") + "\r\n" + "请下载后解压到codecs目录!";
+    MessageBoxA(nullptr, text.c_str(), "信息：", MB_OK | MB_TASKMODAL);
+    ShellExecuteA(nullptr, "open", kCodecPackUrl, nullptr, nullptr, SW_SHOWNORMAL);
+    if (g_eventPlayer) g_eventPlayer->Close();
+    ShowWindow(HostWindowHandle(), SW_SHOWNA);
+}
+
+}  // namespace lv

@@ -1,0 +1,381 @@
+// The engine through its exports only, with real decoding under Wine.
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineApi.h"
+#include "TestSupport.h"
+#include "VideoClips.h"
+
+using namespace lvtest;
+
+namespace {
+
+struct EventLog {
+    int ready = 0;
+    int statusShowing = 0;
+    int progress = 0;
+    std::vector<std::string> missing;
+    bool offThread = false;  // any callback not on the creating thread
+    DWORD thread = 0;
+    void Check() {
+        if (GetCurrentThreadId() != thread) offThread = true;
+    }
+};
+EventLog g_log;
+
+void __stdcall OnProgress(int, int, int) { g_log.Check(); g_log.progress++; }
+void __stdcall OnStatus(int, int error) {
+    g_log.Check();
+    if (error == 0) g_log.statusShowing++;
+}
+void __stdcall OnReady() { g_log.Check(); g_log.ready++; }
+void __stdcall OnCodecMissing(const char* name) {
+    g_log.Check();
+    g_log.missing.push_back(name ? name : "");
+}
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// A region of the screen reduced to one number, to tell whether the picture moves.
+unsigned long long RegionHash(int left, int top, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, left, top, SRCCOPY);
+    GdiFlush();
+    unsigned long long hash = 1469598103934665603ull;
+    auto* pixels = static_cast<const unsigned char*>(bits);
+    for (int i = 0; i < width * height * 4; ++i) hash = (hash ^ pixels[i]) * 1099511628211ull;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return hash;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(api_.Load()) << "APlayerCaller.dll or one of its exports is missing";
+        g_log = EventLog{};
+        g_log.thread = GetCurrentThreadId();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "EngineTestParent";
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClassA(&wc);
+        parent_ = CreateWindowExA(WS_EX_TOPMOST, "EngineTestParent", "engine test", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  parentWidth_, parentHeight_, nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(parent_, nullptr);
+        h_ = api_.Create(parent_, 0, 0, parentWidth_, parentHeight_, OnProgress, OnStatus, OnReady, 0, 0, 0,
+                         OnCodecMissing, 0);
+        ASSERT_NE(h_, 0);
+        PumpMessages(100);
+    }
+    void TearDown() override {
+        if (h_) api_.Destroy(h_);
+        if (parent_) DestroyWindow(parent_);
+        PumpMessages(50);
+        EXPECT_FALSE(g_log.offThread) << "a callback ran on another thread";
+    }
+
+    bool WaitReady(DWORD ms = 20000) {
+        return WaitUntil([] { return g_log.ready > 0 && g_log.statusShowing > 0; }, ms);
+    }
+    bool OpenAndWait(const std::string& clip) {
+        g_log.ready = g_log.statusShowing = 0;
+        if (clip.empty() || api_.OpenA(h_, clip.c_str()) == 0) return false;
+        if (!WaitReady()) return false;
+        PumpMessages(400);  // a few frames
+        return true;
+    }
+
+    EngineApi api_;
+    HWND parent_ = nullptr;
+    int parentWidth_ = kWidth;
+    int parentHeight_ = kHeight;
+    int h_ = 0;
+};
+
+// SMPTE bars at 75 %: the centres of four of the seven top bars.
+struct Bar { int index; COLORREF colour; const char* name; };
+const Bar kBars[] = {
+    {1, RGB(191, 191, 0), "yellow"}, {2, RGB(0, 191, 191), "cyan"},
+    {4, RGB(191, 0, 191), "magenta"}, {6, RGB(0, 0, 191), "blue"},
+};
+
+void ExpectBars(int left, int width, const std::string& what, int y = 60) {
+    for (const Bar& bar : kBars) {
+        int x = left + (2 * bar.index + 1) * width / 14;
+        COLORREF seen = ScreenPixel(x, y);
+        EXPECT_TRUE(ColourNear(seen, bar.colour, 40))
+            << what << ": " << bar.name << " bar at x=" << x << " shows " << std::hex << seen;
+    }
+}
+
+struct Format { const char* name; const char* clip; };
+
+class EngineFormatTest : public EngineTest, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(EngineFormatTest, PlaysAndShowsTheBars) {
+    const Format& format = GetParam();
+    std::string clip = Clip(format.clip);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg did not make " << format.clip;
+    ASSERT_EQ(api_.OpenA(h_, clip.c_str()), 1);
+    bool ready = WaitReady();
+    SaveScreenshot(std::string("video-engine-") + format.name + "-open");
+    ASSERT_TRUE(ready) << "no ready/status event for " << format.name << ": ready " << g_log.ready << " showing "
+                       << g_log.statusShowing << " size " << api_.GetVideoWidth(h_) << "x" << api_.GetVideoHeight(h_)
+                       << " state " << api_.GetState(h_) << " position " << api_.GetPosition(h_);
+    PumpMessages(500);
+    SaveScreenshot(std::string("video-engine-") + format.name);
+    EXPECT_TRUE(g_log.missing.empty());
+    EXPECT_EQ(api_.GetVideoWidth(h_), 320);
+    EXPECT_EQ(api_.GetVideoHeight(h_), 240);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PLAYING);
+    ExpectBars(0, kWidth, format.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EngineFormatTest,
+    ::testing::Values(Format{"h264_aac_mp4", "bars-h264.mp4"}, Format{"hevc_mkv", "bars-hevc.mkv"},
+                      Format{"hevc_mp4", "bars-hevc.mp4"}, Format{"vp9_opus_webm", "bars-vp9.webm"},
+                      Format{"mpeg4_avi", "bars-mpeg4.avi"}, Format{"wmv2_wma", "bars-wmv2.wmv"},
+                      Format{"mpeg2_ps", "bars-mpeg2.mpg"},
+                      Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"}),
+    [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, EventsComeInOrderOnTheCreatingThread) {
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    EXPECT_EQ(g_log.ready, 1);
+    PumpMessages(1200);
+    EXPECT_GT(g_log.progress, 0);
+    EXPECT_EQ(g_log.ready, 1) << "ready is raised once per open";
+}
+
+TEST_F(EngineTest, PauseHoldsThePictureAndPlayResumes) {
+    ASSERT_TRUE(OpenAndWait(Clip("moving.mp4")));
+    auto changesWithin = [](DWORD ms) {
+        unsigned long long first = RegionHash(0, 0, kWidth, kHeight);
+        return WaitUntil([&] { return RegionHash(0, 0, kWidth, kHeight) != first; }, ms, 40);
+    };
+    EXPECT_TRUE(changesWithin(1500)) << "picture does not move while playing";
+    ASSERT_EQ(api_.Pause(h_), 1);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PAUSED);
+    PumpMessages(300);
+    int positionAtPause = api_.GetPosition(h_);
+    EXPECT_FALSE(changesWithin(1200)) << "picture changes while paused";
+    EXPECT_NEAR(api_.GetPosition(h_), positionAtPause, 80);
+    ASSERT_EQ(api_.Play(h_), 1);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PLAYING);
+    EXPECT_TRUE(changesWithin(1500)) << "picture does not move after play";
+}
+
+TEST_F(EngineTest, LoopsAtTheEndOfTheFile) {
+    ASSERT_TRUE(OpenAndWait(Clip("redblue.mp4")));
+    // Red for 0.6 s, blue for 0.6 s: after the end red must come back, more than once.
+    int redAfterBlue = 0;
+    bool sawBlue = false;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 4500) {
+        COLORREF seen = ScreenPixel(kWidth / 2, kHeight / 2);
+        if (ColourNear(seen, RGB(0, 0, 255), 60)) sawBlue = true;
+        if (ColourNear(seen, RGB(255, 0, 0), 60) && sawBlue) {
+            ++redAfterBlue;
+            sawBlue = false;
+        }
+        PumpMessages(30);
+    }
+    EXPECT_GE(redAfterBlue, 2);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PLAYING);
+    EXPECT_LT(api_.GetPosition(h_), 1300);
+}
+
+TEST_F(EngineTest, CloseThenOpenAnotherFileOnTheSameInstance) {
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    api_.Close(h_);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_IDLE);
+    EXPECT_EQ(api_.GetDuration(h_), 0);
+    ASSERT_TRUE(OpenAndWait(Clip("green.mp4")));
+    EXPECT_TRUE(ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), RGB(0, 192, 0), 40));
+    // And straight from one file to the next, without a close.
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    ExpectBars(0, kWidth, "reopened");
+}
+
+TEST_F(EngineTest, OpensAChinesePathInTheAnsiCodePage) {
+    TempDirectory folder;
+    std::string path = folder / "\xBA\xA3\xC0\xCB \xB2\xCA\xCC\xF5.mp4";  // 海浪 彩条.mp4 in GBK
+    ASSERT_TRUE(CopyFileA(Clip("bars-h264.mp4").c_str(), path.c_str(), FALSE));
+    ASSERT_TRUE(OpenAndWait(path));
+    ExpectBars(0, kWidth, "Chinese path");
+    api_.Close(h_);
+}
+
+class WideEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        parentWidth_ = 480;
+        EngineTest::SetUp();
+    }
+};
+
+TEST_F(WideEngineTest, KeepsTheAspectRatioOnBlack) {
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    // 4:3 in a 2:1 window: 320 wide, centred, black at both sides.
+    EXPECT_TRUE(ColourNear(ScreenPixel(20, 120), RGB(0, 0, 0), 8));
+    EXPECT_TRUE(ColourNear(ScreenPixel(460, 120), RGB(0, 0, 0), 8));
+    ExpectBars(80, 320, "letterboxed");
+}
+
+class ScaledEngineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        parentWidth_ = 640;
+        parentHeight_ = 480;
+        EngineTest::SetUp();
+    }
+};
+
+TEST_F(ScaledEngineTest, EnlargesToFillTheDisplay) {
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    SaveScreenshot("video-engine-scaled");
+    ExpectBars(0, 640, "twice the size", 120);
+    // Picture down to the bottom edge, not the parent window's white ground.
+    EXPECT_FALSE(ColourNear(ScreenPixel(40, 476), RGB(0xFF, 0xFF, 0xFF), 8));
+    EXPECT_FALSE(ColourNear(ScreenPixel(600, 20), RGB(0, 0, 0), 30)) << "not scaled to the full width";
+}
+
+TEST_F(EngineTest, GettersAndOptions) {
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_IDLE);
+    EXPECT_NE(api_.GetWindow(h_), nullptr);
+    EXPECT_EQ(GetParent(api_.GetWindow(h_)), parent_);
+    EXPECT_STRNE(api_.GetVersion(h_), "");
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    EXPECT_NEAR(api_.GetDuration(h_), 3000, 150);
+    EXPECT_EQ(api_.GetBufferProgress(h_), 100);
+    EXPECT_EQ(api_.IsSeeking(h_), 0);
+    api_.SetVolume(h_, 37);
+    EXPECT_EQ(api_.GetVolume(h_), 37);
+    api_.SetVolume(h_, 250);
+    EXPECT_EQ(api_.GetVolume(h_), 100);
+    EXPECT_EQ(api_.SetPosition(h_, 2000), 1);
+    PumpMessages(300);
+    EXPECT_GE(api_.GetPosition(h_), 1900);
+
+    EXPECT_STREQ(api_.GetConfigA(h_, 119), "1");
+    EXPECT_EQ(api_.GetConfigA(h_, 9999), nullptr);
+    api_.SetConfigA(h_, 612, "overlay");
+    EXPECT_STREQ(api_.GetConfigA(h_, 612), "overlay");
+    EXPECT_STREQ(api_.GetConfigA(h_, 601), "0");
+    EXPECT_EQ(api_.SetConfigA(h_, 601, "1"), 0) << "availability of the group is not the caller's to set";
+    EXPECT_STREQ(api_.GetConfigA(h_, 601), "0");
+}
+
+TEST_F(EngineTest, UnknownHandlesAreIgnored) {
+    EXPECT_EQ(api_.OpenA(12345, "x.mp4"), 0);
+    EXPECT_EQ(api_.GetState(0), 0);
+    EXPECT_EQ(api_.GetConfigA(7, 119), nullptr);
+    EXPECT_EQ(api_.Destroy(99), 0);
+}
+
+struct BadInput { const char* name; const char* content; bool create; };
+
+class EngineBadInputTest : public EngineTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(EngineBadInputTest, FailsCleanlyAndStaysUsable) {
+    TempDirectory folder;
+    std::string path = folder / GetParam().name;
+    if (GetParam().create) {
+        ASSERT_TRUE(WriteFileBytes(path, GetParam().content));
+    }
+    DWORD start = GetTickCount();
+    EXPECT_EQ(api_.OpenA(h_, path.c_str()), 0);
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    PumpMessages(500);
+    EXPECT_EQ(g_log.ready, 0);
+    EXPECT_TRUE(g_log.missing.empty());
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_IDLE);
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4"))) << "instance unusable after a bad file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EngineBadInputTest,
+    ::testing::Values(BadInput{"missing.mp4", "", false}, BadInput{"notes.mp4", "These are not the frames.\r\n", true},
+                      BadInput{"empty.mp4", "", true},
+                      BadInput{"fake.mkv", "\x1A\x45\xDF\xA3 broken matroska", true},
+                      BadInput{"\xC3\xBB\xD3\xD0.avi", "RIFF\x04\x00\x00\x00" "AVI ", true}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return "case" + std::to_string(info.index); });
+
+struct Undecodable { const char* name; const char* clip; const char* codec; };
+
+class EngineMissingDecoderTest : public EngineTest, public ::testing::WithParamInterface<Undecodable> {};
+
+TEST_P(EngineMissingDecoderTest, NamesTheCodecAndStaysUsable) {
+    const Undecodable& c = GetParam();
+    std::string clip = Clip(c.clip);
+    ASSERT_FALSE(clip.empty());
+    EXPECT_EQ(api_.OpenA(h_, clip.c_str()), 1);
+    ASSERT_TRUE(WaitUntil([] { return !g_log.missing.empty(); }, 15000)) << "no missing-decoder event";
+    EXPECT_EQ(g_log.missing, std::vector<std::string>{c.codec});
+    EXPECT_EQ(g_log.ready, 0);
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_IDLE);
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    ExpectBars(0, kWidth, "after the missing decoder");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, EngineMissingDecoderTest,
+    ::testing::Values(
+        Undecodable{"avi_with_sound", "unknown-fourcc.avi", "LVZ1"},
+        Undecodable{"avi_silent", "unknown-fourcc-silent.avi", "QQ42"}),
+    [](const ::testing::TestParamInfo<Undecodable>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, TwoHundredOpenCloseCyclesLeaveResourcesFlat) {
+    std::string clip = Clip("tiny.mp4");
+    ASSERT_FALSE(clip.empty());
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (api_.OpenA(h_, clip.c_str()) != 1) {
+                ADD_FAILURE() << "open failed in cycle " << i;
+                return;
+            }
+            PumpMessages();
+            api_.Close(h_);
+        }
+    };
+    auto handles = [] {
+        DWORD count = 0;
+        GetProcessHandleCount(GetCurrentProcess(), &count);
+        return static_cast<long>(count);
+    };
+    auto memory = [] {
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+        return static_cast<long>(counters.PrivateUsage / 1024);
+    };
+    cycle(10);
+    long handlesBefore = handles(), memoryBefore = memory();
+    long gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    long userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    cycle(200);
+    PumpMessages(200);
+    EXPECT_LE(handles() - handlesBefore, 20) << "handles " << handlesBefore << " -> " << handles();
+    EXPECT_LE(memory() - memoryBefore, 12 * 1024) << "private KB " << memoryBefore << " -> " << memory();
+    EXPECT_LE(static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) - gdiBefore, 5);
+    EXPECT_LE(static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) - userBefore, 5);
+}
+
+}  // namespace
