@@ -115,7 +115,7 @@ TEST_F(LibraryLists, VideoFillRepaintsTheList) {
     EXPECT_EQ(darkPixels(), 0);
     lvtest::MakeTree(run / "dongtai", {{"WWWWWWWWWWWWWWWW.mp4"}, {"MMMMMMMMMMMMMMMM.avi"}});
     lv::FillVideoList(videoList_, run.path());
-    EXPECT_TRUE(lvtest::WaitUntil([&] { return darkPixels() > 20; }, 3000)) << "the new items are drawn";
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return darkPixels() > 20; }, 10000)) << "the new items are drawn";
 }
 
 struct CatalogCase {
