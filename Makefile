@@ -1,8 +1,9 @@
 # The two front doors. Both install what they need on a fresh Debian machine.
 .PHONY: run test build bench clean
 
+# WALLPAPER=video or web chooses the sample the program starts with.
 run:
-	bash scripts/run.sh
+	WALLPAPER=$(WALLPAPER) bash scripts/run.sh
 
 test:
 	bash scripts/test.sh

@@ -16,6 +16,8 @@ if [ -f "$dist/tools/desktop-shell.exe" ]; then
 fi
 wine "$dist/Lumivane.exe" &
 program=$!
+# Ending the Wine server after the screenshot takes the program down; that is expected.
+[ "${1:-}" = "--screenshot" ] && disown "$program"
 if [ "${1:-}" = "--screenshot" ]; then
   sleep "${LV_SHOT_DELAY:-12}"
   mkdir -p "$root/build/shots"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # make run: builds, stages build/dist/ and runs Lumivane on the current DISPLAY, or on a
-# new Xvfb when there is none (then a screenshot lands in build/shots/).
+# new Xvfb when there is none (then a screenshot lands in build/shots/). The first run
+# shows a sample video; WALLPAPER=web shows a sample web wallpaper instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/prepare.sh"
+bash "$root/scripts/seed-settings.sh" "$root/build/dist"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 if [ -z "${DISPLAY:-}" ]; then

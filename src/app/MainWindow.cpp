@@ -10,11 +10,15 @@
 #include "app/SingleInstance.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
+#include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
 #include "web/WebWallpaper.h"
 #include "resource.h"
+#include "settings/Settings.h"
+#include "video/VideoPlayer.h"
+#include "video/VolumeSlider.h"
 
 #include <string>
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
+constexpr int kWebLayoutWidth = 844;
 constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
 
 std::string ResourceBytes(int id) {
@@ -81,9 +86,68 @@ LRESULT MainWindow::OnCreate() {
     SetHighPriority();
     CreateLibraryControls();
     LoadWallpaperHost(hwnd_);
+    ApplySavedSettings();
+    const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
     FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
+    if (!last.empty()) RestoreLastWallpaper(last);
     return 0;
+}
+
+void MainWindow::ApplySavedSettings() {
+    SetVolumeSliderPosition(LeadingInteger(ReadSetting("音量", "0")));
+    // The key is read twice on purpose: a value other than "1" and "0" keeps the video
+    // layout yet restores through the web branch.
+    if (ReadSetting("动态壁纸", "1") == "1") App().videoMode = true;
+    if (ReadSetting("动态壁纸", "1") == "0") {
+        App().videoMode = false;
+        ApplyWebLayout();
+    }
+}
+
+void MainWindow::ApplyWebLayout() {
+    SetWindowPos(hwnd_, nullptr, 0, 0, kWebLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    videoList_.Move(923, 52);
+    webList_.Move(170, 52);
+}
+
+void MainWindow::RestoreLastWallpaper(const std::string& last) {
+    if (App().videoMode) RestoreVideo(last);
+    else RestoreWebWallpaper(last);
+}
+
+void MainWindow::RestoreVideo(const std::string& last) {
+    VideoPlayer& player = *App().videoPlayer;
+    if (player.Open(last) != 0) {
+        ShowWindow(HostWindowHandle(), SW_SHOWNA);
+        player.SetVolume(VolumeSliderPosition());
+    }
+    const std::string name(LastPiece(CurrentVideoPath(), "\\"));
+    for (int item = 1; item <= videoList_.ItemCount(); ++item) {
+        if (videoList_.ItemText(item) != name) continue;
+        videoList_.SetSelection(item);
+        videoList_.SetItemIcon(item, App().checkMarkPicture);
+        videoList_.RedrawItem(item);
+        App().markedVideoItem = item;
+        break;
+    }
+}
+
+void MainWindow::RestoreWebWallpaper(const std::string& last) {
+    // last is catalog root + "\" + folder + "\index.html": the folder is the piece
+    // before the last one.
+    std::string_view rest(last);
+    const std::string_view fileName = LastPiece(rest, "\\");
+    if (fileName.size() == rest.size()) return;  // fewer than two pieces
+    rest.remove_suffix(fileName.size() + 1);
+    const std::string folder(LastPiece(rest, "\\"));
+    for (int item = 1; item <= webList_.ItemCount(); ++item) {
+        if (webList_.ItemText(item, 3) != folder) continue;
+        LoadWebWallpaper(folder);
+        webList_.Select(item);
+        ShowWindow(VideoSurface(), SW_HIDE);
+        break;
+    }
 }
 
 void MainWindow::CreateLibraryControls() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "base/Window.h"
 #include "toolkit/IconList.h"
 #include "toolkit/Label.h"
@@ -29,6 +31,11 @@ private:
     static void OnFolderMenuItem(int item, int code);
     void CreatePopupMenus();
     void CreateLibraryControls();
+    void ApplySavedSettings();
+    void ApplyWebLayout();
+    void RestoreLastWallpaper(const std::string& last);
+    void RestoreVideo(const std::string& last);
+    void RestoreWebWallpaper(const std::string& last);
 
     toolkit::SkinWindow skin_;
     toolkit::ListBox videoList_;          // "超级列表框1"

@@ -165,6 +165,19 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
     return true;
 }
 
+int LeadingInteger(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x100000000LL) break;  // past every 32-bit value; wraps below as text would
+    }
+    if (negative) value = -value;
+    return static_cast<int>(static_cast<unsigned long long>(value));
+}
+
 const std::string& SettingsPath() {
     static const std::string path = RunDirectory() + "\\Settings.ini";
     return path;

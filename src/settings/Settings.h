@@ -2,6 +2,7 @@
 // Settings.ini beside the program: one section, "Catalog", GBK key names, text values.
 // Read only at start-up, key by key; written at once, one key per write.
 #include <string>
+#include <string_view>
 
 namespace lv {
 
@@ -14,6 +15,10 @@ std::string ReadSetting(const char* key, const char* fallback = "");
 // Writes one key. The new file is written beside the old one and moved over it, so a
 // process killed mid-write leaves either the old or the new file, never a torn one.
 void WriteSetting(const char* key, const char* value);
+
+// The leading decimal number of a setting's text ("-16777216", "35abc" -> 35); 0 when
+// the text does not start with one.
+int LeadingInteger(std::string_view text);
 
 // The same two operations on any INI file and section, for tests and tools.
 std::string ReadProfileString(const std::string& path, const char* section, const char* key,

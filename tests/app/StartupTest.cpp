@@ -99,7 +99,9 @@ TEST(SingleInstance, TwentyCopiesStartedTogetherLeaveExactlyOne) {
     Sleep(1000);
     EXPECT_EQ(running(), 1);
     for (Process* p : copies) {
-        if (p->Wait(0) != STILL_ACTIVE) EXPECT_EQ(p->Wait(0), 0u);
+        if (p->Wait(0) != STILL_ACTIVE) {
+            EXPECT_EQ(p->Wait(0), 0u);
+        }
     }
 }
 

@@ -168,7 +168,9 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         EXPECT_EQ(folder, order[static_cast<size_t>(n - 1)]);
         auto c = std::find_if(std::begin(expected), std::end(expected), [&](const CatalogCase& e) { return e.folder == folder; });
         ASSERT_NE(c, std::end(expected));
-        if (folder != "g-json-junk") EXPECT_EQ(webList_.ItemText(n, 2), c->title);
+        if (folder != "g-json-junk") {
+            EXPECT_EQ(webList_.ItemText(n, 2), c->title);
+        }
         const int picture = webList_.ItemPicture(n, 1);
         if (folder == "i-cut-jpeg") {
             // Half a JPEG may decode to part of a picture or to none; either is fine.

@@ -79,7 +79,9 @@ TEST_F(IniWriter, LeavesTheSameBytesAsTheProfileApi) {
             WritePrivateProfileStringA(w.section, w.key, w.value, api.c_str());
         }
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, api.c_str());  // flush the API's cache
-        if (c.initial == kNoFile) EXPECT_EQ(ReadFileBytes(ours), ReadFileBytes(api)) << c.name;
+        if (c.initial == kNoFile) {
+            EXPECT_EQ(ReadFileBytes(ours), ReadFileBytes(api)) << c.name;
+        }
         EXPECT_EQ(ProfileContents(ours), ProfileContents(api)) << c.name;
         for (const Write& w : c.writes) {
             EXPECT_EQ(lv::ReadProfileString(ours, w.section, w.key, "?"),

@@ -53,7 +53,9 @@ TEST(ImageList, EveryAddGivesANewIndexAndOnlyImagesDraw) {
         const DecodeCase& c = cases[i];
         SCOPED_TRACE(c.file ? c.file : c.bytes);
         std::string bytes = c.file ? TestImage(c.file) : std::string(c.bytes);
-        if (c.file) ASSERT_FALSE(bytes.empty()) << "test picture missing";
+        if (c.file) {
+            ASSERT_FALSE(bytes.empty()) << "test picture missing";
+        }
         int index = list.Add(bytes);
         EXPECT_EQ(index, static_cast<int>(i));
         int picture = list.PictureAt(index);

@@ -1,0 +1,83 @@
+// Start-up restores the last wallpaper from Settings.ini: the real program, the real
+// video engine, a run directory made for each case.
+#include <gtest/gtest.h>
+
+#include "ProgramFixture.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using namespace lvtest;
+
+HWND HostWindowOf(DWORD processId) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        if (WindowClass(window) == "Lumivane.HostWindow") return window;
+    }
+    return nullptr;
+}
+
+int WidthOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r.right - r.left;
+}
+
+struct RestoreCase {
+    const char* name;
+    const char* kind;        // "动态壁纸", nullptr for no settings file at all
+    const char* last;        // "Catalog", relative to the run directory
+    int panelWidth;
+    bool videoSurfaceShown;
+    bool videoPlays;         // the engine reports a picture: HostWindow shows frames
+};
+
+class Restore : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(Restore, FollowsTheSavedKindAndPath) {
+    const RestoreCase& c = GetParam();
+    ProgramFixture program;
+    const std::string run = program.runDirectory().path();
+    MakeDirectories(run + "\\dongtai");
+    ASSERT_TRUE(CopyFileA((DistDirectory() + "\\dongtai\\cells.avi").c_str(), (run + "\\dongtai\\cells.avi").c_str(),
+                          FALSE));
+    MakeDirectories(run + "\\weidong\\sea");
+    WriteFileBytes(run + "\\weidong\\sea\\index.html", "<body style='background:#08f'></body>");
+    const std::string settings = run + "\\Settings.ini";
+    if (c.kind) {
+        lv::WriteProfileStringAtomic(settings, "Catalog", "动态壁纸", c.kind);
+        lv::WriteProfileStringAtomic(settings, "Catalog", "Catalog", (run + "\\" + c.last).c_str());
+    }
+
+    Process* copy = nullptr;
+    HWND panel = program.StartAndWaitForPanel(&copy);
+    ASSERT_NE(panel, nullptr) << c.name;
+    HWND host = HostWindowOf(copy->id);
+    ASSERT_NE(host, nullptr) << c.name;
+    HWND videoSurface = FindControl(host, "外形框2");
+    ASSERT_NE(videoSurface, nullptr) << c.name;
+
+    EXPECT_EQ(WidthOf(panel), c.panelWidth) << c.name;
+    EXPECT_EQ(IsWindowVisible(videoSurface) != FALSE, c.videoSurfaceShown) << c.name;
+    EXPECT_TRUE(IsWindowVisible(host)) << c.name;
+    if (c.videoPlays) {
+        // cells.avi is bright and moving; away from the panel the screen is no longer black.
+        EXPECT_TRUE(WaitUntil([] { return ScreenPixel(900, 400) != RGB(0, 0, 0); }, 20000)) << c.name;
+        EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), "1");
+    }
+    SaveScreenshot(std::string("e2e-restore-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Restore,
+    ::testing::Values(
+        RestoreCase{"no_settings", nullptr, nullptr, 436, true, false},
+        RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true},
+        RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false},
+        RestoreCase{"saved_web", "0", "weidong\\sea\\index.html", 844, false, false},
+        RestoreCase{"saved_web_gone", "0", "weidong\\gone\\index.html", 844, true, false},
+        // Neither "1" nor "0": the video layout stays, the web branch restores.
+        RestoreCase{"odd_kind_web_path", "x", "weidong\\sea\\index.html", 436, false, false},
+        RestoreCase{"web_path_one_piece", "0", "index.html", 844, true, false}),
+    [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
