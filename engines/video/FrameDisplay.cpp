@@ -1,5 +1,6 @@
 #include "FrameDisplay.h"
 
+#include "base/Bitmap.h"
 #include "base/ForeignParent.h"
 #include "base/Handles.h"
 #include "base/Window.h"
@@ -30,18 +31,8 @@ FrameDisplay::~FrameDisplay() {
 }
 
 bool FrameDisplay::Create(HWND parent, int x, int y, int width, int height) {
-    HINSTANCE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&FrameDisplay::Procedure), &module);
-    WNDCLASSEXA wc{sizeof wc};
-    if (!GetClassInfoExA(module, kClassName, &wc)) {
-        wc = WNDCLASSEXA{sizeof wc};
-        wc.lpfnWndProc = Procedure;
-        wc.hInstance = module;
-        wc.lpszClassName = kClassName;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        RegisterClassExA(&wc);
-    }
+    HINSTANCE module = lv::ThisModule();
+    lv::RegisterWindowClassOnce(kClassName, Procedure, 0);
     DWORD style = parent ? WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS : WS_POPUP | WS_VISIBLE;
     window_ = CreateWindowExA(0, kClassName, "", style, x, y, width, height, parent, nullptr, module, this);
     return window_ != nullptr;
@@ -143,13 +134,7 @@ void FrameDisplay::DrawLocked(HDC dc, bool withBorders) {
     if (withBorders) FillBlackOutside(dc, client, picture_);
     int width = picture_.right - picture_.left;
     int height = picture_.bottom - picture_.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = lv::TopDownBitmapInfo(width, height);
     // 1:1 copy; the scaling is already done.
     SetDIBitsToDevice(dc, picture_.left, picture_.top, width, height, 0, 0, 0, height, pixels_.data(), &info,
                       DIB_RGB_COLORS);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CodecFolder.h"
+#include "base/Window.h"
 #include "ContainerProbe.h"
 
 namespace lv::video {
@@ -83,17 +84,8 @@ PlayerInstance::~PlayerInstance() {
 }
 
 bool PlayerInstance::Create(HWND parent, int x, int y, int width, int height) {
-    HINSTANCE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&PlayerInstance::MessageProcedure), &module);
-    WNDCLASSEXA wc{sizeof wc};
-    if (!GetClassInfoExA(module, kMessageClass, &wc)) {
-        wc = WNDCLASSEXA{sizeof wc};
-        wc.lpfnWndProc = MessageProcedure;
-        wc.hInstance = module;
-        wc.lpszClassName = kMessageClass;
-        RegisterClassExA(&wc);
-    }
+    HINSTANCE module = lv::ThisModule();
+    lv::RegisterWindowClassOnce(kMessageClass, MessageProcedure, 0);
     messageWindow_.reset(CreateWindowExA(0, kMessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr));
     if (!messageWindow_) return false;
     SetWindowLongPtrA(messageWindow_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -1,10 +1,14 @@
 #include "Window.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace lv {
+
+HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style,
                              HBRUSH background, HICON icon) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance = ThisModule();
     WNDCLASSEXA existing{sizeof existing};
     if (ATOM atom = static_cast<ATOM>(GetClassInfoExA(instance, className, &existing))) return atom;
     WNDCLASSEXA wc{sizeof wc};

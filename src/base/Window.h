@@ -6,7 +6,12 @@
 
 namespace lv {
 
-// Registers a window class once per process; returns the class atom (0 on failure).
+// The module this code is linked into: the program, or an engine DLL that links the
+// base layer. Window classes and windows of a DLL must use its own instance.
+HINSTANCE ThisModule();
+
+// Registers a window class of ThisModule() once per process; returns the class atom
+// (0 on failure).
 ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style = CS_DBLCLKS,
                              HBRUSH background = nullptr, HICON icon = nullptr);
 

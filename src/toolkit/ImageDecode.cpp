@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Bitmap.h"
+
 namespace lv::toolkit {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -54,13 +56,7 @@ UINT StreamImage::height() const {
 }
 
 bool Dib::Create(int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(w, h);
     bits = nullptr;
     bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) bits = nullptr;

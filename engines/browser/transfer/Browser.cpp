@@ -4,7 +4,9 @@
 
 #include "Base64.h"
 #include "Engine.h"
+#include "base/Bitmap.h"
 #include "base/ForeignParent.h"
+#include "base/Window.h"
 
 #include <stb/stb_image.h>
 
@@ -198,18 +200,9 @@ Browser::~Browser() {
 }
 
 HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
-    static ATOM atom = [] {
-        WNDCLASSEXA wc{sizeof wc};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = BrowserWindowProcedure;
-        wc.hInstance = ModuleInstance();
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassExA(&wc);
-    }();
-    if (!atom) return nullptr;
+    if (!lv::RegisterWindowClassOnce(kWindowClass, BrowserWindowProcedure, CS_HREDRAW | CS_VREDRAW)) return nullptr;
     return CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
-                           nullptr, ModuleInstance(), nullptr);
+                           nullptr, lv::ThisModule(), nullptr);
 }
 
 void Browser::Start(const std::string& firstUrlUtf8) {
@@ -617,13 +610,7 @@ void Browser::Paint(HDC dc) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixelWidth_;
-    info.bmiHeader.biHeight = -pixelHeight_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = lv::TopDownBitmapInfo(pixelWidth_, pixelHeight_);
     if (pixelWidth_ == client.right && pixelHeight_ == client.bottom) {
         SetDIBitsToDevice(dc, 0, 0, pixelWidth_, pixelHeight_, 0, 0, 0, pixelHeight_, pixels_.data(), &info,
                           DIB_RGB_COLORS);

@@ -185,7 +185,6 @@ std::string g_proxy;
 std::recursive_mutex g_eventLock;
 std::mutex g_browserLock;
 std::vector<std::shared_ptr<Browser>> g_browsers;
-HINSTANCE g_instance = nullptr;
 
 // Switches that mean something to Chromium and cannot weaken what a page may reach.
 const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "autoplay-policy",
@@ -211,7 +210,6 @@ std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
 }
 }  // namespace
 
-HINSTANCE ModuleInstance() { return g_instance; }
 
 void SetSettings(const lvb_settings* settings, lvb_events* events) {
     std::lock_guard<std::mutex> guard(g_runtimeLock);
@@ -395,7 +393,6 @@ std::shared_ptr<Browser> BrowserOfSession(const std::string& sessionId) {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
-        lvb::g_instance = instance;
         DisableThreadLibraryCalls(instance);
     }
     return TRUE;

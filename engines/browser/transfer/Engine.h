@@ -218,7 +218,6 @@ void FireContextEvent(int index, const std::shared_ptr<Browser>& browser, const 
 int FirePopupEvent(const std::shared_ptr<Browser>& browser, const std::string& ansiUrl);
 int FireCloseEvent(const std::shared_ptr<Browser>& browser);
 
-HINSTANCE ModuleInstance();
 HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height);
 
 }  // namespace lvb

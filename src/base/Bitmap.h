@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+namespace lv {
+
+// Header of a top-down 32-bit BGRA picture, as SetDIBitsToDevice and CreateDIBSection take it.
+inline BITMAPINFO TopDownBitmapInfo(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+}  // namespace lv
