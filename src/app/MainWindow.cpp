@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
+#include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
@@ -29,14 +30,6 @@ constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
 constexpr int kWebLayoutWidth = 844;
 constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
-
-std::string ResourceBytes(int id) {
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
-    if (!found) return {};
-    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
-    return data ? std::string(data, SizeofResource(module, found)) : std::string();
-}
 
 void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     App().videoPlayer->Create(surface, x, y, width, height);

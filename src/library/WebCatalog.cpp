@@ -4,7 +4,7 @@
 
 #include "base/Handles.h"
 #include "base/Text.h"
-#include "library/FileBytes.h"
+#include "base/FileBytes.h"
 #include "library/TextExtract.h"
 #include "toolkit/IconList.h"
 #include "toolkit/ImageList.h"

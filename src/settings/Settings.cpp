@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
+#include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/RunDirectory.h"
 
@@ -66,23 +68,6 @@ bool IsKeyLine(std::string_view line, std::string_view key) {
     size_t eq = line.find('=');
     std::string_view name = Trim(eq == std::string_view::npos ? line : line.substr(0, eq));
     return SameName(name, key);
-}
-
-std::string ReadWholeFile(const std::string& path, bool* exists) {
-    UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    *exists = static_cast<bool>(file);
-    if (!file) return {};
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return {};
-    std::string text(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!text.empty() && !ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) {
-        *exists = false;  // unreadable: refuse to overwrite what we could not read
-        return {};
-    }
-    text.resize(read);
-    return text;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
@@ -148,13 +133,14 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    bool exists = false;
-    std::string old = ReadWholeFile(path, &exists);
-    if (!exists && attributes != INVALID_FILE_ATTRIBUTES) return false;
+    // A file that exists but cannot be read (or is absurdly large) is not replaced.
+    constexpr size_t kLargestSettingsFile = 64 * 1024 * 1024;
+    std::optional<std::string> old = ReadFilePrefix(path, kLargestSettingsFile + 1);
+    if (!old ? attributes != INVALID_FILE_ATTRIBUTES : old->size() > kLargestSettingsFile) return false;
 
     std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId());
-    if (!WriteWholeFile(temp, SetIniValue(old, section, key, value))) {
+    if (!WriteWholeFile(temp, SetIniValue(old.value_or(""), section, key, value))) {
         DeleteFileA(temp.c_str());
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "GalleryLayout.h"
 #include "GalleryResources.h"
+#include "base/FileBytes.h"
 #include "base/GdiPlus.h"
 #include "base/Window.h"
 #include "toolkit/Toolkit.h"
@@ -16,25 +17,7 @@ namespace {
 using namespace lv::toolkit;
 namespace layout = lv::gallery;
 
-std::string Resource(int id) {
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), RT_RCDATA);
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(module, found);
-    const char* data = static_cast<const char*>(LockResource(loaded));
-    return data ? std::string(data, SizeofResource(module, found)) : std::string();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
+std::string ReadWholeFile(const std::string& path) { return lv::ReadFilePrefix(path, SIZE_MAX).value_or(""); }
 
 // Bytes of a 24-bit BMP file: a diagonal two-colour gradient with soft circles, so the
 // previews look like pictures rather than flat tiles.
@@ -148,7 +131,7 @@ struct Gallery {
         HWND body = skin.hwnd();
 
         images.Clear();
-        int check = images.PictureAt(images.Add(Resource(IDR_CHECKMARK_PNG)));
+        int check = images.PictureAt(images.Add(lv::ResourceBytes(IDR_CHECKMARK_PNG)));
         const COLORREF palette[][2] = {{RGB(30, 60, 160), RGB(200, 80, 160)}, {RGB(10, 120, 110), RGB(240, 200, 90)},
                                        {RGB(120, 30, 40), RGB(250, 150, 60)}, {RGB(40, 40, 70), RGB(90, 170, 250)},
                                        {RGB(60, 110, 40), RGB(230, 240, 160)}, {RGB(90, 40, 140), RGB(40, 200, 220)}};
@@ -216,7 +199,7 @@ struct Gallery {
         clock.Create(body, "时钟1", 1000);
 
         MenuLook look;
-        look.skin = Resource(IDR_MENU_SKIN);
+        look.skin = lv::ResourceBytes(IDR_MENU_SKIN);
         menu.Create(look, [this](int item, int code) {
             if (code == PopupMenu::kItemChosen) status.SetCaption("菜单项 " + std::to_string(item));
         });

@@ -9,4 +9,7 @@ namespace lv {
 // At most the first `limit` bytes of a file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadFilePrefix(std::string_view path, size_t limit);
 
+// The bytes of one of the program file's RCDATA resources; empty when there is none.
+std::string ResourceBytes(int id);
+
 }  // namespace lv

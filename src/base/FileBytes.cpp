@@ -1,4 +1,4 @@
-#include "library/FileBytes.h"
+#include "base/FileBytes.h"
 
 #include <windows.h>
 
@@ -35,6 +35,14 @@ std::optional<std::string> ReadFilePrefix(std::string_view path, size_t limit) {
     }
     bytes.resize(done);
     return bytes;
+}
+
+std::string ResourceBytes(int id) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
+    if (!found) return {};
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return data ? std::string(data, SizeofResource(module, found)) : std::string();
 }
 
 }  // namespace lv
