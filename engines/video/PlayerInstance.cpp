@@ -196,6 +196,7 @@ int PlayerInstance::Open(const char* path) {
 void PlayerInstance::ReleaseGraph() {
     if (messageWindow_) KillTimer(messageWindow_.get(), kProgressTimer);
     if (control_) control_->Stop();
+    if (renderer_) renderer_->Detach();
     if (events_) events_->SetNotifyWindow(0, 0, 0);
     audio_.reset();
     seeking_.reset();

@@ -289,7 +289,11 @@ STDMETHODIMP RendererInputPin::NotifyAllocator(IMemAllocator*, BOOL) { return S_
 STDMETHODIMP RendererInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES*) { return E_NOTIMPL; }
 STDMETHODIMP RendererInputPin::Receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
-    return filter_.Deliver(sample);
+    // A decoder thread may still be delivering while the player lets the graph go.
+    filter_.AddRef();
+    HRESULT hr = filter_.Deliver(sample);
+    filter_.Release();
+    return hr;
 }
 STDMETHODIMP RendererInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed) {
     long done = 0;
@@ -303,7 +307,7 @@ STDMETHODIMP RendererInputPin::ReceiveCanBlock() { return S_OK; }
 // ---- filter ----------------------------------------------------------------------
 
 VideoRenderer::VideoRenderer(FrameDisplay& display, std::function<void()> onFirstFrame)
-    : pin_(*this), display_(display), onFirstFrame_(std::move(onFirstFrame)),
+    : pin_(*this), display_(&display), onFirstFrame_(std::move(onFirstFrame)),
       wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 VideoRenderer::~VideoRenderer() {
@@ -339,6 +343,16 @@ bool VideoRenderer::AcceptType(const AM_MEDIA_TYPE* type, FrameFormat* format) {
     format->width = header->biWidth;
     format->height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     return true;
+}
+
+void VideoRenderer::Detach() {
+    std::lock_guard<std::mutex> guard(displayLock_);
+    display_ = nullptr;
+}
+
+bool VideoRenderer::PresentToDisplay(const FrameFormat& format, const BYTE* data, size_t length) {
+    std::lock_guard<std::mutex> guard(displayLock_);
+    return display_ && display_->Present(format, data, length);
 }
 
 HRESULT VideoRenderer::Deliver(IMediaSample* sample) {
@@ -391,7 +405,7 @@ HRESULT VideoRenderer::Deliver(IMediaSample* sample) {
                     format = format_;
                 }
                 long length = sample->GetActualDataLength();
-                if (display_.Present(WithStrides(format, length), data, static_cast<size_t>(length))) {
+                if (PresentToDisplay(WithStrides(format, length), data, static_cast<size_t>(length))) {
                     lastDrawTick_ = GetTickCount();
                     bool report = false;
                     {

@@ -58,6 +58,8 @@ public:
     // onFirstFrame runs on the media thread after the first frame since the last
     // connection, flush or stop is drawn; keep it to a PostMessage.
     VideoRenderer(FrameDisplay& display, std::function<void()> onFirstFrame);
+    // Cuts the renderer off its display; returns once no frame is being drawn.
+    void Detach();
     ~VideoRenderer();
 
     bool IsConnected();
@@ -112,11 +114,15 @@ private:
     static bool AcceptType(const AM_MEDIA_TYPE* type, FrameFormat* format);
     IMediaSeeking* UpstreamSeeking();  // AddRef'd, or null
     HRESULT Deliver(IMediaSample* sample);
+    bool PresentToDisplay(const FrameFormat& format, const BYTE* data, size_t length);
     void Wake() { SetEvent(wake_); }
 
     std::atomic<ULONG> references_{1};
     RendererInputPin pin_;
-    FrameDisplay& display_;
+    // The display belongs to the player and may go before a late sample from a decoder
+    // thread arrives: presenting happens only under displayLock_ and never after Detach.
+    std::mutex displayLock_;
+    FrameDisplay* display_;
     std::function<void()> onFirstFrame_;
 
     std::mutex lock_;

@@ -57,6 +57,8 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
     ASSERT_NE(videoSurface, nullptr) << c.name;
 
     EXPECT_EQ(WidthOf(panel), c.panelWidth) << c.name;
+    // The skin shows a caption, so another process finds it by its published name only.
+    EXPECT_NE(FindControl(panel, "窗口EX1"), nullptr) << c.name;
     EXPECT_EQ(IsWindowVisible(videoSurface) != FALSE, c.videoSurfaceShown) << c.name;
     EXPECT_TRUE(IsWindowVisible(host)) << c.name;
     if (c.videoPlays) {

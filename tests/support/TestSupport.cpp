@@ -178,23 +178,31 @@ std::string WindowClass(HWND window) {
     return name;
 }
 
-static std::string ControlName(HWND window) {
-    if (const char* name = static_cast<const char*>(GetPropA(window, "LvName"))) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == GetCurrentProcessId()) return name;
+// A control answers to its toolkit name (the "LvName" property in-process; across
+// processes the "LvNameAtom" global atom, since a property pointer means nothing there)
+// and to its window text (the caption of captioned controls, the name of plain windows).
+static bool ControlAnswersTo(HWND window, const std::string& wanted) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == GetCurrentProcessId()) {
+        if (const char* name = static_cast<const char*>(GetPropA(window, "LvName"))) {
+            if (wanted == name) return true;
+        }
     }
     char text[256] = {};
-    // WM_GETTEXT works across processes, unlike a property pointer.
+    if (ATOM atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropA(window, "LvNameAtom")))) {
+        if (GlobalGetAtomNameA(atom, text, sizeof text) && wanted == text) return true;
+    }
+    text[0] = '\0';
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
-    return text;
+    return wanted == text;
 }
 
 namespace {
 struct ControlSearch { const std::string* name; HWND found; };
 BOOL CALLBACK MatchControl(HWND window, LPARAM p) {
     auto* s = reinterpret_cast<ControlSearch*>(p);
-    if (ControlName(window) == *s->name) { s->found = window; return FALSE; }
+    if (ControlAnswersTo(window, *s->name)) { s->found = window; return FALSE; }
     return TRUE;
 }
 }  // namespace

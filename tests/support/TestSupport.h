@@ -68,7 +68,7 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId);
 HWND FindVisibleWindowOf(DWORD processId, const std::function<bool(HWND)>& match);
 std::string WindowText(HWND window);
 std::string WindowClass(HWND window);
-// A descendant whose control name (window property "LvName" or window text) matches.
+// A descendant whose toolkit control name or window text matches.
 HWND FindControl(HWND root, const std::string& name);
 
 // Screen pixels as the X server shows them (COLORREF), and whole-screen PNGs saved to
