@@ -62,10 +62,7 @@ bool Pressable<Derived>::HandleInput(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return true;
     case WM_MOUSEMOVE:
-        if (!tracking_) {
-            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
-            tracking_ = TrackMouseEvent(&track);
-        }
+        detail::TrackMouseLeave(window, tracking_);
         if (!hot_) {
             hot_ = true;
             InvalidateRect(window, nullptr, FALSE);
@@ -89,6 +86,22 @@ bool Pressable<Derived>::HandleInput(UINT message, WPARAM wParam, LPARAM lParam)
     return false;
 }
 
+template <typename Derived>
+LRESULT Pressable<Derived>::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        static_cast<Derived*>(this)->OnPaint();
+        return 0;
+    }
+    if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
+    return this->DefaultControlProcedure(message, wParam, lParam);
+}
+
+template <typename Derived>
+void Tickable<Derived>::SetChecked(bool checked) {
+    checked_ = checked;
+    if (HWND window = this->hwnd()) InvalidateRect(window, nullptr, FALSE);
+}
+
 // PushButton
 
 bool PushButton::Create(HWND parent, std::string_view name, int x, int y, int width, int height,
@@ -99,15 +112,6 @@ bool PushButton::Create(HWND parent, std::string_view name, int x, int y, int wi
 void PushButton::SetPrimary(bool primary) {
     primary_ = primary;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
-LRESULT PushButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        OnPaint();
-        return 0;
-    }
-    if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
-    return DefaultControlProcedure(message, wParam, lParam);
 }
 
 void PushButton::OnPaint() {
@@ -135,21 +139,7 @@ bool OptionBox::Create(HWND parent, std::string_view name, int x, int y, int wid
     return CreatePressable(kClassName, parent, name, x, y, width, height, caption);
 }
 
-void OptionBox::SetChecked(bool checked) {
-    checked_ = checked;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
 void OptionBox::OnActivated() { SetChecked(!checked_); }
-
-LRESULT OptionBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        OnPaint();
-        return 0;
-    }
-    if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
-    return DefaultControlProcedure(message, wParam, lParam);
-}
 
 void OptionBox::OnPaint() {
     BufferedPaint paint(hwnd_);
@@ -182,11 +172,6 @@ bool ModeButton::Create(HWND parent, std::string_view name, int x, int y, int wi
     return CreatePressable(kClassName, parent, name, x, y, width, height, caption);
 }
 
-void ModeButton::SetChecked(bool checked) {
-    checked_ = checked;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
 void ModeButton::OnActivated() {
     // Choosing one mode unticks the other mode buttons of the same parent.
     HWND parent = GetParent(hwnd_);
@@ -200,15 +185,6 @@ void ModeButton::OnActivated() {
         }
     }
     SetChecked(true);
-}
-
-LRESULT ModeButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        OnPaint();
-        return 0;
-    }
-    if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
-    return DefaultControlProcedure(message, wParam, lParam);
 }
 
 void ModeButton::OnPaint() {
@@ -236,5 +212,7 @@ void ModeButton::OnPaint() {
 template class Pressable<PushButton>;
 template class Pressable<OptionBox>;
 template class Pressable<ModeButton>;
+template class Tickable<OptionBox>;
+template class Tickable<ModeButton>;
 
 }  // namespace lv::toolkit

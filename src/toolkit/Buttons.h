@@ -18,6 +18,9 @@ public:
     const std::string& caption() const { return caption_; }
     std::function<void()> onClick;
 
+    // Paint goes to the control's OnPaint; input is handled here.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 protected:
     bool CreatePressable(const char* className, HWND parent, std::string_view name, int x, int y, int width,
                          int height, std::string_view caption);
@@ -31,6 +34,18 @@ protected:
     bool tracking_ = false;
 };
 
+// A pressable control with a ticked state.
+template <typename Derived>
+class Tickable : public Pressable<Derived> {
+public:
+    bool checked() const { return checked_; }
+    // From code: raises no event.
+    void SetChecked(bool checked);
+
+protected:
+    bool checked_ = false;
+};
+
 class PushButton : public Pressable<PushButton> {
 public:
     static constexpr const char* kClassName = "Lumivane.PushButton";
@@ -38,43 +53,36 @@ public:
                 std::string_view caption);
     // A filled accent button instead of the plain one.
     void SetPrimary(bool primary);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    friend class Pressable<PushButton>;
     void OnPaint();
     bool primary_ = false;
 };
 
-class OptionBox : public Pressable<OptionBox> {
+class OptionBox : public Tickable<OptionBox> {
 public:
     static constexpr const char* kClassName = "Lumivane.OptionBox";
     bool Create(HWND parent, std::string_view name, int x, int y, int width, int height,
                 std::string_view caption);
-    bool checked() const { return checked_; }
-    // From code: raises no event.
-    void SetChecked(bool checked);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    friend class Pressable<OptionBox>;
     void OnActivated() override;
     void OnPaint();
-    bool checked_ = false;
 };
 
-class ModeButton : public Pressable<ModeButton> {
+// SetChecked from code leaves the other mode buttons as they are.
+class ModeButton : public Tickable<ModeButton> {
 public:
     static constexpr const char* kClassName = "Lumivane.ModeButton";
     bool Create(HWND parent, std::string_view name, int x, int y, int width, int height,
                 std::string_view caption);
-    bool checked() const { return checked_; }
-    // From code: raises no event and leaves the other mode buttons as they are.
-    void SetChecked(bool checked);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    friend class Pressable<ModeButton>;
     void OnActivated() override;
     void OnPaint();
-    bool checked_ = false;
 };
 
 }  // namespace lv::toolkit

@@ -42,6 +42,13 @@ UINT DpiOf(HWND window) {
     return dpi ? dpi : 96;
 }
 
+bool TrackMouseLeave(HWND window, bool& tracking) {
+    if (tracking) return false;
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+    tracking = TrackMouseEvent(&track) != FALSE;
+    return true;
+}
+
 int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
 int Unscale(int value, UINT dpi) { return MulDiv(value, 96, static_cast<int>(dpi)); }
 

@@ -26,6 +26,8 @@ void DetachName(HWND window);
 UINT DpiOf(HWND window);
 int Scale(int value, UINT dpi);
 int Unscale(int value, UINT dpi);
+// Asks for WM_MOUSELEAVE once per hover; true when the pointer has just come in.
+bool TrackMouseLeave(HWND window, bool& tracking);
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
                          int height, DWORD style, DWORD exStyle, const char* text, void* self);
 }  // namespace detail

@@ -248,10 +248,7 @@ void IconList::OnMouseMove(int x, int y) {
         if (scroll_.MouseDrag(client, Px(kBarWidth), POINT{x, y})) InvalidateRect(hwnd_, nullptr, FALSE);
         return;
     }
-    if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-        tracking_ = TrackMouseEvent(&track);
-    }
+    detail::TrackMouseLeave(hwnd_, tracking_);
     int hot = ItemAt(x, y);
     if (hot != hot_) {
         InvalidateItem(std::exchange(hot_, hot));

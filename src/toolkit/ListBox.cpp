@@ -168,10 +168,7 @@ void ListBox::OnMouseMove(int x, int y, WPARAM keys) {
         if (scroll_.MouseDrag(client, Px(kBarWidth), POINT{x, y})) InvalidateRect(hwnd_, nullptr, FALSE);
         return;
     }
-    if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-        tracking_ = TrackMouseEvent(&track);
-    }
+    detail::TrackMouseLeave(hwnd_, tracking_);
     int hot = ItemAt(y);
     if (hot != hot_) {
         RedrawItem(std::exchange(hot_, hot));

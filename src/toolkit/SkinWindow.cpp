@@ -199,10 +199,7 @@ void SkinWindow::OnMouseUp(POINT point) {
 }
 
 void SkinWindow::OnMouseMove(POINT point) {
-    if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-        tracking_ = TrackMouseEvent(&track);
-    }
+    detail::TrackMouseLeave(hwnd_, tracking_);
     int hot = ButtonAt(point);
     if (hot != hot_) {
         RECT old = ButtonRect(std::exchange(hot_, hot));

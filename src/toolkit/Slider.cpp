@@ -60,9 +60,7 @@ LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     case WM_MOUSEMOVE:
-        if (!tracking_) {
-            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-            tracking_ = TrackMouseEvent(&track);
+        if (detail::TrackMouseLeave(hwnd_, tracking_)) {
             hot_ = true;
             InvalidateRect(hwnd_, nullptr, FALSE);
         }
