@@ -7,12 +7,7 @@ namespace {
 using namespace lvtest;
 
 HWND VisibleWindowOfClass(DWORD process, const char* className) {
-    for (HWND window : TopLevelWindowsOf(process)) {
-        char name[64] = {};
-        GetClassNameA(window, name, sizeof name);
-        if (lstrcmpA(name, className) == 0 && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
+    return FindVisibleWindowOf(process, [&](HWND w) { return WindowClass(w) == className; });
 }
 
 // The program's panel is drawn by its skin, whose first title-bar button opens the
