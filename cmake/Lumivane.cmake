@@ -41,3 +41,15 @@ function(lumivane_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# Header-only libraries come from Debian's host packages. The cross compiler must not
+# search the host's /usr/include (its C headers would shadow mingw's), so the library's
+# own folder is found there and copied beside the build, behind an imported target.
+function(lumivane_host_headers target header folder)
+  string(MAKE_C_IDENTIFIER "${target}" var)
+  find_path(LUMIVANE_${var}_DIR ${header} NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(dest ${CMAKE_BINARY_DIR}/host-include/${var})
+  file(COPY ${LUMIVANE_${var}_DIR}/${folder} DESTINATION ${dest})
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(${target} SYSTEM INTERFACE ${dest})
+endfunction()
