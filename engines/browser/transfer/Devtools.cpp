@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/Text.h"
+
 namespace lvb {
 
 HandleTransport::~HandleTransport() {
@@ -58,15 +60,6 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return wide;
 }
 
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 std::string UnixPath(WineUnixFileName toUnix, const std::wstring& windowsPath) {
     char* unix = toUnix(windowsPath.c_str());
     if (!unix) return {};
@@ -103,7 +96,7 @@ std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const Launch
     if (unixRun.empty()) return nullptr;
 
     std::string script =
-        "d=" + ShellQuote(unixRun) + "; b=/usr/lib/chromium/chromium;"
+        "d=" + lv::PosixShellWord(unixRun) + "; b=/usr/lib/chromium/chromium;"
         " for c in /usr/lib/chromium/chromium /usr/bin/chromium-browser /usr/bin/google-chrome /opt/google/chrome/chrome;"
         " do if [ -x \"$c\" ]; then b=$c; break; fi; done;"
         " ns=; if [ \"$(id -u)\" = 0 ]; then ns=--no-sandbox; fi;"

@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "base/ForeignParent.h"
+#include "base/Text.h"
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -191,15 +192,6 @@ const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "a
                                         "force-color-profile", "proxy-server", "proxy-bypass-list",
                                         "disable-gpu", "enable-features", "disable-features"};
 
-std::string ShellWord(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
     std::wstring folder = AnsiToWide(ansi);
     if (!folder.empty()) return folder;
@@ -337,13 +329,13 @@ bool StartRuntime() {
             if (!passed) continue;
             std::string word = "--" + AnsiToUtf8(name.c_str());
             if (!value.empty()) word += "=" + AnsiToUtf8(value.c_str());
-            options.extraSwitches += " " + ShellWord(word);
+            options.extraSwitches += " " + lv::PosixShellWord(word);
         }
     }
     if (auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
             GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))) {
         if (char* unixCache = toUnix(settings.cacheFolder.c_str())) {
-            options.extraSwitches += " " + ShellWord(std::string("--disk-cache-dir=") + unixCache);
+            options.extraSwitches += " " + lv::PosixShellWord(std::string("--disk-cache-dir=") + unixCache);
             HeapFree(GetProcessHeap(), 0, unixCache);
         }
     }
