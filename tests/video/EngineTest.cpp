@@ -244,13 +244,19 @@ protected:
 
 TEST_P(EngineScalingTest, KeepsTheShapeFillingOrFitting) {
     const ScalingCase& c = GetParam();
-    if (c.scaling) ASSERT_EQ(api_.SetConfigA(h_, APLAYER_OPTION_SCALING, c.scaling), 1);
+    if (c.scaling) {
+        ASSERT_EQ(api_.SetConfigA(h_, APLAYER_OPTION_SCALING, c.scaling), 1);
+    }
     ASSERT_TRUE(OpenAndWait(Clip(c.clip)));
     SaveScreenshot(std::string("video-engine-scaling-") + c.name);
-    for (const POINT& p : c.black)
-        if (p.x >= 0) EXPECT_TRUE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 8)) << c.name << " band at " << p.x << "," << p.y;
-    for (const POINT& p : c.picture)
-        EXPECT_FALSE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 30)) << c.name << " no picture at " << p.x << "," << p.y;
+    for (const POINT& p : c.black) {
+        if (p.x < 0) continue;
+        EXPECT_TRUE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 8)) << c.name << " band at " << p.x << "," << p.y;
+    }
+    for (const POINT& p : c.picture) {
+        EXPECT_FALSE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 30))
+            << c.name << " no picture at " << p.x << "," << p.y;
+    }
     for (const Bar& bar : kBars) {
         int x = c.barsLeft + (2 * bar.index + 1) * c.barsWidth / 14;
         if (x < 4 || x >= c.windowWidth - 4) continue;  // cropped away
