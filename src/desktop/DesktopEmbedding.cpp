@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "desktop/ShellShim.h"
+
 namespace lv {
 namespace {
 
-constexpr UINT kSplitDesktopMessage = 0x052C;
-constexpr UINT kShellAnswerTimeoutMs = 1000;
 constexpr int kClassNameBuffer = 50;
 
 BOOL CALLBACK AppendTopLevelWindow(HWND window, LPARAM listPointer) {

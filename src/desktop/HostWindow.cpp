@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Handles.h"
 #include "base/Window.h"
 #include "desktop/DesktopEmbedding.h"
