@@ -15,5 +15,6 @@ build:
 bench:
 	bash scripts/bench.sh
 
+# LV_BUILD names another build folder for every script (default build/).
 clean:
-	rm -rf build
+	rm -rf "$${LV_BUILD:-build}"

@@ -4,7 +4,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine-env.sh"
-dist="$root/build/dist"
+build="${LV_BUILD:-$root/build}"
+dist="$build/dist"
 xcompmgr >/dev/null 2>&1 &
 compositor=$!
 lv_start_wineserver
@@ -14,14 +15,15 @@ if [ -f "$dist/tools/desktop-shell.exe" ]; then
   shell_pid=$!
   sleep 2
 fi
+echo "run: the program writes its log to $dist/Lumivane.log"
 wine "$dist/Lumivane.exe" &
 program=$!
 # Ending the Wine server after the screenshot takes the program down; that is expected.
 [ "${1:-}" = "--screenshot" ] && disown "$program"
 if [ "${1:-}" = "--screenshot" ]; then
   sleep "${LV_SHOT_DELAY:-12}"
-  mkdir -p "$root/build/shots"
-  shot="$root/build/shots/make-run.png"
+  mkdir -p "$build/shots"
+  shot="$build/shots/make-run.png"
   import -window root "$shot"
   echo "run: screenshot saved to $shot"
   lv_stop_wineserver

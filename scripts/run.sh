@@ -4,8 +4,9 @@
 # shows a sample video; WALLPAPER=web shows a sample web wallpaper instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+export LV_BUILD="${LV_BUILD:-$root/build}"
 bash "$root/scripts/prepare.sh"
-bash "$root/scripts/seed-settings.sh" "$root/build/dist"
+bash "$root/scripts/seed-settings.sh" "$LV_BUILD/dist"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 if [ -z "${DISPLAY:-}" ]; then
