@@ -5,6 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export LV_BUILD="${LV_BUILD:-$root/build}"
 bash "$root/scripts/prepare.sh"
+# The package tests install and unpack what make dist leaves.
+bash "$root/scripts/dist.sh" --no-prepare >/dev/null
 
 export LV_PREFIX="$LV_BUILD/wineprefix-test"
 rm -rf "$LV_PREFIX" "$LV_PREFIX.home"
