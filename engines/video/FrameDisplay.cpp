@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Bitmap.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Window.h"
