@@ -33,13 +33,10 @@ constexpr int64_t kSecondUs = 1'000'000;
 // A picture is shown at least this often, however late the decoder runs.
 constexpr int64_t kMaxDropRunUs = 250'000;
 
-struct OpenDeadline {
-    int64_t deadlineUs;
-};
-
-int InterruptOpen(void* opaque) { return QpcMicroseconds() > static_cast<OpenDeadline*>(opaque)->deadlineUs; }
-
-int InterruptRead(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+int Interrupted(void* opaque) {
+    auto* state = static_cast<InterruptState*>(opaque);
+    return state->aborted.load() || QpcMicroseconds() > state->deadlineUs.load() ? 1 : 0;
+}
 
 // FFmpeg's own complaints go to the program's log, a bounded number per second: a
 // damaged file can produce one for every packet.
@@ -102,6 +99,14 @@ int VideoStreamOf(const AVFormatContext* format) {
 
 int64_t ToUs(int64_t value, AVRational timeBase) { return av_rescale_q(value, timeBase, AV_TIME_BASE_Q); }
 
+// Names the calling thread for debuggers and per-thread CPU figures (Windows 10, Wine 8).
+void NameThisThread(const wchar_t* name) {
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static auto set = reinterpret_cast<SetDescription>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
+    if (set) set(GetCurrentThread(), name);
+}
+
 }  // namespace
 
 std::string VideoCodecName(const AVFormatContext* format) {
@@ -135,10 +140,10 @@ OpenResult OpenMedia(const std::string& pathUtf8, OpenedMedia* media) {
     static std::once_flag logging;
     std::call_once(logging, [] { av_log_set_callback(LogFromFFmpeg); });
 
-    OpenDeadline deadline{QpcMicroseconds() + kOpenTimeoutUs};
+    media->interrupt->deadlineUs = QpcMicroseconds() + kOpenTimeoutUs;
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return OpenResult::NotMedia;
-    raw->interrupt_callback = {InterruptOpen, &deadline};
+    raw->interrupt_callback = {Interrupted, media->interrupt.get()};
     int result = avformat_open_input(&raw, pathUtf8.c_str(), nullptr, nullptr);
     if (result < 0) {
         LV_LOG_WARN("FFmpeg cannot open the file: %s", AvErrorText(result).c_str());
@@ -146,8 +151,8 @@ OpenResult OpenMedia(const std::string& pathUtf8, OpenedMedia* media) {
     }
     media->format.reset(raw);
     result = avformat_find_stream_info(raw, nullptr);
-    // The deadline belongs to this call only; the pipeline sets its own.
-    raw->interrupt_callback = {nullptr, nullptr};
+    // The deadline is the open's; reading later stops only when the pipeline does.
+    media->interrupt->deadlineUs = INT64_MAX;
     if (result < 0) {
         LV_LOG_WARN("FFmpeg finds no streams: %s", AvErrorText(result).c_str());
         return OpenResult::NotMedia;
@@ -193,10 +198,7 @@ OpenResult OpenMedia(const std::string& pathUtf8, OpenedMedia* media) {
 bool MediaPipeline::PictureQueue::Push(TimedPicture item, const std::atomic<bool>& aborted) {
     std::unique_lock<std::mutex> guard(lock);
     changed.wait(guard, [&] { return aborted || item.serial != serial || items.size() < kCapacity; });
-    if (aborted || item.serial != serial) {
-        if (spare.size() < kCapacity + 2) spare.push_back(std::move(item.picture));
-        return false;
-    }
+    if (aborted || item.serial != serial) return false;
     items.push_back(std::move(item));
     changed.notify_all();
     return true;
@@ -204,8 +206,6 @@ bool MediaPipeline::PictureQueue::Push(TimedPicture item, const std::atomic<bool
 
 void MediaPipeline::PictureQueue::Flush(int newSerial) {
     std::lock_guard<std::mutex> guard(lock);
-    for (TimedPicture& item : items)
-        if (spare.size() < kCapacity + 2) spare.push_back(std::move(item.picture));
     items.clear();
     serial = newSerial;
     changed.notify_all();
@@ -223,13 +223,13 @@ MediaPipeline::MediaPipeline(OpenedMedia media, FrameDisplay& display, PipelineE
       audioWake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     videoCodec_ = media_.video.get();
     audioCodec_ = media_.audio.get();
-    media_.format->interrupt_callback = {InterruptRead, &aborted_};
     packets_.Use(StreamKind::Video, videoCodec_ != nullptr);
     passStarts_.push_back(0);
 }
 
 MediaPipeline::~MediaPipeline() {
     aborted_ = true;
+    media_.interrupt->aborted = true;
     packets_.Abort();
     pictures_.Wake();
     {
@@ -393,6 +393,7 @@ bool MediaPipeline::EndPass() {
 }
 
 void MediaPipeline::ReadLoop() {
+    NameThisThread(L"lv_video_reader");
     AVFormatContext* format = media_.format.get();
     UniquePacket packet(av_packet_alloc());
     int errors = 0;
@@ -489,16 +490,9 @@ void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {
             continue;
         }
         TimedPicture item;
-        {
-            std::lock_guard<std::mutex> guard(pictures_.lock);
-            if (!pictures_.spare.empty()) {
-                item.picture = std::move(pictures_.spare.back());
-                pictures_.spare.pop_back();
-            }
-        }
-        bool converted = PictureFor(frame.get(), &item.picture);
-        av_frame_unref(frame.get());
-        if (!converted) continue;
+        item.frame.reset(av_frame_alloc());
+        if (!item.frame) break;
+        av_frame_move_ref(item.frame.get(), frame.get());
         item.timeUs = timeUs;
         item.durationUs = durationUs;
         item.serial = serial;
@@ -507,6 +501,7 @@ void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {
 }
 
 void MediaPipeline::DecodeVideoLoop() {
+    NameThisThread(L"lv_video_decoder");
     int serial = -1;
     int complaints = 0;
     QueuedPacket item;
@@ -545,6 +540,7 @@ void MediaPipeline::StartClockAt(int64_t timeUs, int serial) {
 }
 
 void MediaPipeline::PresentLoop() {
+    NameThisThread(L"lv_video_present");
     int shownSerial = -1;
     bool announced = false;
     std::unique_lock<std::mutex> guard(pictures_.lock);
@@ -579,7 +575,6 @@ void MediaPipeline::PresentLoop() {
             }
             // Late, and the next one is due already: skip this one.
             if (items.size() > 1 && !items[1].endOfFile && items[1].serial == front.serial && items[1].timeUs <= now) {
-                if (pictures_.spare.size() < PictureQueue::kCapacity + 2) pictures_.spare.push_back(std::move(front.picture));
                 items.pop_front();
                 ++dropped_;
                 pictures_.changed.notify_all();
@@ -590,7 +585,8 @@ void MediaPipeline::PresentLoop() {
         items.pop_front();
         pictures_.changed.notify_all();
         guard.unlock();
-        display_.Show(item.picture);
+        if (PictureFor(item.frame.get(), &picture_)) display_.Show(picture_);
+        item.frame.reset();
         if (first) {
             StartClockAt(item.timeUs, item.serial);
             shownSerial = item.serial;
@@ -598,7 +594,6 @@ void MediaPipeline::PresentLoop() {
             announced = true;
         }
         guard.lock();
-        if (pictures_.spare.size() < PictureQueue::kCapacity + 2) pictures_.spare.push_back(std::move(item.picture));
     }
 }
 
@@ -619,6 +614,7 @@ struct PendingSound {
 }  // namespace
 
 void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
+    NameThisThread(L"lv_video_sound");
     ComApartment com(COINIT_MULTITHREADED);
     AudioOutput device;
     bool ready = device.Open();

@@ -38,8 +38,16 @@ struct PipelineEvents {
     std::function<void()> endOfFile;     // played to the end without looping
 };
 
+// What FFmpeg's blocking calls ask between reads: give up past the open's deadline or
+// once the pipeline stops. The file's I/O keeps a pointer to it for the file's lifetime.
+struct InterruptState {
+    std::atomic<int64_t> deadlineUs{INT64_MAX};
+    std::atomic<bool> aborted{false};
+};
+
 // The file as FFmpeg opened it, before any thread runs.
 struct OpenedMedia {
+    std::unique_ptr<InterruptState> interrupt = std::make_unique<InterruptState>();  // outlives format
     UniqueFormat format;
     int videoStream = -1;
     int audioStream = -1;
@@ -78,8 +86,10 @@ public:
     int droppedFrames() const { return dropped_.load(); }
 
 private:
+    // A decoded frame waiting for its time; it is converted just before it is shown, so
+    // a late one costs no conversion and only the decoder's own buffers are queued.
     struct TimedPicture {
-        Picture picture;
+        UniqueFrame frame;
         int64_t timeUs = 0;
         int64_t durationUs = 0;
         int serial = 0;
@@ -95,7 +105,6 @@ private:
         std::mutex lock;
         std::condition_variable changed;
         std::deque<TimedPicture> items;
-        std::vector<Picture> spare;  // buffers to reuse
         int serial = 0;
     };
 
@@ -110,9 +119,8 @@ private:
     int64_t PacketTimeUs(const AVPacket* packet, int64_t value) const;
     // Video helpers.
     void OutputVideoFrames(int serial, int64_t offsetUs);
-    bool PictureFor(const AVFrame* frame, Picture* picture);
     // Presenter helpers.
-    bool ShowPicture(TimedPicture& item);
+    bool PictureFor(const AVFrame* frame, Picture* picture);
     int64_t MasterUs();
     void StartClockAt(int64_t timeUs, int serial);
 
@@ -132,7 +140,8 @@ private:
     std::atomic<int> dropped_{0};
 
     PacketQueues packets_;
-    PictureConverter converter_;   // video decoder thread
+    PictureConverter converter_;   // presenter thread
+    Picture picture_;              // presenter thread: swapped with the display's
     int64_t nextVideoUs_ = 0;      // video decoder thread
     int64_t lastQueuedQpc_ = 0;    // video decoder thread
     PictureQueue pictures_;
