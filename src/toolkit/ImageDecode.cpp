@@ -1,10 +1,13 @@
 #include "toolkit/ImageDecode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Bitmap.h"
+#include "toolkit/ImageHeader.h"
 
 namespace lv::toolkit {
 using namespace Gdiplus;
@@ -94,9 +97,6 @@ bool CopyFrame(GpImage* image, Dib& out) {
     return true;
 }
 
-namespace {
-// Area average: every destination pixel is the mean of the source pixels it covers.
-// The source has `channels` bytes a pixel (3: BGR, opaque; 4: premultiplied BGRA).
 void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channels, Dib& out) {
     auto* dst = static_cast<BYTE*>(out.bits);
     std::vector<int> x0(static_cast<size_t>(out.width) + 1);
@@ -137,6 +137,7 @@ void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channe
     }
 }
 
+namespace {
 void Shrink(const Dib& source, Dib& out) {
     ShrinkPixels(static_cast<const BYTE*>(source.bits), source.width, source.height, source.width * 4, 4, out);
 }
@@ -199,6 +200,40 @@ bool RenderToDib(GpImage* image, int width, int height, Dib& out) {
         return true;
     }
     return Resample(full, width, height, out);
+}
+
+bool CropCentre(const Dib& source, int width, int height, Dib& out) {
+    if (!source || width > source.width || height > source.height || !out.Create(width, height)) return false;
+    const int left = (source.width - width) / 2, top = (source.height - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const auto* from = static_cast<const DWORD*>(source.bits) + (top + y) * source.width + left;
+        std::copy(from, from + width, static_cast<DWORD*>(out.bits) + y * width);
+    }
+    out.NoteOpacity();
+    return true;
+}
+
+SIZE CoveringSize(long long width, long long height, int limitWidth, int limitHeight) {
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    const double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
+    return SIZE{std::max(1L, static_cast<LONG>(std::lround(w * scale))),
+                std::max(1L, static_cast<LONG>(std::lround(h * scale)))};
+}
+
+bool DecodeCovering(std::string_view bytes, int limitWidth, int limitHeight, bool crop, Dib& out) {
+    if (!FitsFullDecode(bytes)) return false;
+    std::string firstFrame;
+    if (ReadImageHeader(bytes).format == ImageFormat::Gif) {
+        firstFrame = FirstGifFrame(bytes);
+        bytes = firstFrame;
+    }
+    StreamImage image;
+    if (!image.Load(bytes)) return false;
+    const SIZE size = CoveringSize(image.width(), image.height(), limitWidth, limitHeight);
+    if (!crop || (size.cx <= limitWidth && size.cy <= limitHeight)) return RenderToDib(image.get(), size.cx, size.cy, out);
+    Dib covering;
+    return RenderToDib(image.get(), size.cx, size.cy, covering) &&
+           CropCentre(covering, std::min<int>(size.cx, limitWidth), std::min<int>(size.cy, limitHeight), out);
 }
 
 void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE opacity) {

@@ -45,6 +45,21 @@ struct Dib {
     explicit operator bool() const { return bits != nullptr; }
 };
 
+// Area average of `channels`-byte pixels (3: BGR, opaque; 4: premultiplied BGRA) into a
+// DIB already created at the smaller size: every pixel is the mean of those it covers.
+void ShrinkPixels(const BYTE* source, int width, int height, int stride, int channels, Dib& out);
+// The centre width x height part of a DIB.
+bool CropCentre(const Dib& source, int width, int height, Dib& out);
+// The size that covers limitWidth x limitHeight with the aspect kept, never larger than
+// the picture.
+SIZE CoveringSize(long long width, long long height, int limitWidth, int limitHeight);
+
+// Decodes still-picture bytes with GDI+ and keeps the picture just large enough to cover
+// the limit box; with crop, only the part inside the box. GIFs give their first frame;
+// pictures that claim more than a full decode may hold, and bytes that are no picture,
+// give false.
+bool DecodeCovering(std::string_view bytes, int limitWidth, int limitHeight, bool crop, Dib& out);
+
 // Copies the image's active frame, premultiplied, into a DIB of its own size.
 bool CopyFrame(Gdiplus::GpImage* image, Dib& out);
 // Scales a DIB: averaging the covered source pixels when shrinking, bilinear when growing.
