@@ -12,10 +12,13 @@
 namespace lv {
 namespace {
 constexpr UINT kDecodedMessage = WM_APP + 1;
+// Wine commits a thread's whole stack; decoding needs far less than the default 2 MB.
+constexpr SIZE_T kWorkerStack = 512 << 10;
 
 // Workers share GDI+ one at a time: it is not known to be safe everywhere for decoding
 // on several threads at once, and only the few non-JPEG previews take this path.
 std::mutex g_gdiPlusDecode;
+
 }  // namespace
 
 toolkit::Dib DecodePreview(std::string_view bytes, SIZE limit, bool crop) {
@@ -28,12 +31,26 @@ toolkit::Dib DecodePreview(std::string_view bytes, SIZE limit, bool crop) {
         decoded = toolkit::DecodeCovering(bytes, limit.cx, limit.cy, crop, dib);
     }
     if (!decoded) dib = toolkit::Dib{};
+    dib.PackOpaque();
     return dib;
 }
 
+namespace {
+// One worker per processor this process may run on, at most four: the picture in view
+// is wanted now, but the panel's thread must keep a processor too when there are few.
+int DefaultThreadCount() {
+    DWORD_PTR process = 0, system = 0;
+    int processors = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
+        for (; process; process &= process - 1) ++processors;
+    }
+    return std::clamp(processors, 1, 4);
+}
+
+}  // namespace
+
 PreviewDecoder::PreviewDecoder(int threadCount)
-    : wantedThreads_(threadCount > 0 ? threadCount
-                                     : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4)) {
+    : wantedThreads_(threadCount > 0 ? threadCount : DefaultThreadCount()) {
     StartGdiPlus();  // once, here: starting it is not safe from two threads
     RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
     if (!CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), this)) {
@@ -53,7 +70,6 @@ void PreviewDecoder::SetPictureBox(SIZE limit, bool crop) {
 
 void PreviewDecoder::Add(int item, int pictureIndex, std::string previewPath) {
     if (stopping_) return;
-    if (workers_.empty()) StartWorkers();
     ++outstanding_;
     {
         std::lock_guard lock(mutex_);
@@ -78,12 +94,29 @@ void PreviewDecoder::PutFirst(int firstItem, int lastItem) {
 void PreviewDecoder::Stop() {
     stopping_ = true;
     wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (UniqueHandle& worker : workers_) WaitForSingleObject(worker.get(), INFINITE);
     workers_.clear();
 }
 
-void PreviewDecoder::StartWorkers() {
-    for (int i = 0; i < wantedThreads_; ++i) workers_.emplace_back([this] { RunWorker(); });
+void PreviewDecoder::Start() {
+    if (!workers_.empty() || stopping_) return;
+    for (int i = 0; i < wantedThreads_; ++i) {
+        UniqueHandle worker(CreateThread(nullptr, kWorkerStack, WorkerEntry, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+        if (!worker) {
+            LV_LOG_LAST_ERROR("CreateThread for preview decoding");
+            continue;
+        }
+        workers_.push_back(std::move(worker));
+    }
+}
+
+DWORD WINAPI PreviewDecoder::WorkerEntry(void* self) {
+    try {
+        static_cast<PreviewDecoder*>(self)->RunWorker();
+    } catch (...) {
+        LV_LOG_ERROR("preview decoding thread ended by an exception");
+    }
+    return 0;
 }
 
 bool PreviewDecoder::TakeJob(Job& job) {

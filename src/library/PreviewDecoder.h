@@ -10,10 +10,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "base/Handles.h"
 #include "base/Window.h"
 #include "toolkit/ImageDecode.h"
 
@@ -42,10 +42,13 @@ public:
 
     // Pictures are decoded to cover this box (device pixels), cropped to it with crop.
     void SetPictureBox(SIZE limit, bool crop);
-    // Queues the preview file of an item; the first call starts the workers.
+    // Queues the preview file of an item.
     void Add(int item, int pictureIndex, std::string previewPath);
     // These items (in view) are decoded before the rest of the queue.
     void PutFirst(int firstItem, int lastItem);
+    // Starts the workers on the queue (once; what is added later is decoded too). The
+    // fill of a list calls it when done, so the workers do not slow it down.
+    void Start();
     // Wakes the workers and joins them; what is still queued is dropped. Idempotent.
     void Stop();
     // Queued or decoded but not yet handed to onDecoded.
@@ -65,7 +68,7 @@ private:
         bool taken = false;
     };
 
-    void StartWorkers();
+    static DWORD WINAPI WorkerEntry(void* self);
     void RunWorker();
     // With the lock held: the next job to decode, visible ones first; false when none.
     bool TakeJob(Job& job);
@@ -74,7 +77,7 @@ private:
     const int wantedThreads_;
     SIZE limit_{150, 150};
     bool crop_ = false;
-    std::vector<std::thread> workers_;
+    std::vector<UniqueHandle> workers_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> outstanding_{0};
 

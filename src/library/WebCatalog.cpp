@@ -125,6 +125,7 @@ void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, co
     if (decoder) {
         const auto [first, last] = webList.ItemsInView();
         decoder->PutFirst(first, last);
+        decoder->Start();
     }
     webList.Refresh();
 }

@@ -61,11 +61,33 @@ UINT StreamImage::height() const {
 bool Dib::Create(int w, int h) {
     BITMAPINFO info = TopDownBitmapInfo(w, h);
     bits = nullptr;
+    packed = false;
     bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) bits = nullptr;
     width = bits ? w : 0;
     height = bits ? h : 0;
     return bits != nullptr;
+}
+
+void Dib::PackOpaque() {
+    if (!opaque || packed || !bits) return;
+    BITMAPINFO info = TopDownBitmapInfo(width, height, 24);
+    void* packedBits = nullptr;
+    UniqueBitmap packedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &packedBits, nullptr, 0));
+    if (!packedBitmap) return;  // keep the 32-bit one
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    for (int y = 0; y < height; ++y) {
+        const BYTE* from = static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * width * 4;
+        BYTE* to = static_cast<BYTE*>(packedBits) + y * stride;
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    bitmap = std::move(packedBitmap);
+    bits = packedBits;
+    packed = true;
 }
 
 void Dib::NoteOpacity() {
@@ -252,7 +274,7 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
         }
         return;
     }
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, static_cast<BYTE>(dib.packed ? 0 : AC_SRC_ALPHA)};
     int oldMode = SetStretchBltMode(dc, HALFTONE);
     AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory.get(), source.left,
                source.top, source.right - source.left, source.bottom - source.top, blend);

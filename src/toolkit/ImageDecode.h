@@ -33,15 +33,19 @@ private:
     ComPtr<IStream> stream_;
 };
 
-// A top-down 32-bit premultiplied DIB section.
+// A top-down 32-bit premultiplied DIB section; a picture kept only to be drawn may be
+// packed to 24 bits when it is opaque.
 struct Dib {
     UniqueBitmap bitmap;
     void* bits = nullptr;
     int width = 0;
     int height = 0;
     bool opaque = false;  // every alpha is 255: drawn with a plain copy
+    bool packed = false;  // 24-bit BGR: only BlendDib may use it
     bool Create(int width, int height);
     void NoteOpacity();
+    // An opaque picture to 24 bits: three quarters of the memory, drawn the same.
+    void PackOpaque();
     explicit operator bool() const { return bits != nullptr; }
 };
 

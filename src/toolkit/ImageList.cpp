@@ -37,6 +37,7 @@ const StoredPicture* Find(int picture) {
 std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight, bool crop) {
     auto stored = std::make_unique<StoredPicture>();
     if (!DecodeCovering(bytes, limitWidth, limitHeight, crop, stored->dib)) stored->dib = Dib{};
+    stored->dib.PackOpaque();
     return stored;
 }
 
@@ -114,7 +115,9 @@ int ImageList::AddPending() {
 void ImageList::SetPicture(int index, Dib dib) {
     auto& r = Registry();
     auto found = r.pictures.find(PictureAt(index));
-    if (found != r.pictures.end()) found->second->dib = std::move(dib);
+    if (found == r.pictures.end()) return;
+    dib.PackOpaque();
+    found->second->dib = std::move(dib);
 }
 
 int ImageList::PictureAt(int index) const {

@@ -47,7 +47,7 @@ bool DecodeJpegCovering(std::string_view bytes, int limitWidth, int limitHeight,
     const int scaledWidth = TJSCALED(width, scale), scaledHeight = TJSCALED(height, scale);
     std::vector<BYTE> pixels(static_cast<size_t>(scaledWidth) * scaledHeight * 3);
     if (tjDecompress2(decompressor.get(), data, size, pixels.data(), scaledWidth, scaledWidth * 3, scaledHeight,
-                      TJPF_BGR, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+                      TJPF_BGR, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0) {
         return false;
     }
     Dib covering;
