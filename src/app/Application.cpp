@@ -1,15 +1,23 @@
 #include "app/Application.h"
 
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
+#include "web/WebWallpaper.h"
+
 namespace lv {
 namespace {
 Application g_app;
 bool g_cleanedUp = false;
+
+void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
+void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
+    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting});
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<GradientColour>();
