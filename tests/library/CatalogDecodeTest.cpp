@@ -305,7 +305,9 @@ TEST_F(CatalogDecode, BadPicturesGiveNoPictureQuickly) {
         EXPECT_FALSE(lv::DecodePreview(bad.bytes, SIZE{150, 150}, true));
         tk::Dib inPlace;
         const bool decodedInPlace = tk::DecodeCovering(bad.bytes, 150, 150, true, inPlace);
-        if (tk::ReadImageHeader(bad.bytes).format != tk::ImageFormat::Jpeg) EXPECT_FALSE(decodedInPlace);
+        if (tk::ReadImageHeader(bad.bytes).format != tk::ImageFormat::Jpeg) {
+            EXPECT_FALSE(decodedInPlace);
+        }
         EXPECT_LT(NowMs() - start, 5000.0);
     }
     const std::string many = MakeGif(180, 180, 5000);
