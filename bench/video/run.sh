@@ -5,7 +5,7 @@
 # same clip; the working set while playing; CPU while paused.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build"
+build="${LV_BUILD:-$root/build}"
 play_seconds=20
 pause_seconds=5
 clip="$build/bench/video/clip-1080p.mp4"

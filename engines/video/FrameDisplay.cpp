@@ -1,7 +1,7 @@
 #include "FrameDisplay.h"
 
 #include "base/Bitmap.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Handles.h"
 #include "base/Window.h"
 

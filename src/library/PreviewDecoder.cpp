@@ -68,13 +68,13 @@ void PreviewDecoder::SetPictureBox(SIZE limit, bool crop) {
     crop_ = crop;
 }
 
-void PreviewDecoder::Add(int item, int pictureIndex, std::string previewPath) {
+void PreviewDecoder::Add(int item, int pictureIndex, std::string folder, std::string previewPath) {
     if (stopping_) return;
     ++outstanding_;
     {
         std::lock_guard lock(mutex_);
         jobOfItem_[item] = jobs_.size();
-        jobs_.push_back(Job{item, pictureIndex, std::move(previewPath)});
+        jobs_.push_back(Job{item, pictureIndex, std::move(folder), std::move(previewPath)});
     }
     wake_.notify_one();
 }
@@ -124,7 +124,7 @@ bool PreviewDecoder::TakeJob(Job& job) {
         Job& queued = jobs_[index];
         if (queued.taken) return false;
         queued.taken = true;
-        job = Job{queued.item, queued.pictureIndex, std::move(queued.path)};
+        job = Job{queued.item, queued.pictureIndex, std::move(queued.folder), std::move(queued.path)};
         return true;
     };
     while (!first_.empty()) {
@@ -149,7 +149,7 @@ void PreviewDecoder::RunWorker() {
             wake_.wait(lock, [&] { return stopping_ || TakeJob(job); });
             if (stopping_) return;
         }
-        Decoded result{job.item, job.pictureIndex, DecodePreview(ReadPreview(job.path), limit_, crop_)};
+        Decoded result{job.item, job.pictureIndex, DecodePreview(ReadPreview(job.folder, job.path), limit_, crop_)};
         if (!result.dib && !job.path.empty()) LV_LOG_WARN("preview %s: no picture", job.path.c_str());
         std::lock_guard lock(mutex_);
         done_.push_back(std::move(result));

@@ -42,8 +42,8 @@ public:
 
     // Pictures are decoded to cover this box (device pixels), cropped to it with crop.
     void SetPictureBox(SIZE limit, bool crop);
-    // Queues the preview file of an item.
-    void Add(int item, int pictureIndex, std::string previewPath);
+    // Queues the preview file of an item, read only from inside its wallpaper's folder.
+    void Add(int item, int pictureIndex, std::string folder, std::string previewPath);
     // These items (in view) are decoded before the rest of the queue.
     void PutFirst(int firstItem, int lastItem);
     // Starts the workers on the queue (once; what is added later is decoded too). The
@@ -64,6 +64,7 @@ private:
     struct Job {
         int item = 0;
         int pictureIndex = 0;
+        std::string folder;
         std::string path;
         bool taken = false;
     };

@@ -45,9 +45,9 @@ bool IsPreviewNameInsideFolder(std::string_view name) {
     return true;
 }
 
-std::string ReadPreview(const std::string& path) {
+std::string ReadPreview(const std::string& folder, const std::string& path) {
     if (path.empty()) return {};
-    std::optional<std::string> bytes = ReadFilePrefix(path, kPreviewReadLimit + 1);
+    std::optional<std::string> bytes = ReadFilePrefixInside(folder, path, kPreviewReadLimit + 1);
     if (!bytes || bytes->size() > kPreviewReadLimit) return {};
     return std::move(*bytes);
 }
@@ -67,7 +67,8 @@ WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view fol
         wallpaper.title = folderName;
         wallpaper.previewPath = folder + "preview.jpg";
     }
-    if (readPreview) wallpaper.previewBytes = ReadPreview(wallpaper.previewPath);
+    wallpaper.folderPath = folder;
+    if (readPreview) wallpaper.previewBytes = ReadPreview(folder, wallpaper.previewPath);
     return wallpaper;
 }
 
@@ -118,7 +119,7 @@ void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, co
         if (!decoder) {
             webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
         } else if (const int index = pictures.AddPending(); !wallpaper.previewPath.empty()) {
-            decoder->Add(item, index, std::move(wallpaper.previewPath));
+            decoder->Add(item, index, std::move(wallpaper.folderPath), std::move(wallpaper.previewPath));
         }
         webList.SetItemText(item, 3, folderName, true);
     }
