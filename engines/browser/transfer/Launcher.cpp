@@ -211,7 +211,7 @@ std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const Launch
                              " /opt/google/chrome/chrome; do if [ -x \"$c\" ]; then b=$c; break; fi; done;"
                            : " b=" + lv::PosixShellWord(options.browserProgram) + ";";
     std::string script =
-        "d=" + lv::PosixShellWord(unixRun) + ";" + find +
+        "exec 2>/dev/null; d=" + lv::PosixShellWord(unixRun) + ";" + find +
         " ns=; if [ \"$(id -u)\" = 0 ]; then ns=--no-sandbox; fi;"
         " mkfifo \"$d/in\" \"$d/out\" \"$d/alive\" && touch \"$d/ready\" || exit 1;"
         " setsid \"$b\" $ns" + CommonSwitches(options) + " --user-data-dir=\"$d/profile\" about:blank"
