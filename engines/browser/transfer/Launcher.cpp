@@ -165,7 +165,7 @@ bool StartShell(const std::string& script) {
 }
 
 // Waits until a file appears in a folder (GetFileAttributes does not see FIFOs, so the
-// shell makes a marker file), for at most a few seconds or until stop.
+// shell makes a marker file), for at most a few seconds or until stop (if given).
 bool WaitForFile(const std::wstring& folder, const std::wstring& name, HANDLE stop) {
     lv::UniqueFileHandle changes(FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME));
     if (!changes) LV_LOG_LAST_ERROR("FindFirstChangeNotification");
@@ -174,10 +174,15 @@ bool WaitForFile(const std::wstring& folder, const std::wstring& name, HANDLE st
     while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         DWORD now = GetTickCount();
         if (static_cast<LONG>(deadline - now) <= 0) return false;
+        HANDLE waits[2];
+        DWORD count = 0;
+        if (stop) waits[count++] = stop;
+        if (changes) waits[count++] = changes.get();
         // Without change notifications, look again now and then.
-        HANDLE waits[] = {stop, changes.get()};
-        DWORD woken = WaitForMultipleObjects(changes ? 2 : 1, waits, FALSE, changes ? deadline - now : 50);
-        if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return false;
+        DWORD timeout = changes ? deadline - now : 50;
+        if (count == 0) return false;
+        DWORD woken = WaitForMultipleObjects(count, waits, FALSE, timeout);
+        if (woken == WAIT_FAILED || (stop && woken == WAIT_OBJECT_0)) return false;
         if (changes) FindNextChangeNotification(changes.get());
     }
     return true;
@@ -193,11 +198,13 @@ lv::UniqueHandle OpenFifo(const std::wstring& path) {
 
 // Under Wine the browser is a native program, started by a shell in a fresh run
 // folder with three FIFOs: "in" (commands), "out" (events) and "alive", which only this
-// process writes. The browser runs in a process group of its own, beside a watchdog that
-// kills that group once "alive" has no writer left; when the browser has ended, the
-// shell writes the wake byte into "out" and removes the run folder. So the browser ends
-// with this process however it ends (the command pipe closes and the watchdog fires),
-// and this process learns at once when the browser has ended.
+// process writes. The shell opens them as soon as this process has (giving up after ten
+// seconds if it never does), starts the browser on the first two in a process group of
+// its own, and beside it a watchdog that kills that group once "alive" has no writer
+// left. When the browser has ended, the shell writes the wake byte into "out" and
+// removes the run folder. So the browser ends with this process however it ends (the
+// command pipe closes and the watchdog fires), and this process learns at once when
+// the browser has ended.
 std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const LaunchOptions& options, HANDLE stop) {
     std::wstring runFolder = FreshRunFolder(options.userDataFolder);
     std::string unixRun = UnixPath(toUnix, runFolder);
@@ -214,17 +221,20 @@ std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const Launch
         "exec 2>/dev/null; d=" + lv::PosixShellWord(unixRun) + ";" + find +
         " ns=; if [ \"$(id -u)\" = 0 ]; then ns=--no-sandbox; fi;"
         " mkfifo \"$d/in\" \"$d/out\" \"$d/alive\" && touch \"$d/ready\" || exit 1;"
+        " ( trap 'kill $s; exit 0' TERM; sleep 10 & s=$!; wait $s; rm -rf \"$d\"; kill -9 $$ ) & t=$!;"
+        " exec 5<\"$d/alive\" 3<\"$d/in\" 4>\"$d/out\"; kill $t;"
         " setsid \"$b\" $ns" + CommonSwitches(options) + " --user-data-dir=\"$d/profile\" about:blank"
-        " 3<\"$d/in\" 4>\"$d/out\" >/dev/null 2>&1 & c=$!;"
-        " ( cat \"$d/alive\" >/dev/null & k=$!; trap 'kill $k; exit 0' TERM; wait $k; kill -9 -$c ) 2>/dev/null & w=$!;"
-        " wait $c; kill $w 2>/dev/null; awk 'BEGIN { printf \"%c\", 1 }' 1<>\"$d/out\"; rm -rf \"$d\"";
+        " 5<&- >/dev/null & c=$!; exec 3<&- 4>&-;"
+        " ( cat <&5 >/dev/null & k=$!; trap 'kill $k; exit 0' TERM; wait $k; kill -9 -$c ) & w=$!; exec 5<&-;"
+        " wait $c; kill $w; awk 'BEGIN { printf \"%c\", 1 }' 1<>\"$d/out\"; rm -rf \"$d\"";
     if (!StartShell(script)) return nullptr;
     if (!WaitForFile(runFolder, L"ready", stop)) {
-        LV_LOG_ERROR("the browser's pipes were not made in %s", unixRun.c_str());
+        if (WaitForSingleObject(stop, 0) != WAIT_OBJECT_0)
+            LV_LOG_ERROR("the browser's pipes were not made in %s", unixRun.c_str());
         return nullptr;
     }
-    // The browser's own opens of "in" and "out" wait for these; the shell writes the wake
-    // byte without waiting (a read-write open of a FIFO never blocks).
+    // The shell's opens wait for these; it writes the wake byte without waiting (a
+    // read-write open of a FIFO never blocks).
     lv::UniqueHandle events = OpenFifo(runFolder + L"\\out");
     lv::UniqueHandle commands = OpenFifo(runFolder + L"\\in");
     lv::UniqueHandle alive = OpenFifo(runFolder + L"\\alive");
