@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace lvtest {
 
@@ -50,17 +52,7 @@ std::string OwnProcFolder() {
 
 }  // namespace
 
-std::string UnixPathOf(const std::string& windowsPath) {
-    auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!toUnix) return {};
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* path = toUnix(wide.c_str());
-    if (!path) return {};
-    std::string result = path;
-    HeapFree(GetProcessHeap(), 0, path);
-    return result;
-}
+std::string UnixPathOf(const std::string& windowsPath) { return lv::WineUnixPath(lv::AnsiToWide(windowsPath)); }
 
 std::vector<BrowserProcess> BrowsersUnder(const std::string& unixFolder) {
     std::vector<BrowserProcess> found;

@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace lvb {
 
@@ -88,21 +89,6 @@ private:
     bool skipping_ = false;
     std::string skippedHead_;
 };
-
-using WineUnixFileName = char*(__cdecl*)(const wchar_t*);
-
-WineUnixFileName WineUnixFileNameFunction() {
-    return reinterpret_cast<WineUnixFileName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-}
-
-std::string UnixPath(WineUnixFileName toUnix, const std::wstring& windowsPath) {
-    char* unix = toUnix(windowsPath.c_str());
-    if (!unix) return {};
-    std::string path = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return path;
-}
 
 void CreateFolderTree(const std::wstring& path) {
     for (size_t i = 3; i <= path.size(); ++i) {
@@ -205,9 +191,9 @@ lv::UniqueHandle OpenFifo(const std::wstring& path) {
 // removes the run folder. So the browser ends with this process however it ends (the
 // command pipe closes and the watchdog fires), and this process learns at once when
 // the browser has ended.
-std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const LaunchOptions& options, HANDLE stop) {
+std::unique_ptr<Transport> LaunchUnderWine(const LaunchOptions& options, HANDLE stop) {
     std::wstring runFolder = FreshRunFolder(options.userDataFolder);
-    std::string unixRun = UnixPath(toUnix, runFolder);
+    std::string unixRun = lv::WineUnixPath(runFolder);
     if (unixRun.empty()) {
         LV_LOG_ERROR("no Unix path for the run folder");
         return nullptr;
@@ -320,7 +306,7 @@ std::unique_ptr<Transport> LaunchOnWindows(const LaunchOptions& options) {
 }  // namespace
 
 std::unique_ptr<Transport> LaunchBrowser(const LaunchOptions& options, HANDLE stop) {
-    if (WineUnixFileName toUnix = WineUnixFileNameFunction()) return LaunchUnderWine(toUnix, options, stop);
+    if (lv::RunningUnderWine()) return LaunchUnderWine(options, stop);
     return LaunchOnWindows(options);
 }
 
