@@ -100,6 +100,7 @@ void Browser::Start(const std::string& firstUrlUtf8) {
 }
 
 void Browser::StartScreencastIfNeeded() {
+    if (wallpaperPaused_) return KeepPausedPageFrozen();
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
     SendToPage("Page.startScreencast", {{"format", "jpeg"},
                                         {"quality", 75},

@@ -154,10 +154,13 @@ public:
         return targetId_;
     }
     void Paint(HDC dc);
+    // Stands aside: no frames, the page hidden and frozen (WallpaperPause.cpp).
+    void SetWallpaperPaused(bool paused);
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
     void StartScreencastIfNeeded();
+    void KeepPausedPageFrozen();
     void WatchVisibility();
     void OnScreencastFrame(const Json& params);
     void DecodeLoop();
@@ -178,6 +181,7 @@ private:
     volatile bool loading_ = false;
     std::atomic<bool> screencasting_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<bool> wallpaperPaused_{false};
     volatile bool closed_ = false;
     // The virtual origin of the page on show and the folder that answers it.
     Site site_;
