@@ -78,6 +78,11 @@ bool PrimaryScreenCovered() {
     MONITORINFO monitor{sizeof monitor};
     if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) return false;
     CoverSearch search{monitor.rcWork};
+    // Usually the covering window is the one in use: that answer needs no enumeration.
+    if (HWND foreground = GetForegroundWindow()) {
+        FindCoveringWindow(foreground, reinterpret_cast<LPARAM>(&search));
+        if (search.covered) return true;
+    }
     EnumWindows(FindCoveringWindow, reinterpret_cast<LPARAM>(&search));
     return search.covered;
 }
