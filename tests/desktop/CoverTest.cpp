@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "APlayerCaller.h"
+#include "BrowserProbe.h"
 #include "DesktopShellFixture.h"
 #include "HostUnderTest.h"
 #include "TestSupport.h"
@@ -260,27 +261,16 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     player().Close();
 }
 
-using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
-
-int FramesReceived() {
-    auto statistics = reinterpret_cast<FrameStatistics>(
-        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-    int received = 0, shown = 0;
-    if (statistics) statistics(browser.reference(), &received, &shown);
-    return received;
-}
-
 bool FramesArrive() {
-    const int before = FramesReceived();
-    return WaitUntil([&] { return FramesReceived() > before + 5; }, 8000, 20);
+    const int before = BrowserFramesReceived();
+    return WaitUntil([&] { return BrowserFramesReceived() > before + 5; }, 8000, 20);
 }
 
 bool NoFramesArrive() {
     PumpMessages(500);
-    const int before = FramesReceived();
+    const int before = BrowserFramesReceived();
     PumpMessages(1500);
-    return FramesReceived() - before <= 1;
+    return BrowserFramesReceived() - before <= 1;
 }
 
 TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "BrowserProbe.h"
 #include "TestSupport.h"
 #include "base/RunDirectory.h"
 #include "web/BrowserEvents.h"
@@ -31,34 +32,11 @@ document.addEventListener('visibilitychange', function () {
 (function frame() { seen.frames++; requestAnimationFrame(frame); })();
 </script></body></html>)PAGE";
 
-using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
-
-int FramesReceived() {
-    auto statistics = reinterpret_cast<FrameStatistics>(
-        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-    int received = 0, shown = 0;
-    if (statistics) statistics(browser.reference(), &received, &shown);
-    return received;
-}
-
-std::string Evaluate(const std::string& code) {
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-    lv::FrameObject frame = browser.GetMainFrame();
-    std::string result;
-    frame.ExecuteJavaScriptEx(code, result);
-    return result;
-}
-
-LRESULT CALLBACK BlackWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfter) {
     lv::InitBrowserRuntime();
     lv::BrowserEvents events;
     WNDCLASSA wc{};
-    wc.lpfnWndProc = BlackWindow;
+    wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = "LvPauseTestHost";
@@ -77,14 +55,14 @@ TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfte
     const POINT sample{kWidth / 8, kHeight / 8};
     ASSERT_TRUE(lvtest::WaitUntil([&] { return lvtest::ColourNear(lvtest::ScreenPixel(sample.x, sample.y), kPageColour, 16); },
                                   20000, 50));
-    int start = FramesReceived();
-    ASSERT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
+    int start = lvtest::BrowserFramesReceived();
+    ASSERT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
 
     lv::SetWebWallpaperPaused(true);
     lvtest::PumpMessages(1000);
-    const int paused = FramesReceived();
+    const int paused = lvtest::BrowserFramesReceived();
     lvtest::PumpMessages(2000);
-    EXPECT_LE(FramesReceived() - paused, 1) << "frames kept coming while paused";
+    EXPECT_LE(lvtest::BrowserFramesReceived() - paused, 1) << "frames kept coming while paused";
     // The last frame stays: the browser window is not cleared.
     InvalidateRect(lv::BrowserWindow(), nullptr, TRUE);
     lvtest::PumpMessages(300);
@@ -95,25 +73,25 @@ TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfte
     // Asking twice changes nothing; a page loaded while paused stays paused.
     lv::SetWebWallpaperPaused(true);
     lv::SetWebWallpaperPaused(false);
-    const int resumed = FramesReceived();
-    EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > resumed + 5; }, 10000, 50))
+    const int resumed = lvtest::BrowserFramesReceived();
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > resumed + 5; }, 10000, 50))
         << "no frames after the pause ended";
-    EXPECT_EQ(Evaluate("seen.events.join(',')"), "hidden:true,visible:false");
-    EXPECT_EQ(Evaluate("String(seen.framesWhenShown - seen.framesWhenHidden)"), "0")
+    EXPECT_EQ(lvtest::EvaluateInMainFrame("seen.events.join(',')"), "hidden:true,visible:false");
+    EXPECT_EQ(lvtest::EvaluateInMainFrame("String(seen.framesWhenShown - seen.framesWhenHidden)"), "0")
         << "animation frames ran while the page was hidden";
-    EXPECT_EQ(Evaluate("String(document.hidden)"), "false");
+    EXPECT_EQ(lvtest::EvaluateInMainFrame("String(document.hidden)"), "false");
 
     lv::SetWebWallpaperPaused(true);
     lvtest::PumpMessages(500);
     lv::LoadWebWallpaper("Watching");
     lvtest::PumpMessages(3000);
-    const int reloaded = FramesReceived();
+    const int reloaded = lvtest::BrowserFramesReceived();
     lvtest::PumpMessages(1500);
-    EXPECT_LE(FramesReceived() - reloaded, 1) << "a page loaded while paused draws";
+    EXPECT_LE(lvtest::BrowserFramesReceived() - reloaded, 1) << "a page loaded while paused draws";
     lv::SetWebWallpaperPaused(false);
-    const int after = FramesReceived();
-    EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > after + 5; }, 10000, 50));
-    EXPECT_EQ(Evaluate("String(document.hidden)"), "false");
+    const int after = lvtest::BrowserFramesReceived();
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > after + 5; }, 10000, 50));
+    EXPECT_EQ(lvtest::EvaluateInMainFrame("String(document.hidden)"), "false");
 
     DestroyWindow(host);
     lvtest::PumpMessages(300);
