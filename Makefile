@@ -23,5 +23,6 @@ soak:
 dist:
 	bash scripts/dist.sh
 
+# LV_BUILD names another build folder for every script (default build/).
 clean:
-	rm -rf build
+	rm -rf "$${LV_BUILD:-build}"

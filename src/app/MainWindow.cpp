@@ -11,6 +11,7 @@
 #include "app/StandAside.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
@@ -48,7 +49,10 @@ bool MainWindow::Create() {
     HWND window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption,
                                   WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
                                   kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
-    if (!window) return false;
+    if (!window) {
+        LV_LOG_LAST_ERROR("CreateWindowEx MainWindow");
+        return false;
+    }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     return true;

@@ -46,8 +46,10 @@ bool IsPreviewNameInsideFolder(std::string_view name) {
 
 namespace {
 
-std::string ReadPreview(const std::string& path) {
-    std::optional<std::string> bytes = ReadFilePrefix(path, kPreviewReadLimit + 1);
+// A link to a picture outside the wallpaper's folder is not followed, as the browser
+// engine serves nothing from outside it.
+std::string ReadPreview(const std::string& folder, const std::string& name) {
+    std::optional<std::string> bytes = ReadFilePrefixInside(folder, folder + name, kPreviewReadLimit + 1);
     if (!bytes || bytes->size() > kPreviewReadLimit) return {};
     return std::move(*bytes);
 }
@@ -64,10 +66,10 @@ WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view fol
         const std::string project = Utf8ToAnsi(ReadFilePrefix(projectPath, kProjectReadLimit).value_or(""));
         wallpaper.title = ExtractBetween(project, kTitleMarker, kValueEndMarker);
         const std::string previewName = ExtractBetween(project, kPreviewMarker, kValueEndMarker);
-        if (IsPreviewNameInsideFolder(previewName)) wallpaper.previewBytes = ReadPreview(folder + previewName);
+        if (IsPreviewNameInsideFolder(previewName)) wallpaper.previewBytes = ReadPreview(folder, previewName);
     } else {
         wallpaper.title = folderName;
-        wallpaper.previewBytes = ReadPreview(folder + "preview.jpg");
+        wallpaper.previewBytes = ReadPreview(folder, "preview.jpg");
     }
     return wallpaper;
 }
