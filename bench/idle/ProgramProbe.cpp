@@ -1,5 +1,8 @@
 // What the idle and soak benchmarks ask of the running program from the Windows side.
-//   program-probe stats          one line: handles gdi user private_bytes threads (Lumivane.exe)
+//   program-probe stats          one line: handles gdi user private_bytes threads (Lumivane.exe);
+//                                where Wine reports no count (handles, GDI, USER objects) the
+//                                handles are counted by duplicating each, USER objects become
+//                                the process's windows, and GDI objects read -1
 //   program-probe press NAME     clicks the panel control NAME; exit code 2 when it is missing
 //   program-probe close          closes the panel as the user would and waits for the end
 //   program-probe set-text NAME TEXT    sets the text of the panel control NAME
@@ -38,6 +41,41 @@ ProgramProcess FindProgram() {
     return found;
 }
 
+// Handle values are multiples of 4 handed out from the lowest free one.
+DWORD CountHandlesByDuplicating(HANDLE process) {
+    constexpr ULONG_PTR kLastValue = 0x20000;
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value < kLastValue; value += 4) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS)) {
+            CloseHandle(copy);
+            ++count;
+        }
+    }
+    return count;
+}
+
+struct WindowCount {
+    DWORD processId;
+    DWORD windows;
+};
+
+BOOL CALLBACK CountChild(HWND window, LPARAM lParam) {
+    ++reinterpret_cast<WindowCount*>(lParam)->windows;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM lParam) {
+    auto* count = reinterpret_cast<WindowCount*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != count->processId) return TRUE;
+    ++count->windows;
+    EnumChildWindows(window, CountChild, lParam);
+    return TRUE;
+}
+
 int PrintStats() {
     ProgramProcess program = FindProgram();
     HANDLE process = program.id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.id) : nullptr;
@@ -45,13 +83,25 @@ int PrintStats() {
         std::printf("none\n");
         return 2;
     }
+    HANDLE duplicable = OpenProcess(PROCESS_DUP_HANDLE, FALSE, program.id);
     DWORD handles = 0;
     GetProcessHandleCount(process, &handles);
+    if (handles == 0 && duplicable) handles = CountHandlesByDuplicating(duplicable);
+    if (duplicable) CloseHandle(duplicable);
+    long gdi = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+    long user = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+    if (gdi == 0) gdi = -1;
+    if (user == 0) {
+        WindowCount count{program.id, 0};
+        EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+        user = static_cast<long>(count.windows);
+    }
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    std::printf("%lu %lu %lu %lu %lu\n", handles, GetGuiResources(process, GR_GDIOBJECTS),
-                GetGuiResources(process, GR_USEROBJECTS), static_cast<unsigned long>(memory.PrivateUsage),
+    // The commit charge is the private bytes on Windows; Wine fills only that one.
+    const SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    std::printf("%lu %ld %ld %lu %lu\n", handles, gdi, user, static_cast<unsigned long>(privateBytes),
                 program.threads);
     CloseHandle(process);
     return 0;

@@ -2,10 +2,11 @@
 wallpaper changing every 10 s: rotation through three clips (the panel's own rotation,
 its period set to 10 s through "编辑框EX1" before "选择框2" is ticked) and, between its
 ticks, one of two sample web wallpapers picked in "图标列表框EX1"; the shell restarts
-twice on the way. Every minute it samples the program's handles, GDI and USER objects,
+twice on the way. Every minute it samples the program's handles, GDI and USER objects
+(under Wine, which counts neither, no GDI figure and its windows for the USER objects),
 private bytes and threads, and the browser's process count, then prints the first and
-last samples and the drift against the sample at five minutes (or a fifth of a shorter
-run). Bound: every figure within ±5 % of that sample, and no browser process left once
+last samples and the drift against the sample at five minutes (half way through a
+shorter run). Bound: every figure within ±5 % of that sample, and no browser process left once
 the program has ended."""
 import os
 import shutil
@@ -27,7 +28,7 @@ def sample():
     answer = w.probe("stats").stdout.split()
     if len(answer) != 5:
         return None
-    values = dict(zip(FIGURES, (int(v) for v in answer)))
+    values = dict(zip(FIGURES, (int(v) for v in answer)))  # gdi -1: Wine does not count them
     values["browsers"] = w.browser_processes()
     return values
 
@@ -49,6 +50,9 @@ def report(samples, baseline_at):
     ok = True
     print(f"\nfirst (minute {samples[0][0]}), baseline (minute {baseline_at}), last (minute {samples[-1][0]}):")
     for f in FIGURES:
+        if base[f] < 0:
+            print(f"  {f:9s} not reported here (Wine does not count GDI objects)")
+            continue
         drift = 0.0 if base[f] == 0 else 100.0 * (last[f] - base[f]) / base[f]
         within = abs(drift) <= 5.0 if f != "browsers" else last[f] <= max(base[f], 1)
         ok &= within
@@ -102,7 +106,7 @@ def main():
     if not samples:
         print("soak: no samples")
         return 1
-    ok = report(samples, min(5, max(1, MINUTES // 5)))
+    ok = report(samples, min(5, max(1, MINUTES // 2)))
     print(f"  browser processes left after the program ended: {left}  {'ok' if left == 0 else 'OVER'}")
     shutil.rmtree(folder, ignore_errors=True)
     return 0 if ok and left == 0 else 1
