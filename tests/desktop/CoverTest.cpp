@@ -62,6 +62,26 @@ long WaitForStandAside(const std::function<bool()>& standsAside, bool wanted, DW
     return static_cast<long>(GetTickCount() - start);
 }
 
+// The windows that hide the desktop now, for a failure message.
+std::string CoveringWindows() {
+    std::string names;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        RECT rect{};
+        if (!IsWindowVisible(window) || IsIconic(window) || !GetWindowRect(window, &rect)) continue;
+        if (rect.right - rect.left < GetSystemMetrics(SM_CXSCREEN) || rect.bottom - rect.top < GetSystemMetrics(SM_CYSCREEN) - 60)
+            continue;
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        names += " " + WindowClass(window) + " (process " + std::to_string(process) + ")";
+    }
+    return names;
+}
+
+// Windows left by earlier tests may still be closing.
+bool ScreenFree(const std::function<bool()>& standsAside) {
+    return WaitForStandAside(standsAside, false, 10000) >= 0;
+}
+
 LRESULT SendPowerSetting(HWND watch, const GUID& setting, DWORD value) {
     struct {
         POWERBROADCAST_SETTING head;
@@ -96,7 +116,8 @@ TEST(CoverWatch, BatterySaverALockedSessionAndTheDisplayOffEachStandAsideUntilAl
     lv::CoverWatch watch;
     std::vector<bool> changes;
     ASSERT_TRUE(watch.Start([&](bool standAside) { changes.push_back(standAside); }));
-    ASSERT_FALSE(watch.StandsAside()) << "reasons " << watch.reasons();
+    ASSERT_TRUE(ScreenFree([&] { return watch.StandsAside(); })) << "covered by" << CoveringWindows();
+    changes.clear();
     HWND window = watch.hwnd();
 
     const struct {
@@ -135,6 +156,7 @@ TEST(CoverWatch, AFullScreenOrMaximisedWindowOfAnotherProgramStandsAsideAStripOf
     lv::CoverWatch watch;
     ASSERT_TRUE(watch.Start(nullptr));
     auto aside = [&] { return watch.StandsAside(); };
+    ASSERT_TRUE(ScreenFree(aside)) << "covered by" << CoveringWindows();
     for (const char* mode : {"full", "maximised"}) {
         CoverWindow cover(mode);
         ASSERT_NE(cover.window(), nullptr) << mode;
@@ -169,6 +191,7 @@ protected:
                                        lv::App().videoPlayer->Create(surface, x, y, w, h);
                                    }});
         lv::StartStandingAside(*lv::App().videoPlayer);
+        ASSERT_TRUE(ScreenFree(lv::WallpaperStandsAside)) << "covered by" << CoveringWindows();
     }
     static void TearDownTestSuite() {
         lv::StopStandingAside();
