@@ -22,6 +22,7 @@ void CreateApplicationObjects() {
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
+    g_app.previewDecoder = std::make_unique<PreviewDecoder>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
     g_app.browserEvents = std::make_unique<BrowserEvents>();
@@ -38,6 +39,7 @@ void ShutdownCleanup() {
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
     g_app.catalogRoot.clear();
+    g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();

@@ -91,7 +91,8 @@ LRESULT MainWindow::OnCreate() {
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
-    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot,
+                   App().previewDecoder.get());
     if (!last.empty()) RestoreLastWallpaper(last);
     return 0;
 }
