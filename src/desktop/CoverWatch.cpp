@@ -38,8 +38,10 @@ bool IsCloaked(HWND window) {
     return SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
-// The shell's own desktop windows cover the screen by design.
+// The desktop itself and the shell's own desktop windows cover the screen by design.
+// With nothing else active, the desktop window is the foreground window.
 bool IsDesktopWindow(HWND window) {
+    if (window == GetDesktopWindow() || window == GetShellWindow()) return true;
     char className[32] = {};
     GetClassNameA(window, className, sizeof className);
     return lstrcmpA(className, "Progman") == 0 || lstrcmpA(className, "WorkerW") == 0;

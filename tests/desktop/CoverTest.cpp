@@ -64,15 +64,19 @@ long WaitForStandAside(const std::function<bool()>& standsAside, bool wanted, DW
 
 // The windows that hide the desktop now, for a failure message.
 std::string CoveringWindows() {
-    std::string names;
+    MONITORINFO monitor{sizeof monitor};
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    std::string names = " work area " + std::to_string(work.right - work.left) + "x" +
+                        std::to_string(work.bottom - work.top) + ":";
     for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
         RECT rect{};
-        if (!IsWindowVisible(window) || IsIconic(window) || !GetWindowRect(window, &rect)) continue;
-        if (rect.right - rect.left < GetSystemMetrics(SM_CXSCREEN) || rect.bottom - rect.top < GetSystemMetrics(SM_CYSCREEN) - 60)
-            continue;
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        names += " " + WindowClass(window) + " (process " + std::to_string(process) + ")";
+        if (process == GetCurrentProcessId() || !IsWindowVisible(window) || IsIconic(window) ||
+            !GetWindowRect(window, &rect) || !lv::RectHidesDesktop(rect, work))
+            continue;
+        names += " \"" + WindowClass(window) + "\" \"" + WindowText(window) + "\" of process " + std::to_string(process);
     }
     return names;
 }
