@@ -16,14 +16,14 @@ void SetWindowState(DevtoolsClient& client, int windowId, const char* state) {
 void Browser::SetWallpaperPaused(bool paused) {
     if (wallpaperPaused_.exchange(paused) == paused) return;
     if (paused && screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
-    DevtoolsClient* client = Runtime();
+    auto client = Runtime();
     const std::string target = targetId();
     if (!client || target.empty()) return;
     // The window id is asked for each time: it is one short message, and the reply
     // keeps the two steps in order on the pipe.
     auto self = shared_from_this();
     client->Send("Browser.getWindowForTarget", {{"targetId", target}}, "", [self, paused](const Json& result, bool ok) {
-        DevtoolsClient* runtime = Runtime();
+        auto runtime = Runtime();
         if (!ok || !runtime || self->wallpaperPaused_ != paused) return;
         const int windowId = static_cast<int>(IntegerOf(At(result, {"windowId"})));
         if (paused) {
