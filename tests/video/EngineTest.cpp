@@ -177,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"h264_aac_mp4", "bars-h264.mp4"}, Format{"hevc_mkv", "bars-hevc.mkv"},
                       Format{"hevc_mp4", "bars-hevc.mp4"}, Format{"vp9_opus_webm", "bars-vp9.webm"},
                       Format{"mpeg4_avi", "bars-mpeg4.avi"}, Format{"wmv2_wma", "bars-wmv2.wmv"},
+                      Format{"wmv3_wma", "bars-wmv3.wmv"},
                       Format{"mpeg2_ps", "bars-mpeg2.mpg"},
                       Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"},
                       Format{"mpeg2_ts", "bars-mpeg2.ts"}, Format{"h264_ac3_m2ts", "bars-h264.m2ts"},

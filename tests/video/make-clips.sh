@@ -43,6 +43,9 @@ make bars-21x9.mp4 -f lavfi -i smptebars=size=560x240:rate=25:duration=3 -pix_fm
 make bars-av1.mkv   $bars -c:v libaom-av1 -cpu-used 8 -row-mt 1 -crf 30 -c:a libopus &
 wait
 }
+# WMV3: Debian has no encoder for it, so the bars are written as a bitstream and muxed here.
+[ -s "$out/bars-wmv3.rcv" ] || python3 "$(dirname "$0")/make-wmv3.py" "$out/bars-wmv3.rcv" 75
+make bars-wmv3.wmv -i "$out/bars-wmv3.rcv" -f lavfi -i sine=frequency=440:duration=3 -c:v copy -c:a wmav2 -shortest &
 make moving.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 -f lavfi -i sine=duration=10 \
      -pix_fmt yuv420p -c:v libx264 -preset veryfast -c:a aac &
 make redblue.mp4 -filter_complex "color=c=red:s=160x120:r=25:d=0.6[a];color=c=blue:s=160x120:r=25:d=0.6[b];[a][b]concat=n=2:v=1[v]" \
