@@ -38,6 +38,7 @@ TEST(FFmpegBuild, HasTheContainersAndCodecsOfTheVideoList) {
         EXPECT_NE(avcodec_find_decoder_by_name(decoder), nullptr) << decoder;
     }
     EXPECT_EQ(avcodec_find_encoder(AV_CODEC_ID_H264), nullptr) << "nothing but decoders";
+    EXPECT_EQ(avcodec_find_decoder(AV_CODEC_ID_FFV1), nullptr) << "left out: the DirectShow fallback test plays it";
 }
 
 struct InputDeleter {
