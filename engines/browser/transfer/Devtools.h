@@ -69,7 +69,7 @@ public:
 
 private:
     void ReadLoop();
-    void Dispatch(const std::string& message);
+    void Dispatch(std::string& message);
     void FailReply(int id);
 
     std::unique_ptr<Transport> transport_;

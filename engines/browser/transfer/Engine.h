@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -161,6 +163,10 @@ private:
     void WatchVisibility();
     void OnScreencastFrame(const Json& params);
     void DecodeLoop();
+    // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
+    // frame; false when closed.
+    bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
+    void Acknowledge(int frame);
     void Draw();
     void ClearToBlack();
     void ServeRequest(const Json& params);
@@ -187,7 +193,17 @@ private:
     std::string pendingFrame_;  // base64 JPEG, newest only
     bool hasPending_ = false;
     uint64_t frameNumber_ = 0, pendingNumber_ = 0;
-    static constexpr int kDecoders = 2;
+    // Frames the browser sent and we have not acknowledged, oldest first. The browser
+    // sends no more while frames wait for acknowledgement, so acknowledging one frame
+    // per frame drawn, one round trip ahead of its turn, paces it.
+    std::deque<int> unacknowledged_;
+    std::chrono::steady_clock::time_point lastTaken_{};
+    std::chrono::steady_clock::time_point pacedAcknowledgedAt_{};
+    bool awaitingPacedFrame_ = false;
+    double roundTripMs_ = 0;  // acknowledgement to the next frame, smoothed
+    // The browser cannot make frames at the cap one at a time: it runs at its own rate
+    // and the frames between two turns are dropped before decoding.
+    bool acknowledgeAtOnce_ = false;
     volatile bool blank_ = true;
     std::mutex pixelLock_;
     std::vector<uint32_t> pixels_;
@@ -196,6 +212,11 @@ private:
     volatile LONG received_ = 0, shown_ = 0;
     std::shared_ptr<bool> alive_;
 };
+
+// Frames drawn a second at most, for every browser: 1 to 60, 30 until set.
+constexpr int kDefaultFrameRate = 30;
+int SetFrameRate(int framesPerSecond);
+int FrameRate();
 
 // The shared runtime: one browser process per program, started by the first browser.
 DevtoolsClient* Runtime();

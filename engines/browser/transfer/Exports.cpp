@@ -143,6 +143,8 @@ void __stdcall elibGetBrowserObject(void* window, lvb_object* browser) {
 int __stdcall elibRelease(uint32_t reference, int) { GUARDED(0, return ReleaseReference(reference);) }
 int __stdcall elibAddRef(uint32_t reference, int) { GUARDED(0, return AddReference(reference);) }
 
+int __stdcall lvbSetFrameRate(int framesPerSecond) { GUARDED(0, return SetFrameRate(framesPerSecond);) }
+
 int __stdcall elibGetFrameStatistics(uint32_t browser, int* received, int* shown) {
     GUARDED(0, {
         auto b = BrowserRef(browser);
