@@ -86,23 +86,6 @@ double NowMs() {
     return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::vector<COLORREF> ScreenRect(int x, int y, int w, int h) {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-    std::vector<COLORREF> pixels(static_cast<const COLORREF*>(bits), static_cast<const COLORREF*>(bits) + w * h);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;  // 0x00RRGGBB
-}
-
 std::string Base64Decode(const std::string& text) {
     static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -122,10 +105,10 @@ std::string Base64Decode(const std::string& text) {
 }
 
 // 0x00RRGGBB pixels of a PNG, decoded by GDI+.
-std::vector<COLORREF> DecodePng(const std::string& png, int& width, int& height) {
+std::vector<DWORD> DecodePng(const std::string& png, int& width, int& height) {
     using namespace Gdiplus;
     using namespace Gdiplus::DllExports;
-    std::vector<COLORREF> pixels;
+    std::vector<DWORD> pixels;
     lv::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, png.size()));
     if (!memory || png.empty()) return pixels;
     std::memcpy(GlobalLock(memory.get()), png.data(), png.size());
@@ -149,7 +132,7 @@ std::vector<COLORREF> DecodePng(const std::string& png, int& width, int& height)
     if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppRGB, &data) != Ok)
         return {};
     GdipBitmapUnlockBits(bitmap, &data);
-    for (COLORREF& p : pixels) p &= 0xFFFFFF;
+    for (DWORD& p : pixels) p &= 0xFFFFFF;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return pixels;
@@ -208,10 +191,11 @@ protected:
         POINT origin{0, 0};
         ClientToScreen(surface_, &origin);
         // One copy of the whole row, so all bits come from the same frame.
-        const std::vector<COLORREF> row = ScreenRect(origin.x, origin.y + kBlock + kBlock / 2, 24 * kBlock, 1);
+        const int y = origin.y + kBlock + kBlock / 2;
+        const std::vector<DWORD> row = lvtest::ScreenPixels(RECT{origin.x, y, origin.x + 24 * kBlock, y + 1});
         long long value = 0;
         for (int bit = 0; bit < 24; ++bit) {
-            const COLORREF c = row[static_cast<size_t>(bit * kBlock + kBlock / 2)];
+            const DWORD c = row[static_cast<size_t>(bit * kBlock + kBlock / 2)];
             const int level = static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
             if (level > 80 && level < 170) return -1;  // neither white nor black
             if (level >= 170) value |= 1ll << bit;
@@ -292,20 +276,17 @@ TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
     const std::string url = Evaluate("document.getElementById('c').toDataURL('image/png')");
     ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u) << url.substr(0, 60);
     int w = 0, h = 0;
-    const std::vector<COLORREF> png = DecodePng(Base64Decode(url.substr(22)), w, h);
+    const std::vector<DWORD> png = DecodePng(Base64Decode(url.substr(22)), w, h);
     ASSERT_EQ(w, kWidth);
     ASSERT_EQ(h, kHeight);
     POINT origin{0, 0};
     ClientToScreen(surface_, &origin);
-    const std::vector<COLORREF> shown = ScreenRect(origin.x, origin.y, kWidth, kHeight);
+    const std::vector<DWORD> shown = lvtest::ScreenPixels(RECT{origin.x, origin.y, origin.x + kWidth, origin.y + kHeight});
     lvtest::SaveScreenshot("web-decoded-still");
     double total = 0;
     size_t beyond = 0;
     for (size_t i = 0; i < png.size(); ++i) {
-        const COLORREF a = png[i], b = shown[i];
-        const int d = std::max({std::abs(static_cast<int>(a >> 16 & 0xFF) - static_cast<int>(b >> 16 & 0xFF)),
-                                std::abs(static_cast<int>(a >> 8 & 0xFF) - static_cast<int>(b >> 8 & 0xFF)),
-                                std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF))});
+        const int d = lvtest::ChannelDifference(png[i], shown[i]);
         total += d;
         if (d > kJpegTolerance) ++beyond;
     }
