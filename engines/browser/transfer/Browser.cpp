@@ -173,6 +173,7 @@ void Browser::ShowBlack() {
 }
 
 void Browser::StartScreencastIfNeeded() {
+    if (wallpaperPaused_) return KeepPausedPageFrozen();
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
     {
         // Frames of an earlier screencast need no acknowledgement.
