@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserProbe.h"
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "base/Handles.h"
@@ -74,8 +75,6 @@ for (var y = 0; y < c.height; ++y) for (var x = 0; x < c.width; ++x) {
 g.putImageData(image, 0, 0);
 window.lvDrawn = true;
 </script></body></html>)PAGE";
-
-using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
 
 std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
 
@@ -171,21 +170,6 @@ protected:
         lvtest::MakeDirectories(Weidong() + "\\" + folder);
         lvtest::WriteFileBytes(Weidong() + "\\" + folder + "\\index.html", page);
     }
-    static int FramesShown() {
-        auto statistics = reinterpret_cast<FrameStatistics>(
-            GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-        int received = 0, shown = 0;
-        if (statistics) statistics(browser.reference(), &received, &shown);
-        return shown;
-    }
-    static std::string Evaluate(const std::string& code) {
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-        lv::FrameObject frame = browser.GetMainFrame();
-        std::string result;
-        frame.ExecuteJavaScriptEx(code, result);
-        return result;
-    }
     // The requestAnimationFrame time the frame on screen shows; -1 when unreadable.
     static long long ShownPageTime() {
         POINT origin{0, 0};
@@ -209,8 +193,8 @@ protected:
     };
     static Rates Measure(double seconds) {
         lvtest::PumpMessages(1500);  // settle at the rate
-        const int shown0 = FramesShown();
-        const double pageFrames0 = std::atof(Evaluate("window.lvFrames").c_str());
+        const int shown0 = lvtest::BrowserFramesShown();
+        const double pageFrames0 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         long long pageTime0 = -1;
         double real0 = 0;
         lvtest::WaitUntil([&] { real0 = NowMs(); return (pageTime0 = ShownPageTime()) >= 0; }, 2000, 5);
@@ -218,8 +202,8 @@ protected:
         long long pageTime1 = -1;
         double real1 = 0;
         lvtest::WaitUntil([&] { real1 = NowMs(); return (pageTime1 = ShownPageTime()) >= 0; }, 2000, 5);
-        const int shown1 = FramesShown();
-        const double pageFrames1 = std::atof(Evaluate("window.lvFrames").c_str());
+        const int shown1 = lvtest::BrowserFramesShown();
+        const double pageFrames1 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         Rates rates;
         const double elapsed = (real1 - real0) / 1000.0;
         rates.shown = (shown1 - shown0) / elapsed;
@@ -239,7 +223,8 @@ HWND FramePacing::surface_ = nullptr;
 TEST_F(FramePacing, FramesShownFollowTheCapAndThePageClockRealTime) {
     ASSERT_NE(lv::BrowserWindow(), nullptr) << "the engine never reported the browser";
     lv::LoadWebWallpaper("Counter");
-    ASSERT_TRUE(lvtest::WaitUntil([] { return std::atof(Evaluate("window.lvFrames").c_str()) > 10; }, 20000, 100));
+    ASSERT_TRUE(lvtest::WaitUntil(
+        [] { return std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str()) > 10; }, 20000, 100));
     struct Case {
         int cap;
         bool fromSettings;
@@ -271,9 +256,10 @@ constexpr double kMaxShareBeyond = 0.01;
 TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
     lv::LoadWebWallpaper("Still");
-    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("window.lvDrawn === true") == "true"; }, 20000, 100));
+    ASSERT_TRUE(lvtest::WaitUntil(
+        [] { return lvtest::EvaluateInMainFrame("window.lvDrawn === true") == "true"; }, 20000, 100));
     lvtest::PumpMessages(1500);
-    const std::string url = Evaluate("document.getElementById('c').toDataURL('image/png')");
+    const std::string url = lvtest::EvaluateInMainFrame("document.getElementById('c').toDataURL('image/png')");
     ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u) << url.substr(0, 60);
     int w = 0, h = 0;
     const std::vector<DWORD> png = DecodePng(Base64Decode(url.substr(22)), w, h);
