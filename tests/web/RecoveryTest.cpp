@@ -77,11 +77,14 @@ protected:
     static void ShowPaintedOver(const char* folder) {
         Show(folder, kPage);
         ASSERT_TRUE(Shows(kPageColour, 20000));
+        PaintOver();
+    }
+    static void PaintOver() {
         lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
         lv::FrameObject frame = browser.GetMainFrame();
         std::string ignored;
         frame.ExecuteJavaScriptEx("document.body.style.background = 'rgb(250,220,0)'; 1", ignored);
-        ASSERT_TRUE(Shows(RGB(250, 220, 0), 10000));
+        ASSERT_TRUE(Shows(RGB(250, 220, 0), 10000)) << "the page could not be painted over";
     }
     static int WaitForNewMainBrowser(int old) {
         int found = 0;
@@ -126,15 +129,18 @@ TEST_F(Recovery, APageThatEatsMemoryEndsOnlyItsRendererAndComesBack) {
 }
 
 TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
-    Show("Three", kPage);
-    ASSERT_TRUE(Shows(kPageColour, 20000));
+    ShowPaintedOver("Three");
+    if (HasFatalFailure()) return;
     int pid = MainBrowserUnder(UnixUserData());
     for (int crash = 1; crash <= 3; ++crash) {
         ASSERT_NE(pid, 0) << "crash " << crash;
         KillUnixProcess(pid);
         if (crash < 3) {
             pid = WaitForNewMainBrowser(pid);
+            // The page itself is back (loaded again, not the last frame left standing).
             ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            PaintOver();
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_TRUE(Shows(RGB(0, 0, 0), 5000)) << "the surface did not turn black";
