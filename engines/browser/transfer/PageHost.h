@@ -1,0 +1,54 @@
+#pragma once
+// The host side of one browser's pages: which script each new document gets, what is
+// sent to the page while it shows, and when the sound capture runs.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "AudioCapture.h"
+#include "HostScript.h"
+
+namespace lvb {
+
+class PageHost {
+public:
+    using Reply = std::function<void(const nlohmann::json& result, bool ok)>;
+    // Sends one command to the page's session; a reply, when asked for, may never come.
+    using Sender = std::function<void(const std::string& method, nlohmann::json params, Reply onReply)>;
+
+    // The frame cap pages are told until the program sets one.
+    static constexpr int kDefaultFrameCap = 30;
+
+    explicit PageHost(Sender send);
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    // Before the main frame navigates: the text of the wallpaper's project.json, or
+    // nullopt when there is none (or the page is no wallpaper folder).
+    void BeforeNavigation(const std::optional<std::string>& projectText);
+    // The wallpaper stands aside (true) or shows again (false).
+    void SetPaused(bool paused);
+    void SetFrameCap(int framesPerSecond);
+    // Stops the capture; nothing is sent after it.
+    void Shutdown();
+
+private:
+    struct Registration;
+    void Evaluate(const std::string& expression);
+    void UpdateCapture();
+
+    Sender send_;
+    std::shared_ptr<Registration> registration_;
+    std::mutex lock_;
+    bool paused_ = false;
+    bool wantsAudio_ = false;
+    bool shut_ = false;
+    int frameCap_ = kDefaultFrameCap;
+    AudioCapture capture_;  // last: its thread ends before the rest goes
+};
+
+}  // namespace lvb
