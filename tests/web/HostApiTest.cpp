@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,7 +63,7 @@ SoundStatistics Sound() {
 
 // Records what the host hands the page; `when` says where the listener is defined.
 std::string RecorderPage(const std::string& when, const std::string& extra = "") {
-    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+    return R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
 <body style="margin:0;height:100vh;background:rgb(60,60,60)"><script>
 window.calls = []; window.errors = 0;
 window.addEventListener('error', function () { errors++; });
@@ -73,9 +74,9 @@ function makeListener() {
     setPaused: function (v) { calls.push(['paused', v]); }
   };
 }
-)" + when + extra + R"(
+)PAGE" + when + extra + R"PAGE(
 window.ran = true;
-</script></body></html>)";
+</script></body></html>)PAGE";
 }
 
 const char kInline[] = "window.wallpaperPropertyListener = makeListener();";
@@ -150,7 +151,8 @@ DesktopShell* HostApi::shell_ = nullptr;
 lv::BrowserEvents* HostApi::events_ = nullptr;
 HostUnderTest* HostApi::host_ = nullptr;
 
-const char kEveryType[] = R"({
+// project.json is UTF-8, whatever this file is compiled to.
+const char8_t kEveryType[] = u8R"({
   "title" : "Every type",
   "general" : {
     "properties" : {
@@ -168,7 +170,7 @@ const char kEveryType[] = R"({
 })";
 
 TEST_F(HostApi, EachPropertyTypeReachesThePageWithItsDeclaredTypeAndValue) {
-    ASSERT_TRUE(Show("EveryType", RecorderPage(kInline), std::string(kEveryType)));
+    ASSERT_TRUE(Show("EveryType", RecorderPage(kInline), std::string(reinterpret_cast<const char*>(kEveryType))));
     ASSERT_EQ(CallsAfterDelivery(), "user,general");
     struct Case { const char* key; const char* seen; } cases[] = {
         {"tint", "color string \"0.25 0.5 1\""},

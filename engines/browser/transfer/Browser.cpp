@@ -5,6 +5,7 @@
 #include "Base64.h"
 #include "Engine.h"
 #include "base/Bitmap.h"
+#include "base/FileBytes.h"
 #include "base/ForeignParent.h"
 #include "base/Window.h"
 
@@ -241,6 +242,19 @@ void Browser::Start(const std::string& firstUrlUtf8) {
         mainFrameId_ = tree["frameTree"]["frame"]["id"].text();
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", tree["frameTree"]["frame"]["url"].text()};
     }
+    pageHost_ = std::make_unique<PageHost>([weak = weak_from_this()](const std::string& method, nlohmann::json params,
+                                                                     PageHost::Reply onReply) {
+        auto self = weak.lock();
+        DevtoolsClient* client = Runtime();
+        if (!self || !client || self->sessionId().empty()) return;
+        DevtoolsClient::ReplyHandler handler;
+        if (onReply)
+            handler = [onReply](const Json& result, bool ok) {
+                onReply(nlohmann::json{{"identifier", result["identifier"].text()}}, ok);
+            };
+        client->Send(method, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), self->sessionId(),
+                     handler);
+    });
     std::thread([self = shared_from_this()] { self->WatchVisibility(); }).detach();
     if (!firstUrlUtf8.empty()) Navigate("", Utf8ToAnsi(firstUrlUtf8));
     FireBrowserEvent(10, shared_from_this());
@@ -264,9 +278,11 @@ void Browser::WatchVisibility() {
         if (!visible && !paused_) {
             paused_ = true;
             if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+            if (pageHost_) pageHost_->SetPaused(true);
         } else if (visible && paused_) {
             paused_ = false;
             StartScreencastIfNeeded();
+            if (pageHost_) pageHost_->SetPaused(false);
         }
     }
 }
@@ -318,9 +334,21 @@ std::string Browser::VirtualUrlForFile(const std::string& fileUrl) {
     return "https://" + host + "/" + PercentEncodePath(WideToUtf8Text(name)) + suffix;
 }
 
+// The wallpaper's own project.json, from the folder its page is served from.
+std::optional<std::string> Browser::ProjectTextOfSite() {
+    std::wstring folder;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        folder = root_;
+    }
+    if (folder.empty()) return std::nullopt;
+    return lv::ReadFilePrefix(Utf8ToAnsi(WideToUtf8Text(folder + L"\\project.json")), kMaxProjectBytes + 1);
+}
+
 void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
     std::string url = AnsiToUtf8(ansiUrl.c_str());
     bool isMain = frameId.empty() || frameId == MainFrameId();
+    bool served = false;  // from a wallpaper folder
     if (url.empty()) {
         if (isMain) {
             blank_ = true;
@@ -330,9 +358,11 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
     } else {
         std::string scheme = url.substr(0, 5);
         std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
-        if (scheme == "file:") url = VirtualUrlForFile(url);
+        served = scheme == "file:";
+        if (served) url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
     }
+    if (isMain && pageHost_) pageHost_->BeforeNavigation(served ? ProjectTextOfSite() : std::nullopt);
     std::string params = "{\"url\":" + JsonQuote(url);
     if (!frameId.empty()) params += ",\"frameId\":" + JsonQuote(frameId);
     SendToPage("Page.navigate", params + "}");
@@ -370,6 +400,7 @@ void Browser::OnWindowDestroyed() {
         closed_ = true;
     }
     frameArrived_.notify_all();
+    if (pageHost_) pageHost_->Shutdown();
     FireBrowserEvent(12, shared_from_this());
     RemoveBrowser(this);
 }

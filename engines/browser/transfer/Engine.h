@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Devtools.h"
+#include "PageHost.h"
 #include "lumivane_browser.h"
 
 namespace lvb {
@@ -169,6 +170,7 @@ private:
     void OnAttached(const Json& params);
     void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
+    std::optional<std::string> ProjectTextOfSite();
 
     HWND window_;
     int width_, height_;
@@ -198,6 +200,8 @@ private:
     uint64_t shownNumber_ = 0;
     volatile LONG received_ = 0, shown_ = 0;
     std::shared_ptr<bool> alive_;
+    // Made once the page's session exists, before the browser is reported.
+    std::unique_ptr<PageHost> pageHost_;
 };
 
 // The shared runtime: one browser process per program, started by the first browser.

@@ -13,13 +13,19 @@ using nlohmann::json;
 
 // Runs first in every document. Deliveries wait for the page's own handlers of the same
 // event (a zero timeout), so a listener defined in the page's DOMContentLoaded or load
-// handler is there when we look. The bridge's entry is a frozen, non-writable value, so
-// a page can neither replace it nor reach anything through it: it only receives.
+// handler is there when we look. A registration may outlive its wallpaper for a moment
+// (its removal is ordered after the next navigation): every registration's script
+// offers its data to the first one, and the newest generation's data is what the page
+// gets. The bridge's entry is a frozen, non-writable value: a page can neither replace
+// it nor reach anything through it, it only receives.
 const char kScript[] = R"JS((function () {
   'use strict';
-  var host = JSON.parse(@DATA@);
+  var offered = JSON.parse(@DATA@);
+  var existing = Object.getOwnPropertyDescriptor(window, '__lumivaneHost');
+  if (existing) { existing.value.offer(offered); return; }
+  var host = offered;
   var topLevel = window === window.top;
-  var paused = host.paused;
+  var paused = null;
   var delivered = false;
   var audioListeners = [];
   var defer = window.setTimeout.bind(window);
@@ -38,7 +44,7 @@ const char kScript[] = R"JS((function () {
     delivered = true;
     call(page, 'applyUserProperties', host.properties);
     call(page, 'applyGeneralProperties', { fps: host.fps });
-    if (paused) call(page, 'setPaused', true);
+    if (paused === null ? host.paused : paused) call(page, 'setPaused', true);
   }
   function afterPageHandlers() { defer(deliver, 0); }
   document.addEventListener('DOMContentLoaded', afterPageHandlers);
@@ -60,6 +66,9 @@ const char kScript[] = R"JS((function () {
   Object.keys(api).forEach(function (name) { window[name] = api[name]; });
 
   Object.defineProperty(window, '__lumivaneHost', { value: Object.freeze({
+    offer: function (data) {
+      if (!delivered && data && data.generation > host.generation) host = data;
+    },
     paused: function (value) {
       paused = value;
       if (topLevel && delivered) call(listener(), 'setPaused', value);
@@ -190,8 +199,9 @@ WallpaperProject ParseWallpaperProject(std::string_view text) {
     return project;
 }
 
-std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused) {
-    json data = {{"properties", project.userProperties}, {"fps", framesPerSecond}, {"paused", paused}};
+std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused, uint64_t generation) {
+    json data = {{"properties", project.userProperties}, {"fps", framesPerSecond}, {"paused", paused},
+                 {"generation", generation}};
     // Parsed in the page from a string, so keys such as "__proto__" stay plain keys.
     const std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
     const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);

@@ -4,6 +4,7 @@
 // and sound levels. Our script is added to every document before the page's own
 // scripts; the bridge then only sends to it. Nothing in it lets a page reach the
 // program, and it reads nothing but what the bridge hands it.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ struct WallpaperProject {
 WallpaperProject ParseWallpaperProject(std::string_view text);
 
 // The source added to every new document, carrying what the host gives this one: the
-// properties, the frame cap, and whether the wallpaper stands aside as it starts.
-std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused);
+// properties, the frame cap, and whether the wallpaper stands aside as it starts. Of
+// several registrations, the highest generation's data wins.
+std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused, uint64_t generation);
 
 // Expressions evaluated in the page's main frame.
 std::string SetPausedExpression(bool paused);

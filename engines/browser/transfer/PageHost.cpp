@@ -32,7 +32,7 @@ void PageHost::BeforeNavigation(const std::optional<std::string>& projectText) {
     }
     if (!previous.empty())
         send_("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", previous}}, nullptr);
-    send_("Page.addScriptToEvaluateOnNewDocument", {{"source", HostScriptSource(project, frameCap_, paused_)}},
+    send_("Page.addScriptToEvaluateOnNewDocument", {{"source", HostScriptSource(project, frameCap_, paused_, generation)}},
           [weak = std::weak_ptr<Registration>(registration_), generation, send = send_](const nlohmann::json& result,
                                                                                       bool ok) {
               auto registration = weak.lock();
