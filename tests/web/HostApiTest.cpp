@@ -24,20 +24,6 @@ using namespace lvtest;
 
 std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
 
-void CopyFolder(const std::string& from, const std::string& to) {
-    MakeDirectories(to);
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyFolder(from + "\\" + name, to + "\\" + name);
-        else CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-}
-
 template <typename F>
 F BridgeFunction(const char* name) {
     return reinterpret_cast<F>(GetProcAddress(GetModuleHandleA("libtransfer.dll"), name));
@@ -256,7 +242,7 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
         {"grid-other", other, RGB(255, 255, 255), RGB(204, 26, 26), RGB(26, 153, 51)},
     };
     for (auto& c : cases) {
-        CopyFolder(sample, Weidong() + "\\" + c.folder);
+        CopyTree(sample, Weidong() + "\\" + c.folder);
         ASSERT_TRUE(WriteFileBytes(Weidong() + "\\" + c.folder + "\\project.json", c.project));
         lv::LoadWebWallpaper(c.folder);
         // Cells of 80 pixels from the top left, checkered; right of the icon column.
@@ -348,7 +334,7 @@ TEST_F(HostApi, APageThatDidNotAskForSoundNeverStartsACapture) {
 TEST_F(HostApi, TheSpectrumSampleShowsTheSoundItIsGiven) {
     const std::string sample = SourceDirectory() + "\\samples\\spectrum";
     ASSERT_TRUE(FileExists(sample + "\\index.html"));
-    CopyFolder(sample, Weidong() + "\\spectrum");
+    CopyTree(sample, Weidong() + "\\spectrum");
     UseSoundSource(2, 440, 3000);
     lv::LoadWebWallpaper("spectrum");
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

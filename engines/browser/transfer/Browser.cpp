@@ -242,18 +242,18 @@ void Browser::Start(const std::string& firstUrlUtf8) {
         mainFrameId_ = tree["frameTree"]["frame"]["id"].text();
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", tree["frameTree"]["frame"]["url"].text()};
     }
-    pageHost_ = std::make_unique<PageHost>([weak = weak_from_this()](const std::string& method, nlohmann::json params,
-                                                                     PageHost::Reply onReply) {
-        auto self = weak.lock();
+    // The host holds no reference to the browser: its capture thread must never be the
+    // one that ends it.
+    pageHost_ = std::make_unique<PageHost>([session = sessionId()](const std::string& method, nlohmann::json params,
+                                                                   PageHost::Reply onReply) {
         DevtoolsClient* client = Runtime();
-        if (!self || !client || self->sessionId().empty()) return;
+        if (!client) return;
         DevtoolsClient::ReplyHandler handler;
         if (onReply)
             handler = [onReply](const Json& result, bool ok) {
                 onReply(nlohmann::json{{"identifier", result["identifier"].text()}}, ok);
             };
-        client->Send(method, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), self->sessionId(),
-                     handler);
+        client->Send(method, params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), session, handler);
     });
     std::thread([self = shared_from_this()] { self->WatchVisibility(); }).detach();
     if (!firstUrlUtf8.empty()) Navigate("", Utf8ToAnsi(firstUrlUtf8));
