@@ -362,7 +362,14 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
         if (served) url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
     }
-    if (isMain && pageHost_) pageHost_->BeforeNavigation(served ? ProjectTextOfSite() : std::nullopt);
+    if (isMain && pageHost_) {
+        std::string site;
+        if (served) {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            site = host_;
+        }
+        pageHost_->BeforeNavigation(site, served ? ProjectTextOfSite() : std::nullopt);
+    }
     std::string params = "{\"url\":" + JsonQuote(url);
     if (!frameId.empty()) params += ",\"frameId\":" + JsonQuote(frameId);
     SendToPage("Page.navigate", params + "}");

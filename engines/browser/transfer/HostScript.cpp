@@ -16,7 +16,9 @@ using nlohmann::json;
 // handler is there when we look. A registration may outlive its wallpaper for a moment
 // (its removal is ordered after the next navigation): every registration's script
 // offers its data to the first one, and the newest generation's data is what the page
-// gets. The bridge's entry is a frozen, non-writable value: a page can neither replace
+// gets. Only the wallpaper's own pages get its properties and the sound: a document of
+// any other origin (a page the wallpaper navigated to) gets an empty object and no
+// levels. The bridge's entry is a frozen, non-writable value: a page can neither replace
 // it nor reach anything through it, it only receives.
 const char kScript[] = R"JS((function () {
   'use strict';
@@ -38,11 +40,12 @@ const char kScript[] = R"JS((function () {
       if (target && typeof target[name] === 'function') target[name](argument);
     } catch (e) { report(e); }
   }
+  function ours() { return topLevel && host.site !== '' && location.host === host.site; }
   function deliver() {
     var page = listener();
     if (delivered || !topLevel || !page) return;
     delivered = true;
-    call(page, 'applyUserProperties', host.properties);
+    call(page, 'applyUserProperties', ours() ? host.properties : {});
     call(page, 'applyGeneralProperties', { fps: host.fps });
     if (paused === null ? host.paused : paused) call(page, 'setPaused', true);
   }
@@ -74,7 +77,7 @@ const char kScript[] = R"JS((function () {
       if (topLevel && delivered) call(listener(), 'setPaused', value);
     },
     levels: function (values) {
-      if (!topLevel) return;
+      if (!ours()) return;
       audioListeners.slice().forEach(function (callback) {
         try { callback(values.slice()); } catch (e) { report(e); }
       });
@@ -199,9 +202,10 @@ WallpaperProject ParseWallpaperProject(std::string_view text) {
     return project;
 }
 
-std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused, uint64_t generation) {
-    json data = {{"properties", project.userProperties}, {"fps", framesPerSecond}, {"paused", paused},
-                 {"generation", generation}};
+std::string HostScriptSource(const std::string& site, const WallpaperProject& project, int framesPerSecond,
+                             bool paused, uint64_t generation) {
+    json data = {{"site", site}, {"properties", project.userProperties}, {"fps", framesPerSecond},
+                 {"paused", paused}, {"generation", generation}};
     // Parsed in the page from a string, so keys such as "__proto__" stay plain keys.
     const std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
     const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);

@@ -28,9 +28,11 @@ struct WallpaperProject {
 WallpaperProject ParseWallpaperProject(std::string_view text);
 
 // The source added to every new document, carrying what the host gives this one: the
-// properties, the frame cap, and whether the wallpaper stands aside as it starts. Of
-// several registrations, the highest generation's data wins.
-std::string HostScriptSource(const WallpaperProject& project, int framesPerSecond, bool paused, uint64_t generation);
+// properties, the frame cap, and whether the wallpaper stands aside as it starts. Only
+// documents of the site (host name) get the properties and the sound levels. Of several
+// registrations, the highest generation's data wins.
+std::string HostScriptSource(const std::string& site, const WallpaperProject& project, int framesPerSecond,
+                             bool paused, uint64_t generation);
 
 // Expressions evaluated in the page's main frame.
 std::string SetPausedExpression(bool paused);

@@ -19,7 +19,7 @@ PageHost::PageHost(Sender send)
 
 PageHost::~PageHost() { Shutdown(); }
 
-void PageHost::BeforeNavigation(const std::optional<std::string>& projectText) {
+void PageHost::BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText) {
     const WallpaperProject project = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
     std::lock_guard<std::mutex> guard(lock_);
     if (shut_) return;
@@ -32,7 +32,7 @@ void PageHost::BeforeNavigation(const std::optional<std::string>& projectText) {
     }
     if (!previous.empty())
         send_("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", previous}}, nullptr);
-    send_("Page.addScriptToEvaluateOnNewDocument", {{"source", HostScriptSource(project, frameCap_, paused_, generation)}},
+    send_("Page.addScriptToEvaluateOnNewDocument", {{"source", HostScriptSource(site, project, frameCap_, paused_, generation)}},
           [weak = std::weak_ptr<Registration>(registration_), generation, send = send_](const nlohmann::json& result,
                                                                                       bool ok) {
               auto registration = weak.lock();
@@ -44,7 +44,7 @@ void PageHost::BeforeNavigation(const std::optional<std::string>& projectText) {
               else
                   send("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", *id}}, nullptr);
           });
-    wantsAudio_ = project.supportsAudio;
+    wantsAudio_ = !site.empty() && project.supportsAudio;
     UpdateCapture();
 }
 

@@ -27,9 +27,9 @@ public:
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
 
-    // Before the main frame navigates: the text of the wallpaper's project.json, or
-    // nullopt when there is none (or the page is no wallpaper folder).
-    void BeforeNavigation(const std::optional<std::string>& projectText);
+    // Before the main frame navigates: the host name the wallpaper is served from and
+    // the text of its project.json, or "" and nullopt for a page that is no wallpaper.
+    void BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText);
     // The wallpaper stands aside (true) or shows again (false).
     void SetPaused(bool paused);
     void SetFrameCap(int framesPerSecond);
