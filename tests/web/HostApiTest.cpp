@@ -3,6 +3,7 @@
 // pause and resume, and sound levels (through the bridge's test source of sound).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -279,7 +280,9 @@ double CallbackRate(const std::function<std::string(const std::string&)>& evalua
     PumpMessages(3000);
     double count = std::atof(evaluate("String(audio.count)").c_str());
     double span = std::atof(evaluate("String(audio.last - audio.first)").c_str());
-    return span > 0 ? (count - 1) * 1000.0 / span : 0;
+    const double rate = span > 0 ? (count - 1) * 1000.0 / span : 0;
+    std::printf("sound levels: %.0f callbacks in %.0f ms, %.2f a second\n", count, span, rate);
+    return rate;
 }
 
 TEST_F(HostApi, ALeftOnlySineReachesTheLeftBandsAtItsOwnBandThirtyTimesASecond) {
