@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Inside scripts/bench.sh's environment (Wine prefix, X display of 1920x1080).
+wine "$LV_BUILD_DIR/bench/web/bench_web_sound_levels.exe"
 wine "$LV_BUILD_DIR/bench/web/bench_web_browser.exe"
 # The browser ends by itself once the program has gone.
 for _ in $(seq 1 20); do

@@ -26,20 +26,39 @@ int BandOfFrequency(double hz) {
     return std::clamp(band, 0, kBandsPerChannel - 1);
 }
 
-void MapBands(const float* amplitudes, size_t bins, double binHz, float* bands, const AmplitudeAt& amplitudeAt) {
+namespace {
+
+// The bins of a band: [first, end).
+void BinsOfBand(int band, double binHz, size_t& first, size_t& end) {
+    first = static_cast<size_t>(std::ceil(BandEdgeHz(band) / binHz));
+    end = static_cast<size_t>(std::ceil(BandEdgeHz(band + 1) / binHz));  // bins below the top edge
+}
+
+double CentreHz(int band) { return std::sqrt(BandEdgeHz(band) * BandEdgeHz(band + 1)); }
+
+}  // namespace
+
+bool IsNarrowBand(int band, double binHz) {
+    size_t first, end;
+    BinsOfBand(band, binHz, first, end);
+    return first + 2 > end;
+}
+
+void MapBands(const float* amplitudes, size_t bins, double binHz, float* bands, const float* centres) {
     for (int b = 0; b < kBandsPerChannel; ++b) {
         bands[b] = 0;
         if (bins < 2 || !(binHz > 0)) continue;
-        const double low = BandEdgeHz(b), high = BandEdgeHz(b + 1);
-        const size_t first = static_cast<size_t>(std::ceil(low / binHz));
-        const size_t end = std::min(bins, static_cast<size_t>(std::ceil(high / binHz)));  // bins below high
+        size_t first, end;
+        BinsOfBand(b, binHz, first, end);
+        end = std::min(end, bins);
         float level = first < end ? *std::max_element(amplitudes + first, amplitudes + end) : 0.0f;
-        if (first + 2 > end) {
-            const double centre = std::sqrt(low * high);
-            if (amplitudeAt) {
-                level = std::max(level, amplitudeAt(centre));
-            } else if (const size_t below = static_cast<size_t>(centre / binHz); below + 1 < bins) {
-                const double part = centre / binHz - below;
+        if (IsNarrowBand(b, binHz)) {
+            const double at = CentreHz(b) / binHz;
+            const size_t below = static_cast<size_t>(at);
+            if (centres) {
+                level = std::max(level, centres[b]);
+            } else if (below + 1 < bins) {
+                const double part = at - below;
                 level = std::max(level, static_cast<float>(amplitudes[below] * (1 - part) + amplitudes[below + 1] * part));
             }
         }
@@ -79,6 +98,14 @@ SpectrumAnalyser::SpectrumAnalyser(int sampleRate)
     for (size_t n = 0; n < size_; ++n) window_[n] = static_cast<float>(0.5 - 0.5 * std::cos(2 * pi * n / size_));
     amplitudes_.resize(size_ / 2 + 1);
     windowed_.resize(2 * size_);
+    const double binHz = static_cast<double>(sampleRate_) / size_;
+    for (int b = 0; b < kBandsPerChannel; ++b) {
+        if (!IsNarrowBand(b, binHz)) continue;
+        narrowBands_.push_back(b);
+        coefficients_.push_back(2 * std::cos(2 * pi * CentreHz(b) / sampleRate_));
+    }
+    state1_.resize(narrowBands_.size());
+    state2_.resize(narrowBands_.size());
 
     auto transform = std::make_unique<Transform>();
     const float scale = 1.0f;
@@ -135,23 +162,36 @@ AudioLevels SpectrumAnalyser::Levels() {
         }
         // The low bands are narrower than a bin: there the spectrum is read at the
         // band's own centre.
-        MapBands(amplitudes_.data(), amplitudes_.size(), binHz, levels.data() + channel * kBandsPerChannel,
-                 [&](double hz) { return AmplitudeAtHz(windowed_.data() + channel, 2, hz) * scale * 2; });
+        NarrowBandCentres(channel);
+        for (int b : narrowBands_) centres_[b] *= scale * 2;
+        MapBands(amplitudes_.data(), amplitudes_.size(), binHz, levels.data() + channel * kBandsPerChannel, centres_);
     }
     return levels;
 }
 
-// Goertzel's recurrence: the magnitude of the windowed samples' transform at one
-// frequency, in the transform's units.
-float SpectrumAnalyser::AmplitudeAtHz(const float* windowed, size_t stride, double hz) const {
-    const double coefficient = 2 * std::cos(2 * std::acos(-1.0) * hz / sampleRate_);
-    double s1 = 0, s2 = 0;
+// Goertzel's recurrence for every narrow band at once (the bands are independent, so
+// one pass over the samples keeps the processor busy): the magnitude of the windowed
+// samples' transform at each band's centre, in the transform's units.
+void SpectrumAnalyser::NarrowBandCentres(int channel) {
+    const size_t count = narrowBands_.size();
+    std::fill(state1_.begin(), state1_.end(), 0.0);
+    std::fill(state2_.begin(), state2_.end(), 0.0);
+    double* s1 = state1_.data();
+    double* s2 = state2_.data();
+    const double* c = coefficients_.data();
+    const float* x = windowed_.data() + channel;
     for (size_t n = 0; n < size_; ++n) {
-        const double s0 = windowed[n * stride] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
+        const double sample = x[2 * n];
+        for (size_t k = 0; k < count; ++k) {
+            const double s0 = sample + c[k] * s1[k] - s2[k];
+            s2[k] = s1[k];
+            s1[k] = s0;
+        }
     }
-    return static_cast<float>(std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)));
+    for (size_t k = 0; k < count; ++k) {
+        const double power = s1[k] * s1[k] + s2[k] * s2[k] - c[k] * s1[k] * s2[k];
+        centres_[narrowBands_[k]] = static_cast<float>(std::sqrt(std::max(0.0, power)));
+    }
 }
 
 }  // namespace lvb

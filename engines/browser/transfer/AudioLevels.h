@@ -4,7 +4,6 @@
 // band reads about 1.
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,15 +21,14 @@ double BandEdgeHz(int band);
 // The band holding a frequency, or -1 outside 20 Hz..16 kHz.
 int BandOfFrequency(double hz);
 
-// The spectrum's amplitude at any frequency, where bins are too far apart.
-using AmplitudeAt = std::function<float(double hz)>;
+// Whether a band holds fewer than two bins of a spectrum with bins binHz apart.
+bool IsNarrowBand(int band, double binHz);
 
 // Amplitudes of the spectrum's bins (bin k at k * binHz; a full-scale sine on a bin
-// gives 1) into 64 band levels. A band takes the strongest bin inside it; a band that
-// holds fewer than two bins also takes the amplitude at its centre, from amplitudeAt or,
-// without it, read between the neighbouring bins.
-void MapBands(const float* amplitudes, size_t bins, double binHz, float* bands,
-              const AmplitudeAt& amplitudeAt = nullptr);
+// gives 1) into 64 band levels. A band takes the strongest bin inside it; a narrow band
+// also takes the amplitude at its centre: centres[band] when given, else read between
+// the neighbouring bins.
+void MapBands(const float* amplitudes, size_t bins, double binHz, float* bands, const float* centres = nullptr);
 
 // Keeps the latest window of stereo samples and turns it into levels.
 class SpectrumAnalyser {
@@ -56,9 +54,13 @@ private:
     size_t size_;
     std::vector<float> left_, right_, window_;  // rings of size_ samples
     size_t next_ = 0;                          // where the next sample goes
-    float AmplitudeAtHz(const float* windowed, size_t stride, double hz) const;
+    void NarrowBandCentres(int channel);
 
     std::vector<float> windowed_;  // interleaved, for the narrow bands
+    std::vector<int> narrowBands_;
+    std::vector<double> coefficients_;     // Goertzel's, one per narrow band
+    std::vector<double> state1_, state2_;  // its two states, one per narrow band
+    float centres_[kBandsPerChannel] = {};
     std::vector<float> amplitudes_;
     std::unique_ptr<Transform> transform_;
 };
