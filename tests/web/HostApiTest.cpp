@@ -70,12 +70,8 @@ const char kInline[] = "window.wallpaperPropertyListener = makeListener();";
 const char kOnLoad[] = "window.addEventListener('load', function () { window.wallpaperPropertyListener = makeListener(); });";
 
 const char kAudioRecorder[] = R"(
-window.audio = { count: 0, first: 0, last: 0, latest: null };
-window.wallpaperRegisterAudioListener(function (levels) {
-  var t = performance.now();
-  if (!audio.count) audio.first = t;
-  audio.last = t; audio.count++; audio.latest = levels;
-});
+window.audio = { count: 0, since: 0, latest: null };
+window.wallpaperRegisterAudioListener(function (levels) { audio.count++; audio.latest = levels; });
 )";
 
 class HostApi : public ::testing::Test {
@@ -274,13 +270,15 @@ TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
 
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";
 
-// Callbacks a second over about three seconds, by the page's own clock.
+// Callbacks a second over about three seconds, by the page's own clock. The reading
+// travels behind the levels sent before it, so a stall of the page delays both alike.
 double CallbackRate(const std::function<std::string(const std::string&)>& evaluate) {
-    evaluate("audio.count = 0");
+    evaluate("audio.count = 0, audio.since = performance.now()");
     PumpMessages(3000);
-    double count = std::atof(evaluate("String(audio.count)").c_str());
-    double span = std::atof(evaluate("String(audio.last - audio.first)").c_str());
-    const double rate = span > 0 ? (count - 1) * 1000.0 / span : 0;
+    const std::string reading = evaluate("audio.count + ' ' + (performance.now() - audio.since)");
+    double count = 0, span = 0;
+    std::sscanf(reading.c_str(), "%lf %lf", &count, &span);
+    const double rate = span > 0 ? count * 1000.0 / span : 0;
     std::printf("sound levels: %.0f callbacks in %.0f ms, %.2f a second\n", count, span, rate);
     return rate;
 }
@@ -322,6 +320,20 @@ TEST_F(HostApi, WithoutALoopbackDeviceTheCallbacksGetZerosAtTheSameRate) {
     EXPECT_EQ(Sound().runningSource, 1);
     EXPECT_NEAR(CallbackRate(Evaluate), 30.0, 3.0);
     EXPECT_EQ(Evaluate("String(audio.latest.length) + ' ' + Math.max.apply(null, audio.latest)"), "128 0");
+}
+
+// The real capture of what the system plays: levels from the loopback device where the
+// system offers one (Windows), zeros at the same rate where it does not (Wine 8).
+TEST_F(HostApi, TheSystemsOwnSoundComesAtTheSameRateWhetherOrNotItOffersLoopback) {
+    UseSoundSource(0);
+    ASSERT_TRUE(Show("System", RecorderPage(kInline, kAudioRecorder), std::string(kSoundProject)));
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(audio.count > 5)") == "true"; }, 10000, 50)) << "no levels came";
+    const int source = Sound().runningSource;
+    std::printf("loopback capture of the default output: %s\n", source == 0 ? "offered" : "not offered (zeros)");
+    EXPECT_TRUE(source == 0 || source == 1) << source;
+    EXPECT_NEAR(CallbackRate(Evaluate), 30.0, 3.0);
+    EXPECT_EQ(Evaluate("String(audio.latest.length)"), "128");
+    if (source == 1) EXPECT_EQ(Evaluate("String(Math.max.apply(null, audio.latest))"), "0");
 }
 
 TEST_F(HostApi, APageThatDidNotAskForSoundNeverStartsACapture) {
