@@ -224,11 +224,6 @@ void AudioCapture::Stop() {
     stop_.reset();
 }
 
-bool AudioCapture::Running() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return thread_.joinable();
-}
-
 void AudioCapture::Run() {
     lv::ComApartment com(COINIT_MULTITHREADED);
     const auto source = static_cast<SoundSource>(gSource.load());

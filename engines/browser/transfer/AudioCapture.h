@@ -45,7 +45,6 @@ public:
     // Both may be called again and again; Stop waits for the thread. Never from the sink.
     void Start();
     void Stop();
-    bool Running();
 
 private:
     void Run();
