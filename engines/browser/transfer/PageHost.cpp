@@ -1,15 +1,17 @@
 #include "PageHost.h"
 
 #include <utility>
+#include <vector>
 
 namespace lvb {
 
-// The identifier of our script in the page's session; replies to an old registration
-// that arrive after a newer one remove what they registered.
+// Our script's registration in the page's session. A reply that comes after a newer
+// registration began leaves its identifier to be removed with the next one.
 struct PageHost::Registration {
     std::mutex lock;
     uint64_t generation = 0;
     std::string identifier;
+    std::vector<std::string> stale;
 };
 
 PageHost::PageHost(Sender send)
@@ -20,32 +22,44 @@ PageHost::PageHost(Sender send)
 PageHost::~PageHost() { Shutdown(); }
 
 void PageHost::BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText) {
-    const WallpaperProject project = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
     std::lock_guard<std::mutex> guard(lock_);
+    site_ = site;
+    project_ = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
+    wantsAudio_ = !site.empty() && project_.supportsAudio;
+    Register(false);
+    UpdateCapture();
+}
+
+void PageHost::OnNewSession() {
+    std::lock_guard<std::mutex> guard(lock_);
+    Register(true);
+}
+
+void PageHost::Register(bool newSession) {
     if (shut_) return;
     uint64_t generation;
-    std::string previous;
+    std::vector<std::string> old;
     {
         std::lock_guard<std::mutex> registration(registration_->lock);
         generation = ++registration_->generation;
-        previous = std::exchange(registration_->identifier, std::string());
+        old.swap(registration_->stale);
+        if (!registration_->identifier.empty()) old.push_back(std::exchange(registration_->identifier, std::string()));
     }
-    if (!previous.empty())
-        send_("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", previous}}, nullptr);
-    send_("Page.addScriptToEvaluateOnNewDocument", {{"source", HostScriptSource(site, project, frameCap_, paused_, generation)}},
-          [weak = std::weak_ptr<Registration>(registration_), generation, send = send_](const nlohmann::json& result,
-                                                                                      bool ok) {
-              auto registration = weak.lock();
-              auto id = result.find("identifier");
-              if (!ok || !registration || id == result.end() || !id->is_string()) return;
-              std::lock_guard<std::mutex> guard(registration->lock);
-              if (generation == registration->generation)
-                  registration->identifier = id->get<std::string>();
-              else
-                  send("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", *id}}, nullptr);
-          });
-    wantsAudio_ = !site.empty() && project.supportsAudio;
-    UpdateCapture();
+    // A new session has none of the old one's scripts.
+    if (!newSession)
+        for (const std::string& id : old) send_("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", id}}, nullptr);
+    auto keep = [weak = std::weak_ptr<Registration>(registration_), generation](const nlohmann::json& result, bool ok) {
+        auto registration = weak.lock();
+        auto id = result.find("identifier");
+        if (!ok || !registration || id == result.end() || !id->is_string()) return;
+        std::lock_guard<std::mutex> guard(registration->lock);
+        if (generation == registration->generation)
+            registration->identifier = id->get<std::string>();
+        else
+            registration->stale.push_back(id->get<std::string>());
+    };
+    send_("Page.addScriptToEvaluateOnNewDocument",
+          {{"source", HostScriptSource(site_, project_, frameCap_, paused_, generation)}}, keep);
 }
 
 void PageHost::SetPaused(bool paused) {

@@ -30,6 +30,9 @@ public:
     // Before the main frame navigates: the host name the wallpaper is served from and
     // the text of its project.json, or "" and nullopt for a page that is no wallpaper.
     void BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText);
+    // The page's session was replaced (the browser restarted): the next document gets
+    // the same as the last one.
+    void OnNewSession();
     // The wallpaper stands aside (true) or shows again (false).
     void SetPaused(bool paused);
     void SetFrameCap(int framesPerSecond);
@@ -38,12 +41,15 @@ public:
 
 private:
     struct Registration;
+    void Register(bool newSession);
     void Evaluate(const std::string& expression);
     void UpdateCapture();
 
     Sender send_;
     std::shared_ptr<Registration> registration_;
     std::mutex lock_;
+    std::string site_;
+    WallpaperProject project_;
     bool paused_ = false;
     bool wantsAudio_ = false;
     bool shut_ = false;
