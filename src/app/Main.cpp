@@ -3,6 +3,9 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "base/GdiPlus.h"
+#include "base/Log.h"
+#include "base/RunDirectory.h"
+#include "Version.h"
 #include "web/BrowserObjects.h"
 
 namespace {
@@ -19,6 +22,7 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    LV_LOG_INFO("Lumivane %s starting in %s", LUMIVANE_VERSION_TEXT, lv::RunDirectory().c_str());
     lv::CreateApplicationObjects();
     lv::InitBrowserRuntime();
     lv::StartGdiPlus();

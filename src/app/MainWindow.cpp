@@ -10,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
@@ -47,7 +48,10 @@ bool MainWindow::Create() {
     HWND window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption,
                                   WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
                                   kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
-    if (!window) return false;
+    if (!window) {
+        LV_LOG_LAST_ERROR("CreateWindowEx MainWindow");
+        return false;
+    }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     return true;
@@ -82,7 +86,8 @@ LRESULT MainWindow::OnCreate() {
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
-    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot,
+                   App().previewDecoder.get());
     if (!last.empty()) RestoreLastWallpaper(last);
     return 0;
 }

@@ -333,7 +333,9 @@ TEST_F(HostApi, TheSystemsOwnSoundComesAtTheSameRateWhetherOrNotItOffersLoopback
     EXPECT_TRUE(source == 0 || source == 1) << source;
     EXPECT_NEAR(CallbackRate(Evaluate), 30.0, 3.0);
     EXPECT_EQ(Evaluate("String(audio.latest.length)"), "128");
-    if (source == 1) EXPECT_EQ(Evaluate("String(Math.max.apply(null, audio.latest))"), "0");
+    if (source == 1) {
+        EXPECT_EQ(Evaluate("String(Math.max.apply(null, audio.latest))"), "0");
+    }
 }
 
 TEST_F(HostApi, APageThatDidNotAskForSoundNeverStartsACapture) {

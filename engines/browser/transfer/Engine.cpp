@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "Base64.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
+#include "base/Text.h"
+#include "Supervisor.h"
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -18,44 +20,6 @@
 namespace lvb {
 
 // ---- texts ----
-
-namespace {
-std::wstring AnsiToWide(const char* ansi) {
-    if (!ansi || !*ansi) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), n);
-    wide.resize(n ? n - 1 : 0);
-    return wide;
-}
-}  // namespace
-
-std::wstring Utf8ToWideText(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string WideToUtf8Text(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-std::string AnsiToUtf8(const char* ansi) { return WideToUtf8Text(AnsiToWide(ansi)); }
-
-std::string Utf8ToAnsi(const std::string& utf8) {
-    std::wstring wide = Utf8ToWideText(utf8);
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
-    return ansi;
-}
 
 int CopyText(const std::string& text, char* buffer, int size) {
     if (text.empty()) {
@@ -79,7 +43,8 @@ struct Entry {
     int holds;
 };
 std::mutex g_referenceLock;
-std::map<uint32_t, Entry> g_references;
+// Never destroyed: what the caller still holds must not be torn down while the process ends.
+std::map<uint32_t, Entry>& g_references = *new std::map<uint32_t, Entry>;
 uint32_t g_nextReference = 0x1000;
 std::mutex g_typeLock;
 std::map<int, const void*> g_types;
@@ -178,30 +143,21 @@ struct Settings {
 };
 Settings g_settings;
 lvb_events* g_events = nullptr;
-std::mutex g_runtimeLock;
-std::unique_ptr<DevtoolsClient> g_runtime;
-bool g_runtimeTried = false;
+std::mutex g_settingsLock;
 std::string g_proxy;
+std::string g_browserProgram;  // tests only
 std::recursive_mutex g_eventLock;
 std::mutex g_browserLock;
-std::vector<std::shared_ptr<Browser>> g_browsers;
+// Never destroyed: while the process ends, nothing of a browser may run.
+std::vector<std::shared_ptr<Browser>>& g_browsers = *new std::vector<std::shared_ptr<Browser>>;
 
 // Switches that mean something to Chromium and cannot weaken what a page may reach.
 const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "autoplay-policy",
                                         "force-color-profile", "proxy-server", "proxy-bypass-list",
                                         "disable-gpu", "enable-features", "disable-features"};
 
-std::string ShellWord(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
-    std::wstring folder = AnsiToWide(ansi);
+    std::wstring folder = lv::AnsiToWide(lv::TextOrEmpty(ansi));
     if (!folder.empty()) return folder;
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
@@ -212,24 +168,26 @@ std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
 
 
 void SetSettings(const lvb_settings* settings, lvb_events* events) {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    std::lock_guard<std::mutex> guard(g_settingsLock);
     g_events = events;
     g_settings = Settings{};
     g_settings.cacheFolder = FolderOrDefault(settings ? settings->cacheFolder : nullptr, L"Cache");
     g_settings.userDataFolder = FolderOrDefault(settings ? settings->userDataFolder : nullptr, L"UserData");
-    if (settings && settings->locale) g_settings.locale = AnsiToUtf8(settings->locale);
-    if (settings && settings->acceptLanguages) g_settings.acceptLanguages = AnsiToUtf8(settings->acceptLanguages);
+    if (settings && settings->locale) g_settings.locale = lv::SystemToUtf8(settings->locale);
+    if (settings && settings->acceptLanguages) g_settings.acceptLanguages = lv::SystemToUtf8(settings->acceptLanguages);
 }
 
 void SetProxy(const std::string& proxy) {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    std::lock_guard<std::mutex> guard(g_settingsLock);
     g_proxy = proxy;
 }
 
-DevtoolsClient* Runtime() {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
-    return g_runtime.get();
+void SetBrowserProgramForTesting(const std::string& unixPath) {
+    std::lock_guard<std::mutex> guard(g_settingsLock);
+    g_browserProgram = unixPath;
 }
+
+std::shared_ptr<DevtoolsClient> Runtime() { return TheSupervisor().Client(); }
 
 template <typename... Words>
 static intptr_t CallEvent(int index, Words... words) {
@@ -292,38 +250,38 @@ static bool OpenedByOurPage(const std::string& openerId) {
     return false;
 }
 
-static void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
+void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
     if (sessionId.empty()) {
         // However a page's new window came about, it is closed at once.
-        const Json& info = params["targetInfo"];
-        if (method == "Target.targetCreated" && OpenedByOurPage(info["openerId"].text())) {
-            if (DevtoolsClient* client = Runtime())
-                client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
+        const Json& info = At(params, {"targetInfo"});
+        if (method == "Target.targetCreated" && OpenedByOurPage(TextOf(At(info, {"openerId"})))) {
+            if (auto client = Runtime())
+                client->Send("Target.closeTarget", {{"targetId", TextOf(At(info, {"targetId"}))}});
         }
         return;
     }
     if (auto browser = BrowserOfSession(sessionId)) browser->OnEvent(method, params);
 }
 
-// Called on an engine thread, never on the reader.
-bool StartRuntime() {
-    std::unique_lock<std::mutex> guard(g_runtimeLock);
-    if (g_runtime || g_runtimeTried) return g_runtime != nullptr;
-    g_runtimeTried = true;
-    Settings settings = g_settings;
-    std::string proxy = g_proxy;
-    guard.unlock();
-
+LaunchOptions NextLaunchOptions() {
+    Settings settings;
+    std::string proxy;
+    LaunchOptions options;
+    {
+        std::lock_guard<std::mutex> guard(g_settingsLock);
+        settings = g_settings;
+        proxy = g_proxy;
+        options.browserProgram = g_browserProgram;
+    }
     auto commandLine = std::make_shared<CommandLine>();
-    if (!settings.locale.empty()) commandLine->Add("lang", Utf8ToAnsi(settings.locale));
-    if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", Utf8ToAnsi(settings.acceptLanguages));
+    if (!settings.locale.empty()) commandLine->Add("lang", lv::Utf8ToSystem(settings.locale));
+    if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", lv::Utf8ToSystem(settings.acceptLanguages));
     if (!proxy.empty()) commandLine->Add("proxy-server", proxy);
     {
         EventArgument cmd(LVB_CLASS_COMMAND_LINE, commandLine);
         CallEvent(1, cmd.get());
     }
 
-    LaunchOptions options;
     options.userDataFolder = settings.userDataFolder;
     CreateDirectoryW(settings.userDataFolder.c_str(), nullptr);
     CreateDirectoryW(settings.cacheFolder.c_str(), nullptr);
@@ -335,46 +293,45 @@ bool StartRuntime() {
             bool passed = std::any_of(std::begin(kPassedSwitches), std::end(kPassedSwitches),
                                       [&](const char* s) { return name == s; });
             if (!passed) continue;
-            std::string word = "--" + AnsiToUtf8(name.c_str());
-            if (!value.empty()) word += "=" + AnsiToUtf8(value.c_str());
-            options.extraSwitches += " " + ShellWord(word);
+            std::string word = "--" + lv::SystemToUtf8(name);
+            if (!value.empty()) word += "=" + lv::SystemToUtf8(value);
+            options.extraSwitches += " " + lv::PosixShellWord(word);
         }
     }
-    if (auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))) {
-        if (char* unixCache = toUnix(settings.cacheFolder.c_str())) {
-            options.extraSwitches += " " + ShellWord(std::string("--disk-cache-dir=") + unixCache);
-            HeapFree(GetProcessHeap(), 0, unixCache);
-        }
-    }
+    const std::string unixCache = lv::WineUnixPath(settings.cacheFolder);
+    if (!unixCache.empty()) options.extraSwitches += " " + lv::PosixShellWord("--disk-cache-dir=" + unixCache);
+    return options;
+}
 
-    std::unique_ptr<Transport> transport = LaunchBrowser(options);
-    if (!transport) return false;
-    auto client = std::make_unique<DevtoolsClient>(std::move(transport), OnRuntimeEvent);
-    bool ok = false;
-    client->Call("Browser.setDownloadBehavior", "{\"behavior\":\"deny\"}", "", 15000, &ok);
-    if (!ok) return false;
-    client->Call("Target.setDiscoverTargets", "{\"discover\":true}", "", 15000, &ok);
-    guard.lock();
-    g_runtime = std::move(client);
-    guard.unlock();
-    CallEvent(2);
-    return true;
+void ReportRuntimeReady() { CallEvent(2); }
+
+std::vector<std::shared_ptr<Browser>> AllBrowsers() {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    return g_browsers;
 }
 
 void AddBrowser(std::shared_ptr<Browser> browser) {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    g_browsers.push_back(std::move(browser));
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_browsers.push_back(std::move(browser));
+    }
+    TheSupervisor().Start();
 }
 
 void RemoveBrowser(Browser* browser) {
-    std::shared_ptr<Browser> last;
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    auto it = std::find_if(g_browsers.begin(), g_browsers.end(), [&](auto& b) { return b.get() == browser; });
-    if (it != g_browsers.end()) {
-        last = *it;
-        g_browsers.erase(it);
+    std::shared_ptr<Browser> last;  // released outside the lock
+    bool none;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        auto it = std::find_if(g_browsers.begin(), g_browsers.end(), [&](auto& b) { return b.get() == browser; });
+        if (it != g_browsers.end()) {
+            last = *it;
+            g_browsers.erase(it);
+        }
+        none = g_browsers.empty();
     }
+    // The browser process lives as long as a browser does.
+    if (none) TheSupervisor().Stop();
 }
 
 std::shared_ptr<Browser> BrowserOfWindow(HWND window) {
