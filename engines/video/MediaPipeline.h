@@ -162,7 +162,8 @@ private:
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 
-    // Audio state.
+    // Audio state. The promise lives as long as the thread that keeps it.
+    std::promise<bool> soundOpened_;
     std::atomic<bool> audioMaster_{false};
     std::atomic<bool> audioRunning_{false};
     std::atomic<int64_t> audioPlayedUs_{0};  // timeline time the device has played up to
