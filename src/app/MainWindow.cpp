@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
+#include "app/StandAside.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -62,7 +63,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: return OnCreate();
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+        StopStandingAside();
+        PostQuitMessage(0);
+        return 0;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
@@ -83,6 +87,7 @@ LRESULT MainWindow::OnCreate() {
     SetHighPriority();
     CreateLibraryControls();
     LoadWallpaperHost(hwnd_);
+    StartStandingAside(*App().videoPlayer);
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
