@@ -256,16 +256,40 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     }
 }
 
+// The two ways a wallpaper goes out of sight: the program standing it aside (nobody can
+// see it) and its window hidden (the program's own pause).
+struct PauseWay {
+    const char* name;
+    void (*pause)(bool paused);
+};
+const PauseWay kPauseWays[] = {
+    {"StandingAside", [](bool paused) { lv::SetWebWallpaperPaused(paused); }},
+    {"WindowHidden", [](bool paused) { ShowWindow(lv::HostWindowHandle(), paused ? SW_HIDE : SW_SHOWNA); }},
+};
+
 TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
-    ASSERT_TRUE(Show("Pausing", RecorderPage(kInline), std::nullopt));
-    ASSERT_EQ(CallsAfterDelivery(), "user,general");
     auto paused = [] { return Evaluate("calls.filter(function (c) { return c[0] === 'paused'; }).map(function (c) { return c[1]; }).join(',')"); };
-    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
+    for (const PauseWay& way : kPauseWays) {
+        ASSERT_TRUE(Show(std::string("Pausing") + way.name, RecorderPage(kInline), std::nullopt)) << way.name;
+        ASSERT_EQ(CallsAfterDelivery(), "user,general") << way.name;
+        way.pause(true);
+        EXPECT_TRUE(WaitUntil([&] { return paused() == "true"; }, 5000, 50)) << way.name << ": " << paused();
+        way.pause(false);
+        EXPECT_TRUE(WaitUntil([&] { return paused() == "true,false"; }, 5000, 50)) << way.name << ": " << paused();
+        PumpMessages(500);
+        EXPECT_EQ(paused(), "true,false") << way.name << ": one call for each change";
+    }
+    // Both at once: the page shows again only when neither holds.
+    ASSERT_TRUE(Show("PausingBoth", RecorderPage(kInline), std::nullopt));
+    ASSERT_EQ(CallsAfterDelivery(), "user,general");
+    kPauseWays[0].pause(true);
+    kPauseWays[1].pause(true);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true"; }, 5000, 50)) << paused();
-    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    kPauseWays[0].pause(false);
+    PumpMessages(700);
+    EXPECT_EQ(paused(), "true") << "resumed while its window was hidden";
+    kPauseWays[1].pause(false);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true,false"; }, 5000, 50)) << paused();
-    PumpMessages(500);
-    EXPECT_EQ(paused(), "true,false") << "one call for each change";
 }
 
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";
@@ -299,13 +323,22 @@ TEST_F(HostApi, ALeftOnlySineReachesTheLeftBandsAtItsOwnBandThirtyTimesASecond) 
     EXPECT_GT(std::atof(Evaluate("String(audio.latest[29])").c_str()), 0.8);
     EXPECT_LT(std::atof(Evaluate("String(Math.max.apply(null, audio.latest.slice(64)))").c_str()), 0.02);
 
-    // Standing aside stops the capture; showing again starts it.
-    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
+    // Going out of sight stops the capture; showing again starts it.
+    for (const PauseWay& way : kPauseWays) {
+        way.pause(true);
+        EXPECT_TRUE(WaitUntil([] { return Sound().runningSource == -1; }, 5000, 50)) << way.name;
+        way.pause(false);
+        EXPECT_TRUE(WaitUntil([] { return Sound().runningSource == 2; }, 5000, 50)) << way.name;
+        Evaluate("audio.count = 0");
+        EXPECT_TRUE(WaitUntil([] { return Evaluate("String(audio.count > 5)") == "true"; }, 5000, 50)) << way.name;
+    }
+    // No levels while hidden (a frozen page could not count them).
+    kPauseWays[1].pause(true);
     EXPECT_TRUE(WaitUntil([] { return Sound().runningSource == -1; }, 5000, 50));
     Evaluate("audio.count = 0");
     PumpMessages(700);
-    EXPECT_EQ(Evaluate("String(audio.count)"), "0") << "levels came while the wallpaper stood aside";
-    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    EXPECT_EQ(Evaluate("String(audio.count)"), "0") << "levels came while the wallpaper was out of sight";
+    kPauseWays[1].pause(false);
     EXPECT_TRUE(WaitUntil([] { return Evaluate("String(audio.count > 5)") == "true"; }, 5000, 50));
 
     // Another page ends it.

@@ -192,11 +192,11 @@ void Browser::OnVisibilityTimer() {
     if (!visible && !paused_) {
         paused_ = true;
         if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
-        pageHost_.SetPaused(true);
+        pageHost_.SetPaused(PageHost::Pause::Hidden, true);
     } else if (visible && paused_) {
         paused_ = false;
         StartScreencastIfNeeded();
-        pageHost_.SetPaused(false);
+        pageHost_.SetPaused(PageHost::Pause::Hidden, false);
     }
 }
 

@@ -62,8 +62,10 @@ void PageHost::Register(bool newSession) {
           {{"source", HostScriptSource(site_, project_, frameCap_, paused_, generation)}}, keep);
 }
 
-void PageHost::SetPaused(bool paused) {
+void PageHost::SetPaused(Pause reason, bool paused) {
     std::lock_guard<std::mutex> guard(lock_);
+    (reason == Pause::Hidden ? hidden_ : standingAside_) = paused;
+    paused = hidden_ || standingAside_;
     if (shut_ || paused == paused_) return;
     paused_ = paused;
     Evaluate(SetPausedExpression(paused));

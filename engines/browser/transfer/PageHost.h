@@ -33,8 +33,10 @@ public:
     // The page's session was replaced (the browser restarted): the next document gets
     // the same as the last one.
     void OnNewSession();
-    // The wallpaper stands aside (true) or shows again (false).
-    void SetPaused(bool paused);
+    // The page is paused while its window is hidden or while the wallpaper stands aside;
+    // each is set on its own, from any thread.
+    enum class Pause { Hidden, StandingAside };
+    void SetPaused(Pause reason, bool paused);
     void SetFrameCap(int framesPerSecond);
     // Stops the capture; nothing is sent after it.
     void Shutdown();
@@ -50,7 +52,9 @@ private:
     std::mutex lock_;
     std::string site_;
     WallpaperProject project_;
-    bool paused_ = false;
+    bool paused_ = false;  // hidden_ || standingAside_
+    bool hidden_ = false;
+    bool standingAside_ = false;
     bool wantsAudio_ = false;
     bool shut_ = false;
     int frameCap_ = kDefaultFrameCap;
