@@ -282,13 +282,13 @@ TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
     // Both at once: the page shows again only when neither holds.
     ASSERT_TRUE(Show("PausingBoth", RecorderPage(kInline), std::nullopt));
     ASSERT_EQ(CallsAfterDelivery(), "user,general");
-    kPauseWays[0].pause(true);
     kPauseWays[1].pause(true);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true"; }, 5000, 50)) << paused();
-    kPauseWays[0].pause(false);
-    PumpMessages(700);
-    EXPECT_EQ(paused(), "true") << "resumed while its window was hidden";
+    kPauseWays[0].pause(true);
     kPauseWays[1].pause(false);
+    PumpMessages(1000);  // the window's return is seen
+    EXPECT_EQ(paused(), "true") << "resumed while it stood aside";
+    kPauseWays[0].pause(false);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true,false"; }, 5000, 50)) << paused();
 }
 
