@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "BrowserProbe.h"
 #include "DesktopShellFixture.h"
 #include "HostUnderTest.h"
 #include "TestSupport.h"
@@ -100,13 +101,7 @@ protected:
         UseSoundSource(0);
     }
 
-    static std::string Evaluate(const std::string& code) {
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-        lv::FrameObject frame = browser.GetMainFrame();
-        std::string result;
-        frame.ExecuteJavaScriptEx(code, result);
-        return result;
-    }
+    static std::string Evaluate(const std::string& code) { return EvaluateInMainFrame(code); }
     // Writes the wallpaper and shows it; true once its script has run and its load has passed.
     static bool Show(const std::string& folder, const std::string& page, const std::optional<std::string>& project) {
         MakeDirectories(Weidong() + "\\" + folder);
@@ -223,10 +218,11 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     const std::string sample = SourceDirectory() + "\\samples\\grid";
     ASSERT_TRUE(FileExists(sample + "\\project.json"));
     std::string declared = ReadFileBytes(sample + "\\project.json");
-    // The sample as shipped, and a copy whose project declares other colours and circles.
+    // The sample as shipped, and a copy whose project declares other colours and still circles.
     std::string other = declared;
+    // The last one: the shape's options come before its value.
     auto replace = [&](const std::string& from, const std::string& to) {
-        size_t at = other.find(from);
+        size_t at = other.rfind(from);
         ASSERT_NE(at, std::string::npos) << from;
         other.replace(at, from.size(), to);
     };
@@ -234,9 +230,11 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     replace("\"0.16 0.72 0.94\"", "\"0.8 0.1 0.1\"");
     replace("\"0.98 0.62 0.12\"", "\"0.1 0.6 0.2\"");
     replace("\"value\" : \"square\"", "\"value\" : \"circle\"");
-    struct Case { const char* folder; std::string project; COLORREF background, square, accent; } cases[] = {
-        {"grid", declared, RGB(10, 15, 36), RGB(41, 184, 240), RGB(250, 158, 31)},
-        {"grid-other", other, RGB(255, 255, 255), RGB(204, 26, 26), RGB(26, 153, 51)},
+    replace("\"value\" : true", "\"value\" : false");
+    // Circles that do not pulse are 52 pixels across: a square's corner point lies outside them.
+    struct Case { const char* folder; std::string project; COLORREF background, square, accent; bool circles; } cases[] = {
+        {"grid", declared, RGB(10, 15, 36), RGB(41, 184, 240), RGB(250, 158, 31), false},
+        {"grid-other", other, RGB(255, 255, 255), RGB(204, 26, 26), RGB(26, 153, 51), true},
     };
     for (auto& c : cases) {
         CopyTree(sample, Weidong() + "\\" + c.folder);
@@ -244,15 +242,18 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
         lv::LoadWebWallpaper(c.folder);
         // Cells of 80 pixels from the top left, checkered; right of the icon column.
         const POINT square{5 * 80 + 40, 80 + 40}, accent{6 * 80 + 40, 80 + 40}, corner{6 * 80 + 3, 2 * 80 + 3};
+        const POINT round{square.x + 22, square.y + 22};
         bool drawn = WaitUntil([&] {
             return ColourNear(ScreenPixel(square.x, square.y), c.square, 16) &&
                    ColourNear(ScreenPixel(accent.x, accent.y), c.accent, 16) &&
-                   ColourNear(ScreenPixel(corner.x, corner.y), c.background, 16);
+                   ColourNear(ScreenPixel(corner.x, corner.y), c.background, 16) &&
+                   (!c.circles || ColourNear(ScreenPixel(round.x, round.y), c.background, 16));
         }, 20000, 50);
         PumpMessages(500);
         SaveScreenshot(std::string("host-api-") + c.folder);
         EXPECT_TRUE(drawn) << c.folder << ": square " << std::hex << ScreenPixel(square.x, square.y) << " accent "
-                           << ScreenPixel(accent.x, accent.y) << " corner " << ScreenPixel(corner.x, corner.y);
+                           << ScreenPixel(accent.x, accent.y) << " corner " << ScreenPixel(corner.x, corner.y)
+                           << " beside a circle " << ScreenPixel(round.x, round.y);
     }
 }
 
