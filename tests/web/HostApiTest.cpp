@@ -16,6 +16,7 @@
 #include "base/RunDirectory.h"
 #include "desktop/HostWindow.h"
 #include "lumivane_browser.h"
+#include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
@@ -192,6 +193,16 @@ TEST_F(HostApi, AListenerDefinedLaterThanTheHostScriptStillGetsOneCallOfEach) {
     ASSERT_TRUE(Show("NoListener", RecorderPage(""), project));
     PumpMessages(500);
     EXPECT_EQ(Evaluate("String(calls.length) + ' ' + errors"), "0 0");
+}
+
+TEST_F(HostApi, ApplyGeneralPropertiesGivesTheFrameCapThePageIsDrawnAt) {
+    struct Case { int cap; const char* seen; } cases[] = {{12, "{\"fps\":12}"}, {60, "{\"fps\":60}"}, {30, "{\"fps\":30}"}};
+    for (auto& c : cases) {
+        ASSERT_EQ(lv::bridge::lvbSetFrameRate(c.cap), c.cap);
+        ASSERT_TRUE(Show("Fps" + std::to_string(c.cap), RecorderPage(kInline), std::nullopt)) << c.cap;
+        EXPECT_EQ(CallsAfterDelivery(), "user,general") << c.cap;
+        EXPECT_EQ(Evaluate("JSON.stringify(calls[1][1])"), c.seen) << c.cap;
+    }
 }
 
 TEST_F(HostApi, AMissingOrBrokenProjectGivesAnEmptyObjectAndThePageRuns) {

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "Engine.h"
+
 namespace lvb {
 
 // Our script's registration in the page's session. A reply that comes after a newer
@@ -59,7 +61,7 @@ void PageHost::Register(bool newSession) {
             registration->stale.push_back(id->get<std::string>());
     };
     send_("Page.addScriptToEvaluateOnNewDocument",
-          {{"source", HostScriptSource(site_, project_, frameCap_, paused_, generation)}}, keep);
+          {{"source", HostScriptSource(site_, project_, FrameRate(), paused_, generation)}}, keep);
 }
 
 void PageHost::SetPaused(Pause reason, bool paused) {
@@ -70,11 +72,6 @@ void PageHost::SetPaused(Pause reason, bool paused) {
     paused_ = paused;
     Evaluate(SetPausedExpression(paused));
     UpdateCapture();
-}
-
-void PageHost::SetFrameCap(int framesPerSecond) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (framesPerSecond > 0) frameCap_ = framesPerSecond;
 }
 
 void PageHost::Shutdown() {

@@ -19,9 +19,6 @@ public:
     // Sends one command to the page's session; a reply, when asked for, may never come.
     using Sender = std::function<void(const std::string& method, nlohmann::json params, Reply onReply)>;
 
-    // The frame cap pages are told until the program sets one.
-    static constexpr int kDefaultFrameCap = 30;
-
     explicit PageHost(Sender send);
     ~PageHost();
     PageHost(const PageHost&) = delete;
@@ -37,7 +34,6 @@ public:
     // each is set on its own, from any thread.
     enum class Pause { Hidden, StandingAside };
     void SetPaused(Pause reason, bool paused);
-    void SetFrameCap(int framesPerSecond);
     // Stops the capture; nothing is sent after it.
     void Shutdown();
 
@@ -57,7 +53,6 @@ private:
     bool standingAside_ = false;
     bool wantsAudio_ = false;
     bool shut_ = false;
-    int frameCap_ = kDefaultFrameCap;
     AudioCapture capture_;  // last: its thread ends before the rest goes
 };
 
