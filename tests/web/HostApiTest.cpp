@@ -253,7 +253,7 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
         lv::LoadWebWallpaper(c.folder);
         // Cells of 80 pixels from the top left, checkered; right of the icon column.
         const POINT square{5 * 80 + 40, 80 + 40}, accent{6 * 80 + 40, 80 + 40}, corner{6 * 80 + 3, 2 * 80 + 3};
-        const POINT round{square.x + 22, square.y + 22};
+        const POINT round{square.x + 25, square.y + 25};
         bool drawn = WaitUntil([&] {
             return ColourNear(ScreenPixel(square.x, square.y), c.square, 16) &&
                    ColourNear(ScreenPixel(accent.x, accent.y), c.accent, 16) &&
