@@ -12,7 +12,7 @@ void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
-    g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
@@ -29,7 +29,6 @@ void ShutdownCleanup() {
     if (g_app.skinMenu) g_app.skinMenu->Destroy();
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
-    g_app.catalogRoot.clear();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/MemoryImage.h"
+#include "panel/Gradient.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
@@ -14,30 +15,16 @@
 
 namespace lv {
 
-struct GradientColour {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
-
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
     std::unique_ptr<toolkit::PopupMenu> folderMenu;
     std::unique_ptr<toolkit::PopupMenu> skinMenu;
-    std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<panel::GradientColour> gradientColour;
     std::unique_ptr<toolkit::ImageList> panelImageList;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
     std::unique_ptr<BrowserEvents> browserEvents;
-
-    // Values, set later by the handlers that own them.
-    std::string catalogRoot;
-    bool videoMode = false;
-    int checkMarkPicture = 0;
-    int markedVideoItem = 0;
-    int rightClickedWebItem = 0;
-    int gradientStage = 0;
 
     HWND mainWindow = nullptr;
 };

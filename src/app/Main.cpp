@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "base/GdiPlus.h"
+#include "toolkit/Focus.h"
 #include "web/BrowserObjects.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 int RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (lv::toolkit::HandleFocusKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -3,6 +3,7 @@
 // Borrowed handles (windows of other processes, DCs passed in WM_PAINT) stay plain.
 #include <windows.h>
 #include <objbase.h>
+#include <shlobj.h>
 #include <utility>
 
 namespace lv {
@@ -45,6 +46,7 @@ inline void CloseKey(HKEY h) { ::RegCloseKey(h); }
 inline void CloseGlobal(HGLOBAL h) { ::GlobalFree(h); }
 inline void CloseIcon(HICON h) { ::DestroyIcon(h); }
 inline void CloseMenu(HMENU h) { ::DestroyMenu(h); }
+inline void CloseIdList(PIDLIST_ABSOLUTE list) { ::ILFree(list); }
 template <typename G> void CloseGdi(G h) { ::DeleteObject(h); }
 }  // namespace detail
 
@@ -70,6 +72,7 @@ using UniqueKey = UniqueAny<HKEY, detail::CloseKey>;
 using UniqueGlobal = UniqueAny<HGLOBAL, detail::CloseGlobal>;
 using UniqueIcon = UniqueAny<HICON, detail::CloseIcon>;
 using UniqueMenu = UniqueAny<HMENU, detail::CloseMenu>;
+using UniqueIdList = UniqueAny<PIDLIST_ABSOLUTE, detail::CloseIdList>;
 template <typename G> using UniqueGdi = UniqueAny<G, detail::CloseGdi<G>>;
 using UniqueBitmap = UniqueGdi<HBITMAP>;
 using UniqueFont = UniqueGdi<HFONT>;

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/Focus.h"
 
 namespace lv::toolkit {
 namespace {
@@ -130,6 +131,7 @@ void PushButton::OnPaint() {
     }
     DrawWideText(dc, wide_, r, FontHandle(Font{}, dpi()), primary_ ? theme::kAccentText : theme::kText,
                  kTextFormat | DT_CENTER);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, paint.client(), Px(7), dpi());
 }
 
 // OptionBox
@@ -163,6 +165,7 @@ void OptionBox::OnPaint() {
     }
     RECT text{box.right + Px(8), 0, client.right, client.bottom};
     DrawWideText(dc, wide_, text, FontHandle(Font{}, dpi()), theme::kText, kTextFormat);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, Px(5), dpi());
 }
 
 // ModeButton
@@ -207,6 +210,7 @@ void ModeButton::OnPaint() {
     }
     RECT text{ring.right + Px(8), 0, client.right, client.bottom};
     DrawWideText(dc, wide_, text, FontHandle(Font{}, dpi()), theme::kText, kTextFormat);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, Px(5), dpi());
 }
 
 template class Pressable<PushButton>;

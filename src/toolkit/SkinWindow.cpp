@@ -55,6 +55,8 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
     }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
+    bool shown = (message == WM_SHOWWINDOW && wParam) || (message == WM_SIZE && wParam != SIZE_MINIMIZED);
+    if (shown && self->hwnd_ && self->repaintWhenShown_) self->RepaintWithControls();
     if (message == WM_DPICHANGED) {
         // Children keep their 96-DPI layout: scale them by the change, then the frame.
         UINT now = HIWORD(wParam);
@@ -105,10 +107,19 @@ void SkinWindow::SetColours(Argb first, Argb second) {
     first_ = first;
     second_ = second;
     if (!hwnd_) return;
+    if (!IsWindowVisible(frame_) || IsIconic(frame_)) {
+        repaintWhenShown_ = true;
+        return;
+    }
+    RepaintWithControls();
+    UpdateWindow(hwnd_);
+}
+
+void SkinWindow::RepaintWithControls() {
+    repaintWhenShown_ = false;
     // Only the skin and the controls drawn over its ground change; the lists stay.
     InvalidateRect(hwnd_, nullptr, FALSE);
     InvalidateGroundUsers(frame_);
-    UpdateWindow(hwnd_);
 }
 
 void SkinWindow::SetOpacity(int opacity) {
