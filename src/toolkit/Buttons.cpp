@@ -93,6 +93,7 @@ LRESULT Pressable<Derived>::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         static_cast<Derived*>(this)->OnPaint();
         return 0;
     }
+    if (message == BM_GETCHECK) return CheckState();
     if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
     return this->DefaultControlProcedure(message, wParam, lParam);
 }

@@ -221,6 +221,10 @@ LRESULT IconList::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: InvalidateItem(keyboardItem_); return 0;
     case LB_GETCOUNT: return ItemCount();
     case LB_GETCURSEL: return selection_ ? selection_ - 1 : LB_ERR;
+    case LB_GETITEMRECT:
+        if (static_cast<int>(wParam) >= ItemCount() || !lParam) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(static_cast<int>(wParam) + 1);
+        return 1;
     }
     return DefaultControlProcedure(message, wParam, lParam);
 }

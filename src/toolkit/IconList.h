@@ -4,7 +4,7 @@
 // element, kind 5 a picture in the toolkit's default look (rounded, filling its cell).
 // Only the rows in view are painted. The arrow keys move a keyboard cursor (drawn as the
 // focus ring) and Enter or Space click the item under it. Other programs read the count
-// and the selection with LB_GETCOUNT and LB_GETCURSEL.
+// the selection and the items' places with LB_GETCOUNT, LB_GETCURSEL and LB_GETITEMRECT.
 #include <functional>
 #include <optional>
 #include <string>

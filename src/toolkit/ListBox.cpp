@@ -146,6 +146,10 @@ LRESULT ListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case LB_GETCOUNT: return ItemCount();
     case LB_GETCURSEL: return selection_ ? selection_ - 1 : LB_ERR;
+    case LB_GETITEMRECT:
+        if (static_cast<int>(wParam) >= ItemCount() || !lParam) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(static_cast<int>(wParam) + 1);
+        return 1;
     case LB_GETITEMDATA: return static_cast<int>(wParam) < ItemCount() ? ItemIcon(static_cast<int>(wParam) + 1) : LB_ERR;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;

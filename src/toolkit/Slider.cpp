@@ -1,5 +1,6 @@
 #include "toolkit/Slider.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case TBM_GETPOS: return position_;
     }
     return DefaultControlProcedure(message, wParam, lParam);
 }

@@ -2,7 +2,7 @@
 // A horizontal slider from 0 to 100. Every change the user makes (drag, click, wheel,
 // arrow keys) raises onPositionChanged with the new position; SetPosition raises nothing.
 // onChangeFinished follows when the change is over: the drag let go, the key released,
-// the wheel step done.
+// the wheel step done. Other programs read the position with TBM_GETPOS.
 #include <functional>
 #include <string_view>
 
