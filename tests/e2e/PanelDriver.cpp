@@ -169,7 +169,10 @@ std::string PanelClip(const std::string& name) { return BuildDirectory() + "\\pa
 
 namespace lvtest {
 
-RunningPanel::RunningPanel(bool withBrowser) {
+RunningPanel::RunningPanel(bool withBrowser, bool quickMinute) {
+    if (quickMinute) {
+        CopyFileA((BuildDirectory() + "\\tests\\quick-minute\\Lumivane.exe").c_str(), run().programPath().c_str(), FALSE);
+    }
     if (!withBrowser) return;
     const std::string dir = run().path();
     MakeDirectories(dir + "\\Cef3-Library");

@@ -66,6 +66,9 @@ std::string AutorunLink();
 // Settings.ini of a run directory, key by key (GBK key names).
 std::string SavedSetting(const RunDirectoryFixture& run, const char* key);
 
+// The rotation minute of the test build, in ms.
+constexpr DWORD kQuickMinuteMs = 1500;
+
 // Clips made by make-panel-clips.sh into build/panel-clips.
 std::string PanelClip(const std::string& name);
 
@@ -77,8 +80,9 @@ namespace lvtest {
 // panel once start-up is over.
 class RunningPanel {
 public:
-    // withBrowser: the browser engine's DLLs are staged too.
-    explicit RunningPanel(bool withBrowser = false);
+    // withBrowser: the browser engine's DLLs are staged too. quickMinute: the test build
+    // of the program whose rotation minute lasts 1.5 s runs instead.
+    explicit RunningPanel(bool withBrowser = false, bool quickMinute = false);
     ~RunningPanel();
 
     const RunDirectoryFixture& run() const { return program_.runDirectory(); }
