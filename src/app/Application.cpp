@@ -1,15 +1,24 @@
 #include "app/Application.h"
 
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
+#include "web/WebWallpaper.h"
+
 namespace lv {
 namespace {
 Application g_app;
 bool g_cleanedUp = false;
+
+void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
+void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
+int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
+    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting, VolumeSliderPosition});
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<panel::GradientColour>();

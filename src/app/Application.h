@@ -10,6 +10,7 @@
 #include "panel/Gradient.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
+#include "toolkit/Slider.h"
 #include "video/VideoPlayer.h"
 #include "web/BrowserEvents.h"
 
@@ -27,6 +28,7 @@ struct Application {
     std::unique_ptr<BrowserEvents> browserEvents;
 
     HWND mainWindow = nullptr;
+    const toolkit::Slider* volumeSlider = nullptr;  // MainWindow's "音量", once it exists
 };
 
 Application& App();

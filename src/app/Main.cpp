@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "base/GdiPlus.h"
+#include "base/Log.h"
+#include "base/RunDirectory.h"
 #include "toolkit/Focus.h"
 #include "web/BrowserObjects.h"
 
@@ -21,6 +23,7 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    LV_LOG_INFO("Lumivane %s starting in %s", LUMIVANE_VERSION, lv::RunDirectory().c_str());
     lv::CreateApplicationObjects();
     lv::InitBrowserRuntime();
     lv::StartGdiPlus();

@@ -19,7 +19,6 @@
 #include "resource.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
-#include "video/VolumeSlider.h"
 #include "web/WebWallpaper.h"
 
 namespace lv {
@@ -124,6 +123,7 @@ void MainWindow::CreateVideoGroup(HWND body) {
     c.volumeLabel.Create(group, "标签EX3", 3, 57, 48, 26, "音量：");
     c.volume.Create(group, "音量", 38, 56, 118, 26);
     c.volume.SetPosition(0);
+    App().volumeSlider = &c.volume;
     c.autorunBox.Create(group, "选择框1", 10, 82, 120, 24, "开机自动启动");
 }
 
@@ -218,7 +218,6 @@ void MainWindow::AddNotificationIcon() {}
 
 void MainWindow::RestoreVolume() {
     controls_.volume.SetPosition(LeadingInteger(ReadSetting("音量", "0")));
-    SetVolumeSliderPosition(controls_.volume.position());
 }
 
 void MainWindow::RestoreLayout() {

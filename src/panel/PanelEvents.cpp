@@ -8,7 +8,6 @@
 #include "library/VideoList.h"
 #include "panel/Rotation.h"
 #include "settings/Settings.h"
-#include "video/VolumeSlider.h"
 #include "web/BrowserEvents.h"
 #include "web/WebWallpaper.h"
 
@@ -39,7 +38,6 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
     c.pauseButton.onClick = [p] { OnPauseButtonClick(*p); };
     c.refreshButton.onClick = [p] { OnRefreshButtonClick(*p); };
     c.volume.onPositionChanged = [p, &volumeSaver](int position) {
-        SetVolumeSliderPosition(position);
         p->player.SetVolume(position);
         volumeSaver.Changed(position);
     };

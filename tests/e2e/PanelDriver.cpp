@@ -138,9 +138,9 @@ POINT PanelDriver::PlaceInPanel(const std::string& name) const {
     return place;
 }
 
-COLORREF PanelDriver::TitleColour() const {
+COLORREF PanelDriver::SkinColour() const {
     RECT r = ScreenRectOf(panel_);
-    return ScreenPixel(r.left + 200, r.top + 6);
+    return ScreenPixel(r.left + 100, r.bottom - 1);
 }
 
 COLORREF WallpaperPixel() { return ScreenPixel(GetSystemMetrics(SM_CXSCREEN) - 120, GetSystemMetrics(SM_CYSCREEN) - 150); }
@@ -231,19 +231,41 @@ HWND OpenMenuOf(DWORD processId) {
     return FindVisibleWindowOf(processId, [](HWND w) { return WindowClass(w) == "Lumivane.PopupMenu"; });
 }
 
+namespace {
+constexpr int kMenuItemHeight = 25, kMenuPadding = 3, kMenuIconColumn = 25;
+
+// Top of item n on screen and the left of the menu's body; the menu has `items` items.
+POINT MenuItemTopLeft(HWND menu, int items, int item) {
+    RECT r{};
+    GetWindowRect(menu, &r);
+    int margin = ((r.bottom - r.top) - (items * kMenuItemHeight + 2 * kMenuPadding)) / 2;
+    return POINT{r.left + margin, r.top + margin + kMenuPadding + (item - 1) * kMenuItemHeight};
+}
+}  // namespace
+
+void ClickMenuItem(DWORD processId, int item) {
+    HWND menu = OpenMenuOf(processId);
+    if (!menu) return;
+    // The skin menu has three items, the folder menu one: tell them by their height.
+    RECT r{};
+    GetWindowRect(menu, &r);
+    int items = (r.bottom - r.top) > 2 * kMenuItemHeight + 40 ? 3 : 1;
+    POINT top = MenuItemTopLeft(menu, items, item);
+    lvtest::Click(POINT{top.x + 60, top.y + kMenuItemHeight / 2});
+}
+
 std::vector<int> TickedMenuItems(DWORD processId) {
     std::vector<int> ticked;
     HWND menu = OpenMenuOf(processId);
     if (!menu) return ticked;
-    RECT r{};
-    GetWindowRect(menu, &r);
-    constexpr int kItems = 3, kItemHeight = 25, kPadding = 3, kIconColumn = 25;
-    int margin = ((r.bottom - r.top) - (kItems * kItemHeight + 2 * kPadding)) / 2;
+    constexpr int kItems = 3, kItemHeight = kMenuItemHeight, kIconColumn = kMenuIconColumn;
     for (int item = 1; item <= kItems; ++item) {
-        int top = r.top + margin + kPadding + (item - 1) * kItemHeight;
+        POINT topLeft = MenuItemTopLeft(menu, kItems, item);
+        int top = topLeft.y;
+        const int left = topLeft.x;
         bool dark = false;
         for (int y = top + 6; y < top + kItemHeight - 6 && !dark; y += 2) {
-            for (int x = r.left + margin + 2; x < r.left + margin + kIconColumn && !dark; x += 2) {
+            for (int x = left + 2; x < left + kIconColumn && !dark; x += 2) {
                 COLORREF c = ScreenPixel(x, y);
                 dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 600;
             }

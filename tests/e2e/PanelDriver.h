@@ -42,8 +42,9 @@ public:
     int Width() const;
     // A control's top-left inside the panel's client area.
     POINT PlaceInPanel(const std::string& name) const;
-    // The title band's colour: the skin colour on screen.
-    COLORREF TitleColour() const;
+    // The skin colour on screen: the skin's frame along the panel's bottom edge, which
+    // ColorWindow at 50, 50 leaves uncovered.
+    COLORREF SkinColour() const;
     // Screen point of a list item's middle.
     POINT ItemPoint(const std::string& list, int item) const;
 
@@ -109,5 +110,7 @@ private:
 // Ticks shown in the open skin menu, by item (the menu of the process, three items).
 std::vector<int> TickedMenuItems(DWORD processId);
 HWND OpenMenuOf(DWORD processId);
+// Clicks item n of the process's open popup menu.
+void ClickMenuItem(DWORD processId, int item);
 
 }  // namespace lvtest

@@ -78,7 +78,7 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
     EXPECT_EQ(panel.Selection("超级列表框1"), 0);
     EXPECT_EQ(panel.MarkedItems(), kNone);
-    EXPECT_TRUE(ColourNear(panel.TitleColour(), RGB(0, 0, 0), 6)) << "not the black skin";
+    EXPECT_TRUE(ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6)) << "not the black skin";
     EXPECT_TRUE(ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8)) << "something plays";
     EXPECT_FALSE(FileExists(program.run() / "Settings.ini"));
 
@@ -312,8 +312,7 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
         std::vector<HWND> before = VisibleTopLevelWindows();
         panel.ClickItem("图标列表框EX1", item, true);
         ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
-        PressKey(VK_DOWN);
-        PressKey(VK_RETURN);
+        ClickMenuItem(program.processId(), 1);
         HWND opened = nullptr;
         WaitUntil([&] {
             for (HWND w : VisibleTopLevelWindows()) {

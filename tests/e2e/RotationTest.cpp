@@ -55,6 +55,10 @@ void ShowTheWebWallpaper(PanelDriver& panel) {
     panel.Click("单选框EX2");
     WaitUntil([&] { return panel.Width() == 844; }, 3000);
     panel.ClickItem("图标列表框EX1", 1);
+}
+
+// The video layout button also saves the video kind: it comes back only after a tick.
+void ShowVideoLayout(PanelDriver& panel) {
     panel.Click("单选框EX1");
     WaitUntil([&] { return panel.Width() == 436; }, 3000);
 }
@@ -110,6 +114,7 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
     EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
     SetRotation(panel, false);
+    ShowVideoLayout(panel);
 
     // One item: every tick opens it again.
     ASSERT_TRUE(DeleteFileA((program.Dongtai() + "\\green.mp4").c_str()));

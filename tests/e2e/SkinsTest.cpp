@@ -24,8 +24,7 @@ void OpenSkinMenu(RunningPanel& program) {
 
 void ChooseSkin(RunningPanel& program, int item) {
     OpenSkinMenu(program);
-    for (int i = 0; i < item; ++i) PressKey(VK_DOWN);
-    PressKey(VK_RETURN);
+    ClickMenuItem(program.processId(), item);
 }
 
 std::vector<int> SkinMenuTicks(RunningPanel& program) {
@@ -40,10 +39,10 @@ COLORREF ColourOfSavedText(const std::string& text) {
     return RGB((value >> 16) & 255, (value >> 8) & 255, value & 255);
 }
 
-bool TitleMoves(PanelDriver& panel) {
-    COLORREF before = panel.TitleColour();
+bool SkinMoves(PanelDriver& panel) {
+    COLORREF before = panel.SkinColour();
     PumpMessages(400);
-    return panel.TitleColour() != before;
+    return panel.SkinColour() != before;
 }
 
 void CloseColorWindow(HWND window) {
@@ -60,7 +59,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
 
     ChooseSkin(program, 1);
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "1");
-    EXPECT_TRUE(WaitUntil([&] { return TitleMoves(panel); }, 3000)) << "the gradient does not run";
+    EXPECT_TRUE(WaitUntil([&] { return SkinMoves(panel); }, 3000)) << "the gradient does not run";
     PumpMessages(1500);
     EXPECT_EQ(SkinMenuTicks(program), std::vector<int>{1});
     SaveScreenshot("e2e-panel-skin-gradient");
@@ -70,21 +69,21 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     PumpMessages(1000);
     ShowWindow(panel.panel(), SW_SHOWNA);
     PumpMessages(300);
-    EXPECT_TRUE(TitleMoves(panel));
-    COLORREF beforeBlack = panel.TitleColour();
+    EXPECT_TRUE(SkinMoves(panel));
+    COLORREF beforeBlack = panel.SkinColour();
 
     ChooseSkin(program, 2);
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "2");
-    EXPECT_TRUE(WaitUntil([&] { return ColourNear(panel.TitleColour(), RGB(0, 0, 0), 6); }, 3000));
-    EXPECT_FALSE(TitleMoves(panel)) << "black still moves";
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6); }, 3000));
+    EXPECT_FALSE(SkinMoves(panel)) << "black still moves";
     EXPECT_EQ(SkinMenuTicks(program), std::vector<int>{2});
     SaveScreenshot("e2e-panel-skin-black");
 
     // The gradient again carries on from where it stopped, not from its start.
     ChooseSkin(program, 1);
-    EXPECT_TRUE(WaitUntil([&] { return !ColourNear(panel.TitleColour(), RGB(0, 0, 0), 6); }, 3000));
-    EXPECT_TRUE(ColourNear(panel.TitleColour(), beforeBlack, 48))
-        << "resumed at " << std::hex << panel.TitleColour() << " after " << beforeBlack;
+    EXPECT_TRUE(WaitUntil([&] { return !ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6); }, 3000));
+    EXPECT_TRUE(ColourNear(panel.SkinColour(), beforeBlack, 48))
+        << "resumed at " << std::hex << panel.SkinColour() << " after " << beforeBlack;
 
     // Own colour, closed without a pick: the colour that was showing is saved, with alpha.
     ChooseSkin(program, 3);
@@ -99,8 +98,8 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr) << "ColorWindow has an owner";
     EXPECT_FALSE(IsWindowEnabled(panel.panel())) << "ColorWindow is not modal";
     ASSERT_NE(FindControl(window, "选色板EX1"), nullptr);
-    EXPECT_FALSE(TitleMoves(panel)) << "the gradient runs on under the own colour";
-    COLORREF showing = panel.TitleColour();
+    EXPECT_FALSE(SkinMoves(panel)) << "the gradient runs on under the own colour";
+    COLORREF showing = panel.SkinColour();
     SaveScreenshot("e2e-panel-colour-window");
     CloseColorWindow(window);
     EXPECT_TRUE(IsWindowEnabled(panel.panel()));
@@ -117,12 +116,12 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     GetWindowRect(FindControl(window, "选色板EX1"), &picker);
     POINT from{picker.left + 8 + 20, picker.top + 8 + 170}, to{picker.left + 8 + 180, picker.top + 8 + 10};
     Press(from);
-    COLORREF first = panel.TitleColour();
+    COLORREF first = panel.SkinColour();
     for (int step = 1; step <= 10; ++step)
         MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
     Release(to);
     Settle(200);
-    COLORREF picked = panel.TitleColour();
+    COLORREF picked = panel.SkinColour();
     EXPECT_NE(picked, first) << "the drag did not show on the panel";
     EXPECT_GT(GetRValue(picked) + GetGValue(picked) + GetBValue(picked), 200) << "a bright pick is not shown";
     CloseColorWindow(window);
@@ -150,8 +149,10 @@ TEST_P(SkinAtStart, IsAppliedWithItsTick) {
     RunningPanel program;
     program.WriteSettings({{"皮肤", c.skin}, {"颜色", c.colour}});
     ASSERT_TRUE(program.Start());
-    EXPECT_EQ(TitleMoves(program.panel()), c.moves) << c.name;
-    if (!c.moves) EXPECT_TRUE(ColourNear(program.panel().TitleColour(), c.title, 6)) << c.name;
+    EXPECT_EQ(SkinMoves(program.panel()), c.moves) << c.name;
+    if (!c.moves) {
+        EXPECT_TRUE(ColourNear(program.panel().SkinColour(), c.title, 6)) << c.name;
+    }
     EXPECT_EQ(SkinMenuTicks(program), c.ticks) << c.name;
     SaveScreenshot(std::string("e2e-panel-skin-at-start-") + c.name);
 }

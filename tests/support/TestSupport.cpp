@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "base/FileBytes.h"
+#include "base/Log.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +62,12 @@ void RemoveTree(const std::string& path) {
     }
     RemoveDirectoryA(path.c_str());
 }
+
+LogCapture::LogCapture() : previous_(lv::log::FilePath()) {
+    lv::log::SetFilePathForTesting(lv::AnsiToWide(folder_ / "Lumivane.log"));
+}
+LogCapture::~LogCapture() { lv::log::SetFilePathForTesting(previous_); }
+std::string LogCapture::Text() const { return ReadFileBytes(folder_ / "Lumivane.log"); }
 
 TempDirectory::TempDirectory() {
     char temp[MAX_PATH] = {};

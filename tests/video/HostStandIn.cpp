@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "desktop/HostWindow.h"
-#include "web/WebWallpaper.h"
+#include "settings/Settings.h"
+#include "video/VideoPlayer.h"
 
 namespace {
 HWND g_host = nullptr;
 HWND g_videoSurface = nullptr;
 int g_clears = 0;
-}  // namespace
 
-namespace lv {
-HWND HostWindowHandle() { return g_host; }
-HWND VideoSurface() { return g_videoSurface; }
-void ClearWebPage() { ++g_clears; }
-}  // namespace lv
+void ShowHost() { ShowWindow(g_host, SW_SHOWNA); }
+void ShowVideoSurface() { ShowWindow(g_videoSurface, SW_SHOWNA); }
+int g_sliderPosition = 100;
+void CountClear() { ++g_clears; }
+int SliderPosition() { return g_sliderPosition; }
+}  // namespace
 
 namespace lvtest {
 
@@ -33,14 +33,18 @@ HostStandIn::HostStandIn() {
     g_host = host;
     g_videoSurface = videoSurface;
     g_clears = 0;
+    // As the program does at start-up, with these windows and the real settings file.
+    lv::SetVideoPlayerActions({ShowVideoSurface, ShowHost, CountClear, lv::WriteSetting, SliderPosition});
 }
 
 HostStandIn::~HostStandIn() {
+    lv::SetVideoPlayerActions({});
     g_host = g_videoSurface = nullptr;
     DestroyWindow(host);
 }
 
 int ClearWebPageCalls() { return g_clears; }
+void SetSliderPosition(int position) { g_sliderPosition = position; }
 
 MessageBoxCloser::MessageBoxCloser(const char* caption, DWORD timeoutMs) : caption_(caption), timeoutMs_(timeoutMs) {
     thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);

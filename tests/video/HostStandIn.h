@@ -1,7 +1,7 @@
 #pragma once
 // Windows standing in for the host window and its video surface "外形框2", and a count
-// of page clearings, behind the functions the player calls in the desktop and web
-// subsystems. Real windows, so visibility is what Windows says it is.
+// of page clearings, handed to the player as its outside actions. Real windows, so
+// visibility is what Windows says it is.
 #include <windows.h>
 
 #include <string>
@@ -16,6 +16,8 @@ struct HostStandIn {
 };
 
 int ClearWebPageCalls();
+// What the player's slider action reads, as the panel's volume slider would show it.
+void SetSliderPosition(int position);
 
 // Closes the message box with this caption when it appears (on another thread) and
 // hands back its text; empty when none appeared within the time.

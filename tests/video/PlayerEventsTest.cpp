@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
-#include "video/VolumeSlider.h"
 
 using namespace lvtest;
 
@@ -86,9 +85,13 @@ struct StatusCase { int first; int second; bool shows; };
 class PlayerStatusTest : public PlayerEventsTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(PlayerStatusTest, OnlyAZeroSecondNumberShowsTheHost) {
+    LogCapture logged;
     script_.fireStatus(GetParam().first, GetParam().second);
     EXPECT_EQ(IsWindowVisible(windows_.host) != FALSE, GetParam().shows);
     EXPECT_EQ(script_.Log(), "") << "status makes no engine call";
+    // An error is logged; the user sees nothing of it.
+    EXPECT_EQ(logged.Contains("video engine error " + std::to_string(GetParam().second) + " "), !GetParam().shows)
+        << logged.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, PlayerStatusTest,
@@ -102,10 +105,10 @@ TEST_F(PlayerEventsTest, NotifyDoesNothing) {
 }
 
 TEST_F(PlayerEventsTest, ReadyAppliesTheSliderAsItIsAtTheEvent) {
-    lv::SetVolumeSliderPosition(80);
+    lvtest::SetSliderPosition(80);
     lv::WriteSetting("Volume", "80");
     player_.Open("C:\\a.mp4");
-    lv::SetVolumeSliderPosition(17);  // the user moves the slider while the file opens
+    lvtest::SetSliderPosition(17);  // the user moves the slider while the file opens
     script_.reset(1);
     script_.fireReady();
     EXPECT_EQ(script_.Log(), "SetVolume 20817 17\nSetConfigA 20817 119 1\n");
