@@ -2,7 +2,6 @@
 
 #include "base/RunDirectory.h"
 #include "base/Text.h"
-#include "desktop/HostWindow.h"
 
 namespace lv::panel {
 namespace {
@@ -18,11 +17,8 @@ std::string VideoPathOf(const Panel& panel, int item) {
 }
 
 int OpenVideo(Panel& panel, const std::string& path) {
-    int result = panel.player.Open(path);
-    if (result != 0) {
-        ShowWindow(HostWindowHandle(), SW_SHOWNA);
-        panel.controls.pauseButton.SetCaption(kPauseCaption);
-    }
+    int result = panel.player.Open(path);  // shows the host when it plays
+    if (result != 0) panel.controls.pauseButton.SetCaption(kPauseCaption);
     return result;
 }
 

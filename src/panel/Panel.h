@@ -34,8 +34,8 @@ struct Panel {
 
 // Run directory + "\dongtai\" + the item's text.
 std::string VideoPathOf(const Panel& panel, int item);
-// Opens a video through the player. When it plays, the host is shown and the pause
-// button reads "暂停" again, so one click always pauses what is playing.
+// Opens a video through the player (which shows the host when it plays). When it plays
+// the pause button reads "暂停" again, so one click always pauses what is playing.
 int OpenVideo(Panel& panel, const std::string& path);
 // Selects and marks the list item named like the last piece of the current video's
 // path; leaves everything unmarked when there is none.
