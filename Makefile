@@ -1,5 +1,5 @@
 # The two front doors. Both install what they need on a fresh Debian machine.
-.PHONY: run test build bench clean
+.PHONY: run test build bench dist clean
 
 # WALLPAPER=video or web chooses the sample the program starts with.
 run:
@@ -14,6 +14,10 @@ build:
 
 bench:
 	bash scripts/bench.sh
+
+# build/Lumivane-<version>-portable.zip and build/Lumivane-<version>-setup.exe.
+dist:
+	bash scripts/dist.sh
 
 clean:
 	rm -rf build

@@ -4,6 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/prepare.sh"
+# The package tests install and unpack what make dist leaves.
+bash "$root/scripts/dist.sh" --no-prepare >/dev/null
 
 export LV_PREFIX="$root/build/wineprefix-test"
 rm -rf "$LV_PREFIX" "$LV_PREFIX.home"
