@@ -71,10 +71,20 @@ void PanelDriver::Focus() const {
     WaitUntil([&] { return GetForegroundWindow() == panel_; }, 2000);
 }
 
+void PanelDriver::Idle() const {
+    // Input reaches the program through the X server: give it a moment to arrive first.
+    PumpMessages(60);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, process_);
+    if (!process) return;
+    WaitForInputIdle(process, 5000);
+    CloseHandle(process);
+}
+
 void PanelDriver::Click(const std::string& name) const {
     HWND control = Control(name);
     if (!control) return;
     lvtest::Click(Middle(ScreenRectOf(control)));
+    Idle();
 }
 
 POINT PanelDriver::ItemPoint(const std::string& list, int item) const {
@@ -89,13 +99,18 @@ POINT PanelDriver::ItemPoint(const std::string& list, int item) const {
 
 void PanelDriver::ClickItem(const std::string& list, int item, bool right) const {
     lvtest::Click(ItemPoint(list, item), right);
+    Idle();
 }
 
 void PanelDriver::DoubleClickItem(const std::string& list, int item) const {
     lvtest::DoubleClick(ItemPoint(list, item));
+    Idle();
 }
 
-void PanelDriver::Key(WORD virtualKey) const { PressKey(virtualKey); }
+void PanelDriver::Key(WORD virtualKey) const {
+    PressKey(virtualKey);
+    Idle();
+}
 
 std::string PanelDriver::Caption(const std::string& name) const {
     HWND control = Control(name);
@@ -252,6 +267,10 @@ void ClickMenuItem(DWORD processId, int item) {
     int items = (r.bottom - r.top) > 2 * kMenuItemHeight + 40 ? 3 : 1;
     POINT top = MenuItemTopLeft(menu, items, item);
     lvtest::Click(POINT{top.x + 60, top.y + kMenuItemHeight / 2});
+}
+
+bool MenuShowsTicks(DWORD processId, const std::vector<int>& items) {
+    return WaitUntil([&] { return TickedMenuItems(processId) == items; }, 3000, 100);
 }
 
 std::vector<int> TickedMenuItems(DWORD processId) {

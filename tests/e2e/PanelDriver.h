@@ -50,6 +50,8 @@ public:
 
     // Brings the panel to the front and waits until it takes input.
     void Focus() const;
+    // Waits until the program has handled the input sent so far.
+    void Idle() const;
 
 private:
     HWND panel_;
@@ -109,6 +111,8 @@ private:
 
 // Ticks shown in the open skin menu, by item (the menu of the process, three items).
 std::vector<int> TickedMenuItems(DWORD processId);
+// True once the open skin menu shows ticks on just these items.
+bool MenuShowsTicks(DWORD processId, const std::vector<int>& items);
 HWND OpenMenuOf(DWORD processId);
 // Clicks item n of the process's open popup menu.
 void ClickMenuItem(DWORD processId, int item);

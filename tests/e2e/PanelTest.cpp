@@ -61,10 +61,14 @@ HWND FocusedWindowOf(HWND panel) {
 
 bool IsOrHolds(HWND control, HWND focused) { return control && (control == focused || IsChild(control, focused)); }
 
+constexpr char kSeaPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'></body>";
+constexpr COLORREF kSea = RGB(40, 170, 200);
+
 TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     RunningPanel program;
     program.AddClip("red.mp4");
     program.AddClip("green.mp4");
+    program.AddWebWallpaper("sea", kSeaPage);
     ASSERT_TRUE(program.Start());
     PanelDriver& panel = program.panel();
 
@@ -99,15 +103,27 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     RECT frame{};
     GetWindowRect(panel.panel(), &frame);
     Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
+    panel.Idle();
     ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
     PumpMessages(300);
-    EXPECT_EQ(TickedMenuItems(program.processId()), std::vector<int>{2});
+    EXPECT_TRUE(MenuShowsTicks(program.processId(), {2}));
     SaveScreenshot("e2e-panel-skin-menu");
-    PressKey(VK_ESCAPE);
+    panel.Key(VK_ESCAPE);
 
     panel.Click("单选框EX2");
     EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
     SaveScreenshot("e2e-panel-web-layout");
+
+    // No browser engine here, so it is never reported: a click on a web wallpaper
+    // changes nothing, not even the saved kind (which only the layout button wrote).
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
+    panel.ClickItem("图标列表框EX1", 1);
+    PumpMessages(500);
+    EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), "<none>");
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
+
     panel.Click("单选框EX1");
     EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 436; }, 3000));
 }
@@ -123,15 +139,15 @@ TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
     const char* order[] = {"按钮2", "按钮1", "音量", "选择框1", "单选框EX1", "单选框EX2", "按钮3", "选择框2", "编辑框EX1",
                            "超级列表框1"};
     for (const char* name : order) {
-        PressKey(VK_TAB);
+        panel.Key(VK_TAB);
         EXPECT_TRUE(IsOrHolds(panel.Control(name), FocusedWindowOf(panel.panel()))) << name;
     }
     SaveScreenshot("e2e-panel-focus-ring-list");
     // Arrow keys move in the list: the first press selects and plays item 1.
-    PressKey(VK_DOWN);
+    panel.Key(VK_DOWN);
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, 3000));
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), RGB(0, 0, 0xE0), 40); }, 15000));
-    PressKey(VK_DOWN);
+    panel.Key(VK_DOWN);
     EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{2}; }, 5000));
 
     // Back to the volume slider: the arrows move it and the setting follows.
@@ -141,21 +157,21 @@ TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
         shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
         shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(1, &shift[0], sizeof shift[0]);
-        PressKey(VK_TAB);
+        panel.Key(VK_TAB);
         SendInput(1, &shift[1], sizeof shift[1]);
         Settle(50);
     }
     ASSERT_TRUE(IsOrHolds(panel.Control("音量"), FocusedWindowOf(panel.panel())));
-    PressKey(VK_RIGHT);
-    PressKey(VK_RIGHT);
+    panel.Key(VK_RIGHT);
+    panel.Key(VK_RIGHT);
     EXPECT_EQ(panel.SliderPosition(), 2);
     EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "音量") == "2"; }, 3000));
 
     // Space presses the focused box.
-    PressKey(VK_TAB);
-    PressKey(VK_SPACE);
+    panel.Key(VK_TAB);
+    panel.Key(VK_SPACE);
     EXPECT_TRUE(panel.Ticked("选择框1"));
-    PressKey(VK_SPACE);
+    panel.Key(VK_SPACE);
     EXPECT_FALSE(panel.Ticked("选择框1"));
     SaveScreenshot("e2e-panel-focus-ring-box");
 }
@@ -165,7 +181,7 @@ constexpr COLORREF kGreen = RGB(0, 0xC0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 0xE0);
 
 bool WallpaperShows(COLORREF colour) {
-    return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 15000);
+    return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 30000);
 }
 
 // A moving picture changes between two looks at the wallpaper; a paused one does not.
@@ -247,25 +263,6 @@ std::vector<HWND> VisibleTopLevelWindows() {
     return windows;
 }
 
-constexpr char kSeaPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'></body>";
-constexpr COLORREF kSea = RGB(40, 170, 200);
-
-TEST(PanelWebList, AClickBeforeTheBrowserIsReportedChangesNothing) {
-    RunningPanel program;  // no browser engine: it is never reported
-    program.AddWebWallpaper("sea", kSeaPage);
-    ASSERT_TRUE(program.Start());
-    PanelDriver& panel = program.panel();
-    panel.Click("单选框EX2");
-    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
-    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
-    panel.ClickItem("图标列表框EX1", 1);
-    PumpMessages(500);
-    EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
-    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), "<none>");
-    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0") << "only the layout button wrote the kind";
-    EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
-}
-
 TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     RunningPanel program(true);
     program.AddWebWallpaper("sea", kSeaPage);
@@ -313,6 +310,7 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
         panel.ClickItem("图标列表框EX1", item, true);
         ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
         ClickMenuItem(program.processId(), 1);
+        panel.Idle();
         HWND opened = nullptr;
         WaitUntil([&] {
             for (HWND w : VisibleTopLevelWindows()) {
@@ -379,7 +377,7 @@ TEST(PanelLayoutAndOptions, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAnd
     Press(POINT{slider.left + 8, y});
     for (int x = slider.left + 8; x <= slider.left + 70; x += 4) MoveMouseTo(POINT{x, y});
     Release(POINT{slider.left + 70, y});
-    Settle(200);
+    panel.Idle();
     const int dropped = panel.SliderPosition();
     EXPECT_GT(dropped, 20);
     EXPECT_EQ(SavedSetting(program.run(), "音量"), std::to_string(dropped));

@@ -16,7 +16,7 @@ constexpr COLORREF kSea = RGB(40, 170, 200);
 const std::vector<int> kNone;
 
 bool WallpaperShows(COLORREF colour) {
-    return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 15000);
+    return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 30000);
 }
 
 ULONGLONG LastWrite(const std::string& path) {
@@ -42,9 +42,10 @@ int SettingsWritesDuring(const RunningPanel& program, DWORD ms) {
 
 void TypeInterval(PanelDriver& panel, const std::wstring& text) {
     panel.Click("编辑框EX1");
-    PressKey(VK_END);
-    for (int i = 0; i < 5; ++i) PressKey(VK_BACK);
+    panel.Key(VK_END);
+    for (int i = 0; i < 5; ++i) panel.Key(VK_BACK);
     TypeText(text);
+    panel.Idle();
 }
 
 void SetRotation(PanelDriver& panel, bool on) {

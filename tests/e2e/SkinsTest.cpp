@@ -18,6 +18,7 @@ void OpenSkinMenu(RunningPanel& program) {
     RECT frame{};
     GetWindowRect(program.panel().panel(), &frame);
     Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
+    program.panel().Idle();
     WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000);
     PumpMessages(200);
 }
@@ -25,13 +26,15 @@ void OpenSkinMenu(RunningPanel& program) {
 void ChooseSkin(RunningPanel& program, int item) {
     OpenSkinMenu(program);
     ClickMenuItem(program.processId(), item);
+    program.panel().Idle();
 }
 
-std::vector<int> SkinMenuTicks(RunningPanel& program) {
+bool SkinMenuShows(RunningPanel& program, const std::vector<int>& ticks) {
     OpenSkinMenu(program);
-    std::vector<int> ticks = TickedMenuItems(program.processId());
-    PressKey(VK_ESCAPE);
-    return ticks;
+    bool shown = MenuShowsTicks(program.processId(), ticks);
+    program.panel().Key(VK_ESCAPE);
+    WaitUntil([&] { return OpenMenuOf(program.processId()) == nullptr; }, 3000);
+    return shown;
 }
 
 COLORREF ColourOfSavedText(const std::string& text) {
@@ -61,7 +64,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "1");
     EXPECT_TRUE(WaitUntil([&] { return SkinMoves(panel); }, 3000)) << "the gradient does not run";
     PumpMessages(1500);
-    EXPECT_EQ(SkinMenuTicks(program), std::vector<int>{1});
+    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{1}));
     SaveScreenshot("e2e-panel-skin-gradient");
 
     // Hidden, the panel paints nothing; shown again it has the gradient's colour of now.
@@ -76,7 +79,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "2");
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6); }, 3000));
     EXPECT_FALSE(SkinMoves(panel)) << "black still moves";
-    EXPECT_EQ(SkinMenuTicks(program), std::vector<int>{2});
+    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{2}));
     SaveScreenshot("e2e-panel-skin-black");
 
     // The gradient again carries on from where it stopped, not from its start.
@@ -120,7 +123,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     for (int step = 1; step <= 10; ++step)
         MoveMouseTo(POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
     Release(to);
-    Settle(200);
+    panel.Idle();
     COLORREF picked = panel.SkinColour();
     EXPECT_NE(picked, first) << "the drag did not show on the panel";
     EXPECT_GT(GetRValue(picked) + GetGValue(picked) + GetBValue(picked), 200) << "a bright pick is not shown";
@@ -129,7 +132,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved[0], '-') << saved;
     EXPECT_TRUE(ColourNear(ColourOfSavedText(saved), picked, 6)) << saved;
-    EXPECT_EQ(SkinMenuTicks(program), std::vector<int>{3});
+    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{3}));
     SaveScreenshot("e2e-panel-skin-own-colour");
 }
 
@@ -153,7 +156,7 @@ TEST_P(SkinAtStart, IsAppliedWithItsTick) {
     if (!c.moves) {
         EXPECT_TRUE(ColourNear(program.panel().SkinColour(), c.title, 6)) << c.name;
     }
-    EXPECT_EQ(SkinMenuTicks(program), c.ticks) << c.name;
+    EXPECT_TRUE(SkinMenuShows(program, c.ticks)) << c.name;
     SaveScreenshot(std::string("e2e-panel-skin-at-start-") + c.name);
 }
 

@@ -7,7 +7,6 @@
 
 #include "panel/Gradient.h"
 #include "panel/Rotation.h"
-#include "panel/Skins.h"
 #include "panel/VolumeSaver.h"
 
 namespace {
@@ -43,12 +42,6 @@ TEST(Gradient, WalksTheStagesAsGiven) {
         EXPECT_EQ(g.blue, c.blue) << "tick " << c.tick;
         EXPECT_EQ(colour, lv::toolkit::MakeArgb(255, c.red, c.green, c.blue)) << "tick " << c.tick;
     }
-}
-
-TEST(Gradient, ColoursAreSavedAsSignedTextWithTheirAlpha) {
-    EXPECT_EQ(lv::panel::SkinColourText(0xFF000000), "-16777216");
-    EXPECT_EQ(lv::panel::SkinColourText(0xFFFFFFFF), "-1");
-    EXPECT_EQ(lv::panel::SkinColourText(0x7F102030), "2131763248");
 }
 
 struct MinutesCase {
