@@ -19,5 +19,6 @@ bench:
 dist:
 	bash scripts/dist.sh
 
+# LV_BUILD names another build folder for every script (default build/).
 clean:
-	rm -rf build
+	rm -rf "$${LV_BUILD:-build}"

@@ -6,7 +6,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine-env.sh"
-dist="$root/build/dist"
+build="${LV_BUILD:-$root/build}"
+dist="$build/dist"
 mode="${1:-}"
 server="${2:-}"
 xcompmgr >/dev/null 2>&1 &
@@ -19,10 +20,10 @@ fi
 wine "$dist/Lumivane.exe" &
 program=$!
 
-shot="$root/build/shots/make-run.png"
+shot="$build/shots/make-run.png"
 take_screenshot() {
   sleep "${LV_SHOT_DELAY:-12}"
-  mkdir -p "$root/build/shots"
+  mkdir -p "$build/shots"
   import -window root "$shot" 2>/dev/null && echo "run: screenshot saved to $shot"
 }
 

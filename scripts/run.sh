@@ -6,11 +6,12 @@
 # sample web wallpaper instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+export LV_BUILD="${LV_BUILD:-$root/build}"
 bash "$root/scripts/prepare.sh"
-bash "$root/scripts/seed-settings.sh" "$root/build/dist"
+bash "$root/scripts/seed-settings.sh" "$LV_BUILD/dist"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
-echo "run: the program's log is $root/build/dist/Lumivane.log"
+echo "run: the program's log is $LV_BUILD/dist/Lumivane.log"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$root/scripts/run-inside-x.sh" --screenshot
 fi

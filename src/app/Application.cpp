@@ -23,6 +23,7 @@ void CreateApplicationObjects() {
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
+    g_app.previewDecoder = std::make_unique<PreviewDecoder>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
     g_app.browserEvents = std::make_unique<BrowserEvents>();
@@ -38,6 +39,7 @@ void ShutdownCleanup() {
     if (g_app.skinMenu) g_app.skinMenu->Destroy();
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
+    g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();

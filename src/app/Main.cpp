@@ -5,6 +5,7 @@
 #include "base/GdiPlus.h"
 #include "base/Log.h"
 #include "base/RunDirectory.h"
+#include "Version.h"
 #include "toolkit/Focus.h"
 #include "web/BrowserObjects.h"
 
@@ -23,7 +24,7 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    LV_LOG_INFO("Lumivane %s starting in %s", LUMIVANE_VERSION, lv::RunDirectory().c_str());
+    LV_LOG_INFO("Lumivane %s starting in %s", LUMIVANE_VERSION_TEXT, lv::RunDirectory().c_str());
     lv::CreateApplicationObjects();
     lv::InitBrowserRuntime();
     lv::StartGdiPlus();

@@ -7,6 +7,7 @@
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "base/FileBytes.h"
+#include "base/Handles.h"
 #include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
@@ -248,7 +249,7 @@ void MainWindow::RestoreSkin() { panel::RestoreSkin(panel_); }
 void MainWindow::FillLists() {
     FillVideoList(controls_.videoList, RunDirectory());
     FillWebCatalog(controls_.webList, *App().panelImageList, controls_.titleFontHolder,
-                   controls_.folderNameFontHolder, panel_.catalogRoot);
+                   controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
 }
 
 void MainWindow::RestoreLastWallpaper(const std::string& last) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/Text.h"
 
 namespace lv {
@@ -43,9 +44,10 @@ struct Variant {
 ScriptObject::ScriptObject() {
     CoInitialize(nullptr);
     CLSID clsid;
-    if (SUCCEEDED(CLSIDFromProgID(L"ScriptControl", &clsid)))
-        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                         reinterpret_cast<void**>(&control_));
+    HRESULT hr = CLSIDFromProgID(L"ScriptControl", &clsid);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&control_));
+    if (FAILED(hr)) LV_LOG_HRESULT(hr, "no Script Control (ScriptControl)");
     Language(0);
 }
 

@@ -53,7 +53,7 @@ private:
 };
 
 // A temp run directory holding a copy of the staged program and its video engine (or the
-// files from build/dist given, relative paths).
+// files from build/dist given, relative paths); the engine comes with the FFmpeg DLLs.
 class RunDirectoryFixture : public TempDirectory {
 public:
     explicit RunDirectoryFixture(const std::vector<std::string>& fromDist = {"Lumivane.exe", "APlayerCaller.dll"});
