@@ -14,20 +14,53 @@ namespace {
 
 using namespace lvtest;
 
-ULONGLONG CpuTime100ns(HANDLE process) {
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    return value(kernel) + value(user);
+// Wine's process times are not the kernel's: read the kernel's own count for the
+// program's Unix process, found by the command line Wine gives it.
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
+    CloseHandle(file);
+    return text;
+}
+
+std::string UnixProcessOf(const std::string& programPath) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    std::string found;
+    do {
+        if (data.cFileName[0] < '0' || data.cFileName[0] > '9') continue;
+        std::string cmdline = ReadAll(std::string("Z:\\proc\\") + data.cFileName + "\\cmdline");
+        if (cmdline.rfind(programPath, 0) == 0) found = data.cFileName;
+    } while (found.empty() && FindNextFileA(find, &data));
+    FindClose(find);
+    return found;
+}
+
+// User plus system clock ticks (1/100 s) of a Unix process, all its threads.
+long long CpuTicks(const std::string& unixPid) {
+    std::string stat = ReadAll("Z:\\proc\\" + unixPid + "\\stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    long long utime = 0, stime = 0;
+    // After the name: state, then fields 4 to 13, then utime and stime (fields 14, 15).
+    if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime,
+                    &stime) != 2)
+        return 0;
+    return utime + stime;
 }
 
 // Share of one core over the period, in percent.
-double CorePercent(HANDLE process, DWORD periodMs) {
-    ULONGLONG before = CpuTime100ns(process);
+double CorePercent(const std::string& unixPid, DWORD periodMs) {
+    long long before = CpuTicks(unixPid);
     DWORD start = GetTickCount();
     PumpMessages(periodMs);
     DWORD elapsed = GetTickCount() - start;
-    return (CpuTime100ns(process) - before) / 1e4 / elapsed * 100.0;
+    return (CpuTicks(unixPid) - before) * 10.0 / elapsed * 100.0;
 }
 
 struct Phases {
@@ -46,10 +79,15 @@ Phases Measure(const char* skin, DWORD periodMs) {
         return phases;
     }
     PumpMessages(3000);  // start-up and any fade-in are over
-    phases.shown = CorePercent(copy->handle, periodMs);
+    const std::string unixPid = UnixProcessOf(program.runDirectory().programPath());
+    if (unixPid.empty()) {
+        std::printf("bench/panel: the program's process was not found\n");
+        return phases;
+    }
+    phases.shown = CorePercent(unixPid, periodMs);
     ShowWindow(panel, SW_HIDE);
     PumpMessages(1000);
-    phases.hidden = CorePercent(copy->handle, periodMs);
+    phases.hidden = CorePercent(unixPid, periodMs);
     ShowWindow(panel, SW_SHOWNA);
     return phases;
 }
