@@ -53,6 +53,7 @@ private:
     static void ScaleChildren(HWND frame, UINT from, UINT to);
     void FitToFrame();
     void RepaintWithControls();
+    void RepaintTitleAndFrame();
     void Paint(HDC dc, const RECT& client);
     void OnPaint();
     void OnMouseDown(POINT point);
