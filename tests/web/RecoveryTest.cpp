@@ -72,8 +72,11 @@ protected:
     static bool Shows(COLORREF colour, DWORD timeoutMs) {
         return WaitUntil([&] { return ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), colour, 16); }, timeoutMs, 50);
     }
-    // Paints over the page from its own script, so its coming back can be seen.
-    static void PaintOver() {
+    // Shows the plain page and paints over it from its own script, so that its coming
+    // back can be seen.
+    static void ShowPaintedOver(const char* folder) {
+        Show(folder, kPage);
+        ASSERT_TRUE(Shows(kPageColour, 20000));
         lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
         lv::FrameObject frame = browser.GetMainFrame();
         std::string ignored;
@@ -91,9 +94,8 @@ protected:
 };
 
 TEST_F(Recovery, AKilledBrowserProcessIsStartedAgainWithThePage) {
-    Show("Killed", kPage);
-    ASSERT_TRUE(Shows(kPageColour, 20000));
-    PaintOver();
+    ShowPaintedOver("Killed");
+    if (HasFatalFailure()) return;
     int first = MainBrowserUnder(UnixUserData());
     ASSERT_NE(first, 0);
     KillUnixProcess(first);
@@ -104,9 +106,8 @@ TEST_F(Recovery, AKilledBrowserProcessIsStartedAgainWithThePage) {
 }
 
 TEST_F(Recovery, AKilledRendererIsReplacedAndThePageLoadedAgain) {
-    Show("Renderer", kPage);
-    ASSERT_TRUE(Shows(kPageColour, 20000));
-    PaintOver();
+    ShowPaintedOver("Renderer");
+    if (HasFatalFailure()) return;
     int main = MainBrowserUnder(UnixUserData());
     int killed = 0;
     for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))

@@ -143,9 +143,20 @@ void Browser::SetUpPage(DevtoolsClient& client) {
     }
 }
 
+bool Browser::ShutDown() {
+    std::lock_guard<std::mutex> guard(frameLock_);
+    return stopping_;
+}
+
 bool Browser::Attach(DevtoolsClient& client) {
     needsAttach_ = false;
+    if (ShutDown()) return true;
     if (!OpenTarget(client)) return false;
+    if (ShutDown()) {
+        // The window went while its page was being opened.
+        client.Send("Target.closeTarget", {{"targetId", targetId()}});
+        return true;
+    }
     SetUpPage(client);
     std::string url;
     {

@@ -172,6 +172,7 @@ public:
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
+    bool ShutDown();
     bool OpenTarget(DevtoolsClient& client);
     void SetUpPage(DevtoolsClient& client);
     void StartScreencastIfNeeded();
