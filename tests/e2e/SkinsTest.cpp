@@ -105,11 +105,13 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     COLORREF showing = panel.SkinColour();
     SaveScreenshot("e2e-panel-colour-window");
     CloseColorWindow(window);
+    // Saved once the window is gone.
+    EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "颜色") != "<none>"; }, 5000));
     EXPECT_TRUE(IsWindowEnabled(panel.panel()));
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "3");
     std::string saved = SavedSetting(program.run(), "颜色");
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved[0], '-') << saved << ": opaque colours are negative";
+    ASSERT_EQ(saved[0], '-') << saved << ": opaque colours are negative";
     EXPECT_TRUE(ColourNear(ColourOfSavedText(saved), showing, 6)) << saved;
 
     // Own colour by a drag in the picker: each pick shows on the panel at once.
@@ -127,10 +129,12 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     COLORREF picked = panel.SkinColour();
     EXPECT_NE(picked, first) << "the drag did not show on the panel";
     EXPECT_GT(GetRValue(picked) + GetGValue(picked) + GetBValue(picked), 200) << "a bright pick is not shown";
+    const std::string before = saved;
     CloseColorWindow(window);
+    EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "颜色") != before; }, 5000));
     saved = SavedSetting(program.run(), "颜色");
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved[0], '-') << saved;
+    ASSERT_EQ(saved[0], '-') << saved;
     EXPECT_TRUE(ColourNear(ColourOfSavedText(saved), picked, 6)) << saved;
     EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{3}));
     SaveScreenshot("e2e-panel-skin-own-colour");
