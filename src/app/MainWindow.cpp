@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
+#include "app/StandAside.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -65,7 +66,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: return OnCreate();
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+        StopStandingAside();
+        PostQuitMessage(0);
+        return 0;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
@@ -87,6 +91,7 @@ LRESULT MainWindow::OnCreate() {
     AttachDropShadow();
     StartFadeIn();
     LoadWallpaperHost();
+    StartStandingAside(*App().videoPlayer);
     AddNotificationIcon();
     RestoreVolume();
     RestoreLayout();

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <wtsapi32.h>
 #include <utility>
 
 namespace lv {
@@ -48,6 +49,9 @@ inline void CloseIcon(HICON h) { ::DestroyIcon(h); }
 inline void CloseMenu(HMENU h) { ::DestroyMenu(h); }
 inline void CloseIdList(PIDLIST_ABSOLUTE list) { ::ILFree(list); }
 template <typename G> void CloseGdi(G h) { ::DeleteObject(h); }
+inline void CloseWinEventHook(HWINEVENTHOOK h) { ::UnhookWinEvent(h); }
+inline void ClosePowerNotification(HPOWERNOTIFY h) { ::UnregisterPowerSettingNotification(h); }
+inline void CloseSessionNotification(HWND h) { ::WTSUnRegisterSessionNotification(h); }
 }  // namespace detail
 
 using UniqueHandle = UniqueAny<HANDLE, detail::CloseKernel>;
@@ -73,6 +77,10 @@ using UniqueGlobal = UniqueAny<HGLOBAL, detail::CloseGlobal>;
 using UniqueIcon = UniqueAny<HICON, detail::CloseIcon>;
 using UniqueMenu = UniqueAny<HMENU, detail::CloseMenu>;
 using UniqueIdList = UniqueAny<PIDLIST_ABSOLUTE, detail::CloseIdList>;
+using UniqueWinEventHook = UniqueAny<HWINEVENTHOOK, detail::CloseWinEventHook>;
+using UniquePowerNotification = UniqueAny<HPOWERNOTIFY, detail::ClosePowerNotification>;
+// Holds the window registered with WTSRegisterSessionNotification (links wtsapi32).
+using UniqueSessionNotification = UniqueAny<HWND, detail::CloseSessionNotification>;
 template <typename G> using UniqueGdi = UniqueAny<G, detail::CloseGdi<G>>;
 using UniqueBitmap = UniqueGdi<HBITMAP>;
 using UniqueFont = UniqueGdi<HFONT>;

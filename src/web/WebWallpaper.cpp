@@ -31,6 +31,7 @@ std::unique_ptr<BrowserSettings> g_settings;
 std::mutex g_browserLock;
 std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
+std::atomic<bool> g_paused{false};
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -48,6 +49,12 @@ BrowserSettings* FillBrowserSettings() {
     settings->record.companionProgram = settings->companionProgram.c_str();  // 28
     g_settings = std::move(settings);
     return g_settings.get();
+}
+
+void ApplyPause(HWND window, bool paused) {
+    if (!window) return;
+    BrowserObject browser = GetBrowserObject(window);
+    if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
 void LoadIntoMainFrame(const std::string& url) {
@@ -111,6 +118,7 @@ void BrowserReported(HWND window) {
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
     }
+    if (g_paused) ApplyPause(window, true);
     if (pending) LoadIntoMainFrame(*pending);
 }
 
@@ -126,6 +134,11 @@ void LoadWebWallpaper(const std::string& folderName) {
         }
     }
     LoadIntoMainFrame(url);
+}
+
+void SetWebWallpaperPaused(bool paused) {
+    if (g_paused.exchange(paused) == paused) return;
+    ApplyPause(BrowserWindow(), paused);
 }
 
 void ClearWebPage() {

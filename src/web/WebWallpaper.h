@@ -18,6 +18,11 @@ void ClearWebPage();
 // Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
 
+// While nobody can see the wallpaper the page stops drawing and is told it is hidden;
+// its last frame stays on the desktop. Holds for pages loaded meanwhile, and for a
+// browser reported later.
+void SetWebWallpaperPaused(bool paused);
+
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.
 void BrowserReported(HWND window);

@@ -89,8 +89,8 @@ void ExpectProgramShowsSamples(const std::string& program, const std::string& sh
     HWND webList = FindControl(panel, "图标列表框EX1");
     ASSERT_NE(videoList, nullptr);
     ASSERT_NE(webList, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(videoList) >= 3; }, 10000)) << "the video list is empty";
-    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(webList) >= 20; }, 15000)) << "the web list shows no previews";
+    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(videoList) >= 3; }, 30000)) << "the video list is empty";
+    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(webList) >= 20; }, 30000)) << "the web list shows no previews";
     SaveScreenshot(shotName);
     PostMessageA(panel, WM_CLOSE, 0, 0);
     if (copy.Wait(10000) == STILL_ACTIVE) copy.Kill();

@@ -244,6 +244,13 @@ void LVB_API elibAuthCallbackCancel(uint32_t callback);
 void LVB_API elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList);
 void LVB_API elibFileDialogCallbackCancel(uint32_t callback);
 
+/* The wallpaper stands aside while nobody can see it. paused non-zero: the page stops
+   drawing (no more frames, the last one stays in the browser window) and is told it is
+   hidden: document.hidden becomes true, visibilitychange fires, requestAnimationFrame
+   callbacks and timers stop. Zero: it shows and runs again. Holds across navigations
+   until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
+int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
+
 #ifdef __cplusplus
 }
 #endif
