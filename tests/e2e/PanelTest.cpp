@@ -128,6 +128,17 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 436; }, 3000));
 }
 
+void ShiftTab(PanelDriver& panel) {
+    INPUT shift[2]{};
+    shift[0].type = shift[1].type = INPUT_KEYBOARD;
+    shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
+    shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &shift[0], sizeof shift[0]);
+    panel.Key(VK_TAB);
+    SendInput(1, &shift[1], sizeof shift[1]);
+    Settle(50);
+}
+
 TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
     RunningPanel program;
     program.AddClip("blue.mp4");
@@ -151,16 +162,7 @@ TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
     EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{2}; }, 5000));
 
     // Back to the volume slider: the arrows move it and the setting follows.
-    for (int i = 0; i < 7; ++i) {
-        INPUT shift[2]{};
-        shift[0].type = shift[1].type = INPUT_KEYBOARD;
-        shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
-        shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(1, &shift[0], sizeof shift[0]);
-        panel.Key(VK_TAB);
-        SendInput(1, &shift[1], sizeof shift[1]);
-        Settle(50);
-    }
+    for (int i = 0; i < 7; ++i) ShiftTab(panel);
     ASSERT_TRUE(IsOrHolds(panel.Control("音量"), FocusedWindowOf(panel.panel())));
     panel.Key(VK_RIGHT);
     panel.Key(VK_RIGHT);
@@ -174,6 +176,14 @@ TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
     panel.Key(VK_SPACE);
     EXPECT_FALSE(panel.Ticked("选择框1"));
     SaveScreenshot("e2e-panel-focus-ring-box");
+
+    // Enter presses the focused button: back over the slider to "按钮1".
+    for (int i = 0; i < 2; ++i) ShiftTab(panel);
+    ASSERT_TRUE(IsOrHolds(panel.Control("按钮1"), FocusedWindowOf(panel.panel())));
+    panel.Key(VK_RETURN);
+    EXPECT_EQ(panel.Caption("按钮1"), "播放");
+    panel.Key(VK_RETURN);
+    EXPECT_EQ(panel.Caption("按钮1"), "暂停");
 }
 
 constexpr COLORREF kRed = RGB(0xE0, 0, 0);

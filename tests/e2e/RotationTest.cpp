@@ -73,9 +73,13 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000));
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 3);
 
-    // Typing a number with the box unticked starts nothing; the number is saved.
-    TypeInterval(panel, L"1");
-    EXPECT_EQ(SavedSetting(program.run(), "更换间隔"), "1");
+    // Numbers are held to one minute .. one day; typing with the box unticked starts
+    // nothing; the number is saved.
+    const struct { const wchar_t* typed; const char* saved; } intervals[] = {{L"0", "1"}, {L"5000", "1440"}, {L"1", "1"}};
+    for (const auto& interval : intervals) {
+        TypeInterval(panel, interval.typed);
+        EXPECT_EQ(SavedSetting(program.run(), "更换间隔"), interval.saved);
+    }
     PumpMessages(kQuickMinuteMs * 2);
     EXPECT_EQ(panel.Selection("超级列表框1"), 0) << "typing started the rotation";
 
@@ -85,6 +89,15 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, kQuickMinuteMs * 3));
     EXPECT_TRUE(WallpaperShows(kBlue));
     EXPECT_EQ(panel.MarkedItems(), kNone);
+    // Content with no leading number stops the rotation until a number is typed again.
+    TypeInterval(panel, L"x");
+    const int held = panel.Selection("超级列表框1");
+    PumpMessages(kQuickMinuteMs * 2);
+    EXPECT_EQ(panel.Selection("超级列表框1"), held) << "no number, yet the rotation went on";
+    EXPECT_EQ(SavedSetting(program.run(), "更换间隔"), "1");
+    TypeInterval(panel, L"1");
+    EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") != held; }, kQuickMinuteMs * 3))
+        << "the typed number did not start the rotation again";
     SetRotation(panel, false);
     EXPECT_EQ(SavedSetting(program.run(), "自动更换壁纸"), "0");
 
