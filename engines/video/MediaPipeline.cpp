@@ -361,15 +361,19 @@ void MediaPipeline::SeekTo(int64_t targetUs) {
     SetEvent(audioWake_.get());
 }
 
-bool MediaPipeline::EndPass() {
-    if (passPackets_ == 0 || passEndUs_ <= 0) return false;  // nothing read: looping would spin
-    for (StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
+void MediaPipeline::PushMarkers(QueuedPacket::Kind kind) {
+    for (StreamKind stream : {StreamKind::Video, StreamKind::Audio}) {
         QueuedPacket marker;
-        marker.kind = QueuedPacket::Kind::EndOfPass;
+        marker.kind = kind;
         marker.serial = serial_;
         marker.timelineOffsetUs = passOffsetUs_;
-        packets_.Push(kind, std::move(marker));
+        packets_.Push(stream, std::move(marker));
     }
+}
+
+bool MediaPipeline::EndPass() {
+    if (passPackets_ == 0 || passEndUs_ <= 0) return false;  // nothing read: looping would spin
+    PushMarkers(QueuedPacket::Kind::EndOfPass);
     passOffsetUs_ += passEndUs_;
     passEndUs_ = 0;
     passPackets_ = 0;
@@ -417,13 +421,7 @@ void MediaPipeline::ReadLoop() {
             if (result != AVERROR_EOF && !(format->pb && avio_feof(format->pb)) && ++errors < 64) continue;
             errors = 0;
             if (loop_ && EndPass()) continue;
-            for (StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
-                QueuedPacket marker;
-                marker.kind = QueuedPacket::Kind::EndOfFile;
-                marker.serial = serial_;
-                marker.timelineOffsetUs = passOffsetUs_;
-                packets_.Push(kind, std::move(marker));
-            }
+            PushMarkers(QueuedPacket::Kind::EndOfFile);
             std::unique_lock<std::mutex> guard(readerLock_);
             readerWake_.wait(guard, [&] { return aborted_ || seekRequested_; });
             continue;
@@ -453,18 +451,7 @@ void MediaPipeline::ReadLoop() {
 // ---- video -----------------------------------------------------------------------
 
 bool MediaPipeline::PictureFor(const AVFrame* frame, Picture* picture) {
-    SourcePicture source;
-    source.format = static_cast<AVPixelFormat>(frame->format);
-    source.width = frame->width;
-    source.height = frame->height;
-    source.colorspace = frame->colorspace;
-    source.range = frame->color_range;
-    source.sampleAspect = frame->sample_aspect_ratio;
-    for (int i = 0; i < 4; ++i) {
-        source.planes[i] = frame->data[i];
-        source.strides[i] = frame->linesize[i];
-    }
-    return converter_.Convert(source, display_.ClientSize(), display_.scaling(), picture);
+    return converter_.Convert(SourceOf(frame), display_.ClientSize(), display_.scaling(), picture);
 }
 
 void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {

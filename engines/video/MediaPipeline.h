@@ -116,6 +116,7 @@ private:
     // Reader helpers.
     void SeekTo(int64_t targetUs);
     bool EndPass();
+    void PushMarkers(QueuedPacket::Kind kind);
     int64_t PacketTimeUs(const AVPacket* packet, int64_t value) const;
     // Video helpers.
     void OutputVideoFrames(int serial, int64_t offsetUs);

@@ -177,12 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"h264_aac_mp4", "bars-h264.mp4"}, Format{"hevc_mkv", "bars-hevc.mkv"},
                       Format{"hevc_mp4", "bars-hevc.mp4"}, Format{"vp9_opus_webm", "bars-vp9.webm"},
                       Format{"mpeg4_avi", "bars-mpeg4.avi"}, Format{"wmv2_wma", "bars-wmv2.wmv"},
+                      Format{"wmv3_wma", "bars-wmv3.wmv"},
                       Format{"mpeg2_ps", "bars-mpeg2.mpg"},
                       Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"},
                       Format{"mpeg2_ts", "bars-mpeg2.ts"}, Format{"h264_ac3_m2ts", "bars-h264.m2ts"},
                       Format{"flv1_mp3_flv", "bars-flv1.flv"}, Format{"realvideo_rm", "bars-rv20.rm"},
                       Format{"theora_vorbis_ogg", "bars-theora.ogg"}, Format{"mpeg1_mpg", "bars-mpeg1.mpg"},
                       Format{"hevc_main10_mkv", "bars-hevc10.mkv"}, Format{"h264_444_mp4", "bars-h264-444.mp4"},
+                      Format{"h264_422_mp4", "bars-h264-422.mp4"},
                       // Not in this FFmpeg build: through DirectShow.
                       Format{"ffv1_avi_directshow", "bars-ffv1.avi"}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
@@ -262,6 +264,7 @@ struct ScalingCase {
     int barsLeft, barsWidth, barsRow;  // where the full-width bars land on screen
     POINT black[2];                      // bands, or {-1, -1}
     POINT picture[2];                    // edges that must show the picture
+    bool directShow = false;             // through the DirectShow graph (test-only switch)
 };
 
 class EngineScalingTest : public EngineTest, public ::testing::WithParamInterface<ScalingCase> {
@@ -269,7 +272,12 @@ protected:
     void SetUp() override {
         parentWidth_ = GetParam().windowWidth;
         parentHeight_ = GetParam().windowHeight;
+        if (GetParam().directShow) SetEnvironmentVariableA("LUMIVANE_VIDEO_PATH", "directshow");
         EngineTest::SetUp();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        SetEnvironmentVariableA("LUMIVANE_VIDEO_PATH", nullptr);
     }
 };
 
@@ -308,7 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScalingCase{"fill_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FILL, -120, 560, 60,
                     {{-1, -1}, {-1, -1}}, {{160, 3}, {315, 60}}},
         ScalingCase{"fit_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FIT, 0, 320, 80, {{160, 20}, {160, 225}},
-                    {{5, 80}, {315, 80}}}),
+                    {{5, 80}, {315, 80}}},
+        ScalingCase{"directshow_fill_4_3", "bars-h264.mp4", 480, 240, nullptr, 0, 480, 30, {{-1, -1}, {-1, -1}},
+                    {{5, 30}, {474, 30}}, true},
+        ScalingCase{"directshow_fit_4_3", "bars-h264.mp4", 480, 240, APLAYER_SCALING_FIT, 80, 320, 60,
+                    {{20, 120}, {460, 120}}, {{85, 60}, {394, 60}}, true},
+        ScalingCase{"directshow_fill_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FILL, -120, 560, 60,
+                    {{-1, -1}, {-1, -1}}, {{160, 3}, {315, 60}}, true},
+        ScalingCase{"directshow_fit_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FIT, 0, 320, 80,
+                    {{160, 20}, {160, 225}}, {{5, 80}, {315, 80}}, true}),
     [](const ::testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ScalingOptionTakesOnlyItsTwoValues) {
@@ -418,7 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, EngineMissingDecoderTest,
     ::testing::Values(
         Undecodable{"avi_with_sound", "unknown-fourcc.avi", "LVZ1"},
-        Undecodable{"avi_silent", "unknown-fourcc-silent.avi", "QQ42"}),
+        Undecodable{"avi_silent", "unknown-fourcc-silent.avi", "QQ42"},
+        // FFmpeg reads the container, and its codec id names what nobody decodes.
+        Undecodable{"ts_named_by_ffmpeg", "avs2-claim.ts", "AVS2"}),
     [](const ::testing::TestParamInfo<Undecodable>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, TwoHundredOpenCloseCyclesLeaveResourcesFlat) {

@@ -149,6 +149,25 @@ TEST_F(Timing, PositionAndPictureFollowTheWallClockAcrossLoops) {
     EXPECT_LE(longestGapMs, kFrameMs + 50 + 20) << "longest time without a new frame";
 }
 
+TEST_F(Timing, SetPositionLandsOnTheAskedFrame) {
+    ASSERT_EQ(api_.OpenA(h_, Clip("numbered.mp4").c_str()), 1);
+    PumpMessages(800);
+    ASSERT_EQ(api_.Pause(h_), 1);
+    ScreenGrab grab;
+    // Between keyframes (one a second): decoded forward from the one before.
+    for (int target : {5000, 2360, 8720}) {
+        ASSERT_EQ(api_.SetPosition(h_, target), 1);
+        int expected = target / kFrameMs;
+        bool landed = WaitUntil([&] {
+            grab.Take();
+            return grab.FrameNumber() == expected;
+        }, 3000);
+        grab.Take();
+        EXPECT_TRUE(landed) << "asked for frame " << expected << ", showing " << grab.FrameNumber();
+        EXPECT_NEAR(api_.GetPosition(h_), target, kFrameMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

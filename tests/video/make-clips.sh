@@ -32,6 +32,8 @@ make bars-hevc10.mkv -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -f la
      -pix_fmt yuv420p10le -c:v libx265 -preset ultrafast -x265-params log-level=error -profile:v main10 -c:a aac &
 make bars-h264-444.mp4 -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -pix_fmt yuv444p \
      -c:v libx264 -preset veryfast &
+make bars-h264-422.mp4 -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -pix_fmt yuv422p \
+     -c:v libx264 -preset veryfast &
 make bars-ffv1.avi  $bars -c:v ffv1 -c:a pcm_s16le &
 make tone.mp3 -f lavfi -i sine=frequency=440:duration=4 -c:a libmp3lame &
 make tone.wav -f lavfi -i sine=frequency=440:duration=4 -c:a pcm_s16le &
@@ -43,6 +45,9 @@ make bars-21x9.mp4 -f lavfi -i smptebars=size=560x240:rate=25:duration=3 -pix_fm
 make bars-av1.mkv   $bars -c:v libaom-av1 -cpu-used 8 -row-mt 1 -crf 30 -c:a libopus &
 wait
 }
+# WMV3: Debian has no encoder for it, so the bars are written as a bitstream and muxed here.
+[ -s "$out/bars-wmv3.rcv" ] || python3 "$(dirname "$0")/make-wmv3.py" "$out/bars-wmv3.rcv" 75
+make bars-wmv3.wmv -i "$out/bars-wmv3.rcv" -f lavfi -i sine=frequency=440:duration=3 -c:v copy -c:a wmav2 -shortest &
 make moving.mp4 -f lavfi -i testsrc2=size=320x240:rate=25:duration=10 -f lavfi -i sine=duration=10 \
      -pix_fmt yuv420p -c:v libx264 -preset veryfast -c:a aac &
 make redblue.mp4 -filter_complex "color=c=red:s=160x120:r=25:d=0.6[a];color=c=blue:s=160x120:r=25:d=0.6[b];[a][b]concat=n=2:v=1[v]" \
@@ -78,6 +83,42 @@ while i >= 0:
 open(path, 'wb').write(data)
 PY
   touch "$out/huge-claim.avi.patched"
+fi
+# A transport stream whose video the tables call AVS2, which no decoder here knows: FFmpeg
+# reads the container and names the codec.
+make avs2-claim.ts -f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=duration=2 \
+     -c:v mpeg2video -c:a mp2 -f mpegts
+if [ ! -f "$out/avs2-claim.ts.patched" ]; then
+  python3 - "$out/avs2-claim.ts" <<'PY'
+import sys, zlib
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+def crc32_mpeg(section):
+    crc = 0xFFFFFFFF
+    for byte in section:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+for start in range(0, len(data) - 187, 188):
+    packet = data[start:start + 188]
+    if packet[0] != 0x47 or ((packet[1] & 0x1F) << 8 | packet[2]) != 0x1000 or not packet[1] & 0x40:
+        continue
+    section = 5 + packet[4]  # after the pointer field
+    if packet[section] != 0x02:
+        continue
+    length = (packet[section + 1] & 0x0F) << 8 | packet[section + 2]
+    end = section + 3 + length - 4  # the CRC's place
+    i = section + 12 + ((packet[section + 10] & 0x0F) << 8 | packet[section + 11])
+    while i < end:
+        if packet[i] == 0x02:  # MPEG-2 video, now AVS2
+            packet[i] = 0xD2
+        i += 5 + ((packet[i + 3] & 0x0F) << 8 | packet[i + 4])
+    packet[end:end + 4] = crc32_mpeg(packet[section:end]).to_bytes(4, 'big')
+    data[start:start + 188] = packet
+open(path, 'wb').write(data)
+PY
+  touch "$out/avs2-claim.ts.patched"
 fi
 # Re-tag the FourCCs in place (strh handler and strf compression).
 for f in unknown-fourcc.avi:LVZ1 unknown-fourcc-silent.avi:QQ42; do
