@@ -11,14 +11,17 @@ namespace {
 
 std::unique_ptr<CoverWatch> g_watch;
 VideoPlayer* g_player = nullptr;
-std::function<void()> g_shownAgain;
+std::function<void()> g_postponed;
 
 void OnStandAsideChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
                 g_watch ? g_watch->reasons() : 0u);
     if (g_player) g_player->SetStandingAside(standAside);
     SetWebWallpaperPaused(standAside);
-    if (!standAside && g_shownAgain) g_shownAgain();
+    if (standAside || !g_postponed) return;
+    auto postponed = std::move(g_postponed);
+    g_postponed = nullptr;
+    postponed();
 }
 
 }  // namespace
@@ -33,10 +36,15 @@ void StartStandingAside(VideoPlayer& player) {
 void StopStandingAside() {
     g_watch.reset();
     g_player = nullptr;
+    g_postponed = nullptr;
 }
 
 bool WallpaperStandsAside() { return g_watch && g_watch->StandsAside(); }
 
-void SetWallpaperShownAgainHandler(std::function<void()> handler) { g_shownAgain = std::move(handler); }
+bool PostponeWhileStandingAside(std::function<void()> action) {
+    if (!WallpaperStandsAside()) return false;
+    g_postponed = std::move(action);
+    return true;
+}
 
 }  // namespace lv

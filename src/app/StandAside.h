@@ -13,7 +13,9 @@ namespace lv {
 void StartStandingAside(VideoPlayer& player);
 void StopStandingAside();
 bool WallpaperStandsAside();
-// Called each time the wallpaper can be seen again, after both engines went on.
-void SetWallpaperShownAgainHandler(std::function<void()> handler);
+// While the wallpaper stands aside: keeps action to run once it shows again (a later one
+// replaces an earlier one) and returns true. Otherwise returns false and the caller goes
+// on at once. Rotation uses it so that nothing is opened that nobody can see.
+bool PostponeWhileStandingAside(std::function<void()> action);
 
 }  // namespace lv

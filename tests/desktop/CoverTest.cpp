@@ -288,6 +288,26 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     player().Close();
 }
 
+TEST_F(StandAside, WhatIsPostponedWhileCoveredRunsOnceTheDesktopShows) {
+    int runs = 0;
+    std::string ran;
+    EXPECT_FALSE(lv::PostponeWhileStandingAside([&] { ++runs; })) << "postponed with the desktop showing";
+    {
+        CoverWindow cover("full");
+        ASSERT_GE(WaitAside(true), 0);
+        // Two rotation ticks while covered: only the later one is carried out.
+        EXPECT_TRUE(lv::PostponeWhileStandingAside([&] { ++runs, ran += "first"; }));
+        EXPECT_TRUE(lv::PostponeWhileStandingAside([&] { ++runs, ran += "second"; }));
+        PumpMessages(700);
+        EXPECT_EQ(runs, 0) << "ran while covered";
+    }
+    ASSERT_GE(WaitAside(false), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran, "second");
+    PumpMessages(700);
+    EXPECT_EQ(runs, 1) << "ran twice";
+}
+
 bool FramesArrive() {
     const int before = BrowserFramesReceived();
     return WaitUntil([&] { return BrowserFramesReceived() > before + 5; }, 8000, 20);
