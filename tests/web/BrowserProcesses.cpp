@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "TestSupport.h"
@@ -48,6 +49,21 @@ std::string OwnProcFolder() {
     } while (found.empty() && FindNextFileA(find, &data));
     FindClose(find);
     return found;
+}
+
+// Private bytes as Windows counts them: committed memory of the process's own (heaps,
+// stacks, VirtualAlloc), not mapped files. Wine's counters report none, so the address
+// space is walked.
+unsigned long long CommittedPrivateBytes() {
+    unsigned long long total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
 }
 
 }  // namespace
@@ -113,7 +129,7 @@ void MemorySampler::Sample() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-        unsigned long long bytes = counters.PrivateUsage;
+        unsigned long long bytes = std::max<unsigned long long>(counters.PrivateUsage, CommittedPrivateBytes());
         if (bytes > peakPrivate_) peakPrivate_ = bytes;
         if (counters.WorkingSetSize > peakWorkingSet_) peakWorkingSet_ = counters.WorkingSetSize;
     }

@@ -27,6 +27,10 @@ constexpr UINT kVisibilityIntervalMs = 250;
 // (kMaxBodyBytes) at a time, and how many requests may wait for them.
 constexpr int kRequestThreads = 2;
 constexpr size_t kMaxWaitingRequests = 256;
+// A new page answers its set-up at once; one that does not is given up and another
+// opened, so that a page is back within seconds of its renderer's crash.
+constexpr DWORD kSetUpCallMs = 4000;
+constexpr int kSetUpAttempts = 3;
 // Longer addresses on the virtual origin are not looked at.
 constexpr size_t kMaxRequestUrlBytes = 16 * 1024;
 
@@ -120,10 +124,15 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     return true;
 }
 
-void Browser::SetUpPage(DevtoolsClient& client) {
+bool Browser::SetUpPage(DevtoolsClient& client) {
     std::string session = sessionId();
+    bool allOk = true;
     auto call = [&](const char* method, Json params = Json::object()) {
-        return client.Call(method, std::move(params), session);
+        bool ok = false;
+        Json result = allOk ? client.Call(method, std::move(params), session, kSetUpCallMs, &ok) : Json();
+        if (!ok && allOk) LV_LOG_ERROR("a new page does not answer %s", method);
+        allOk = allOk && ok;
+        return result;
     };
     call("Emulation.setDeviceMetricsOverride",
          {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
@@ -140,6 +149,7 @@ void Browser::SetUpPage(DevtoolsClient& client) {
         mainFrameId_ = TextOf(At(mainFrame, {"id"}));
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", TextOf(At(mainFrame, {"url"}))};
     }
+    return allOk;
 }
 
 bool Browser::ShutDown() {
@@ -149,14 +159,19 @@ bool Browser::ShutDown() {
 
 bool Browser::Attach(DevtoolsClient& client) {
     needsAttach_ = false;
-    if (ShutDown()) return true;
-    if (!OpenTarget(client)) return false;
-    if (ShutDown()) {
-        // The window went while its page was being opened.
-        client.Send("Target.closeTarget", {{"targetId", targetId()}});
-        return true;
+    // A new page may get a renderer that has just died with the one it replaces (they
+    // seldom die alone) and then never answers: it is closed and another one opened.
+    for (int attempt = 1;; ++attempt) {
+        if (ShutDown()) return true;
+        if (!OpenTarget(client)) return false;
+        if (ShutDown()) {
+            // The window went while its page was being opened.
+            client.Send("Target.closeTarget", {{"targetId", targetId()}});
+            return true;
+        }
+        if (SetUpPage(client)) break;
+        if (attempt == kSetUpAttempts) return false;
     }
-    SetUpPage(client);
     std::string url;
     {
         std::lock_guard<std::mutex> guard(stateLock_);

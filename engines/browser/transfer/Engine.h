@@ -178,7 +178,8 @@ public:
 private:
     bool ShutDown();
     bool OpenTarget(DevtoolsClient& client);
-    void SetUpPage(DevtoolsClient& client);
+    // False when the page did not answer every step.
+    bool SetUpPage(DevtoolsClient& client);
     void StartScreencastIfNeeded();
     void KeepPausedPageFrozen();
     void OnScreencastFrame(const Json& params);
