@@ -11,17 +11,12 @@ namespace {
 
 std::unique_ptr<CoverWatch> g_watch;
 VideoPlayer* g_player = nullptr;
-std::function<void()> g_postponed;
 
 void OnStandAsideChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
                 g_watch ? g_watch->reasons() : 0u);
     if (g_player) g_player->SetStandingAside(standAside);
     SetWebWallpaperPaused(standAside);
-    if (standAside || !g_postponed) return;
-    auto postponed = std::move(g_postponed);
-    g_postponed = nullptr;
-    postponed();
 }
 
 }  // namespace
@@ -36,15 +31,8 @@ void StartStandingAside(VideoPlayer& player) {
 void StopStandingAside() {
     g_watch.reset();
     g_player = nullptr;
-    g_postponed = nullptr;
 }
 
 bool WallpaperStandsAside() { return g_watch && g_watch->StandsAside(); }
-
-bool PostponeWhileStandingAside(std::function<void()> action) {
-    if (!WallpaperStandsAside()) return false;
-    g_postponed = std::move(action);
-    return true;
-}
 
 }  // namespace lv

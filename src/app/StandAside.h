@@ -3,8 +3,6 @@
 // battery saver, a locked session, the display off) both engines stand aside: the video
 // holds its frame, the page stops drawing and is told it is hidden. When the desktop
 // shows again they go on; a video the user paused stays paused.
-#include <functional>
-
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -13,9 +11,5 @@ namespace lv {
 void StartStandingAside(VideoPlayer& player);
 void StopStandingAside();
 bool WallpaperStandsAside();
-// While the wallpaper stands aside: keeps action to run once it shows again (a later one
-// replaces an earlier one) and returns true. Otherwise returns false and the caller goes
-// on at once. Rotation uses it so that nothing is opened that nobody can see.
-bool PostponeWhileStandingAside(std::function<void()> action);
 
 }  // namespace lv
