@@ -457,7 +457,9 @@ void Browser::ServeRequest(const PausedRequest& request) {
 // At most FrameRate() frames a second are drawn. Each turn the oldest waiting frame is
 // acknowledged one round trip ahead, so the browser captures and encodes about one
 // frame a turn and it arrives in time; a frame that comes early replaces the one
-// waiting, so none is decoded only to be dropped.
+// waiting, so none is decoded only to be dropped. Begin-frame control of
+// chromium-headless-shell costs the browser as much a frame and does not reach 30 frames
+// a second at 1080p (bench/web/pacing_methods.py).
 void Browser::OnScreencastFrame(const Json& params) {
     ++received_;
     const int frame = IntegerOf(At(params, {"sessionId"}));
