@@ -4,7 +4,8 @@ animated 1920x1080 page at one cap, over the DevTools pipe as the bridge drives 
   screencast, acknowledged at once   Chromium at its own rate (frames dropped by us)
   screencast, acknowledged at the cap   one acknowledgement a turn
   begin-frame control   chromium-headless-shell renders only the frames asked for
-                        (HeadlessExperimental.beginFrame with a JPEG screenshot)
+                        (HeadlessExperimental.beginFrame at the cap), the frames taken
+                        either as a JPEG screenshot of each begun frame or by the screencast
 Prints frames delivered a second and the browser's CPU. Usage: pacing_methods.py PAGE [CAP]"""
 import json, os, subprocess, sys, tempfile, threading, time
 
@@ -128,22 +129,31 @@ def screencast(page, cap, paced):
     return result
 
 
-def begin_frames(page, cap):
+def begin_frames(page, cap, screenshots):
     browser = Browser('/usr/lib/chromium/chromium-headless-shell',
                       ['--enable-begin-frame-control', '--run-all-compositor-stages-before-draw'])
+    frames, stop = [0], [False]
+
+    def on_event(message):
+        if message['method'] == 'Page.screencastFrame':
+            frames[0] += 1
+            browser.send('Page.screencastFrameAck', {'sessionId': message['params']['sessionId']},
+                         message['sessionId'])
+    browser.on_event = on_event
     target = browser.call('Target.createTarget', {'url': 'about:blank', 'enableBeginFrameControl': True,
                                                   'width': WIDTH, 'height': HEIGHT})['targetId']
     session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
     browser.call('Emulation.setDeviceMetricsOverride',
                  {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
     browser.call('Page.enable', {}, session)
-    frames, stop = [0], [False]
 
     def pump():  # one frame a turn, never two in flight
         turn = time.monotonic()
         while not stop[0]:
-            reply = browser.call('HeadlessExperimental.beginFrame',
-                                 {'interval': 1000.0 / cap, 'screenshot': {'format': 'jpeg', 'quality': 75}}, session)
+            asked = {'interval': 1000.0 / cap}
+            if screenshots:
+                asked['screenshot'] = {'format': 'jpeg', 'quality': 75}
+            reply = browser.call('HeadlessExperimental.beginFrame', asked, session)
             if reply.get('screenshotData'):
                 frames[0] += 1
             turn += 1.0 / cap
@@ -154,7 +164,11 @@ def begin_frames(page, cap):
                 turn = time.monotonic()
     threading.Thread(target=pump, daemon=True).start()
     browser.send('Page.navigate', {'url': 'file://' + page}, session)
-    time.sleep(4)
+    time.sleep(2)
+    if not screenshots:
+        browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': 75, 'maxWidth': WIDTH,
+                                              'maxHeight': HEIGHT, 'everyNthFrame': 1}, session)
+    time.sleep(2)
     result = measure(browser, frames)
     stop[0] = True
     browser.close()
@@ -168,9 +182,10 @@ def main():
     rows = [('screencast, acknowledged at once', lambda: screencast(page, cap, False)),
             ('screencast, acknowledged at the cap', lambda: screencast(page, cap, True))]
     if os.path.exists('/usr/lib/chromium/chromium-headless-shell'):
-        rows.append(('headless shell, begin-frame control', lambda: begin_frames(page, cap)))
+        rows.append(('begin-frame control, screenshots', lambda: begin_frames(page, cap, True)))
+        rows.append(('begin-frame control, screencast', lambda: begin_frames(page, cap, False)))
     else:
-        print('  (chromium-headless-shell is not installed: begin-frame control not measured)')
+        print('  (begin-frame control not measured: Debian\'s chromium-headless-shell is not installed)')
     for name, run in rows:
         rate, cpu = run()
         print(f'  {name:38s} {rate:5.1f} frames/s   browser {cpu:5.0f} % of a core   {cpu / max(rate, 0.1):4.1f} % per frame/s')

@@ -11,16 +11,17 @@ bool g_cleanedUp = false;
 
 void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
 void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
+int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
-    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting});
+    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting, VolumeSliderPosition});
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
-    g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.previewDecoder = std::make_unique<PreviewDecoder>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
@@ -38,7 +39,6 @@ void ShutdownCleanup() {
     if (g_app.skinMenu) g_app.skinMenu->Destroy();
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
-    g_app.catalogRoot.clear();
     g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();

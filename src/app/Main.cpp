@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "Version.h"
+#include "toolkit/Focus.h"
 #include "web/BrowserObjects.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 int RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (lv::toolkit::HandleFocusKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

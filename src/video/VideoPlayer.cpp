@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include "base/Log.h"
-#include "video/VolumeSlider.h"
 
 #ifndef LUMIVANE_CODEC_PACK_URL
 #error "LUMIVANE_CODEC_PACK_URL must be defined by the build"
@@ -143,10 +142,21 @@ int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
 void VideoPlayer::SetStandingAside(bool standAside) {
     if (standAside == standingAside_) return;
     standingAside_ = standAside;
-    if (pausedByUser_ || engineHandle_ == 0) return;
-    const int state = GetState();
-    if (standAside && state == APLAYER_STATE_PLAYING) engine::APlayer_Pause(engineHandle_);
-    else if (!standAside && state == APLAYER_STATE_PAUSED) engine::APlayer_Play(engineHandle_);
+    if (!pausedByUser_ && engineHandle_ != 0) {
+        const int state = GetState();
+        if (standAside && state == APLAYER_STATE_PLAYING) engine::APlayer_Pause(engineHandle_);
+        else if (!standAside && state == APLAYER_STATE_PAUSED) engine::APlayer_Play(engineHandle_);
+    }
+    if (standAside || !postponed_) return;
+    auto postponed = std::move(postponed_);
+    postponed_ = nullptr;
+    postponed();
+}
+
+bool VideoPlayer::PostponeWhileStandingAside(std::function<void()> action) {
+    if (!standingAside_) return false;
+    postponed_ = std::move(action);
+    return true;
 }
 
 std::string& CurrentVideoPath() {
@@ -164,7 +174,7 @@ void __stdcall OnPlayerStatus(int first, int second) {
 void __stdcall OnPlayerReady() {
     if (!g_eventPlayer) return;
     // The slider as it is now, not the saved volume.
-    g_eventPlayer->SetVolume(VolumeSliderPosition());
+    if (g_actions.volumeSliderPosition) g_eventPlayer->SetVolume(g_actions.volumeSliderPosition());
     g_eventPlayer->SetConfig(APLAYER_OPTION_LOOP, "1");
     // Opened while nobody can see it: hold the first frame.
     if (g_eventPlayer->standingAside()) engine::APlayer_Pause(g_eventPlayer->engineHandle());
