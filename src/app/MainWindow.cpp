@@ -10,9 +10,13 @@
 #include "app/SingleInstance.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
+#include "app/WallpaperRecovery.h"
 #include "desktop/HostWindow.h"
+#include "panel/Shadow.h"
+#include "panel/SplashWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
 #include "web/WebWallpaper.h"
@@ -30,16 +34,28 @@ constexpr int kInitialHeight = 656;
 constexpr int kVideoLayoutWidth = 436;
 constexpr int kWebLayoutWidth = 844;
 constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
+constexpr DWORD kFadeStepMs = 8;
+constexpr UINT_PTR kFadeOutTimer = 0x5E13;
+constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
+constexpr UINT kHostRecoveryPollMs = 50;
+constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to go
+// A start this soon after Windows started is a start with Windows: the panel waits in
+// the notification area.
+constexpr DWORD kStartedWithWindowsMs = 300000;
+
+TickCountSource g_tickCount = GetTickCount;
 
 void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     App().videoPlayer->Create(surface, x, y, width, height);
 }
 
 void LoadWallpaperHost(HWND owner) {
-    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine});
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
     LoadHostWindow(owner);
 }
 }  // namespace
+
+void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source ? source : GetTickCount; }
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -48,16 +64,30 @@ bool MainWindow::Create() {
                                   WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
                                   kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (!window) return false;
-    ShowWindow(window, SW_SHOW);
+    // Minimised, the panel hides itself at once and only the notification icon is left.
+    ShowWindow(window, startMinimised_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(window);
     return true;
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TrayIcon::TaskbarCreatedMessage()) {
+        OnShellRestarted();
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: return OnCreate();
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
+    case WM_SIZE: OnSize(wParam); break;
+    case TrayIcon::kCallbackMessage: OnTrayIcon(lParam); return 0;
+    case WM_TIMER:
+        switch (wParam) {
+        case TrayClickFilter::kTimerId: OnTrayAction(trayClicks_.OnTimer(hwnd_)); return 0;
+        case kFadeOutTimer: OnFadeOutTick(); return 0;
+        case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
+        }
+        break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefaultProcedure(message, wParam, lParam);
@@ -68,6 +98,7 @@ LRESULT MainWindow::OnCreate() {
     App().catalogRoot = RunDirectory() + "\\weidong";
     EnsureSingleInstance("1g794");
     skin_.Create(hwnd_, "窗口EX1", kCaption);
+    skin_.SetOpacity(0);  // invisible until the fade-in
     skin_.SetColour(kOpaqueBlack);
     skin_.onTitleButton = [this](int button) { OnSkinButton(button); };
     SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -78,13 +109,26 @@ LRESULT MainWindow::OnCreate() {
     EnableDebugPrivilege();
     SetHighPriority();
     CreateLibraryControls();
+    ShowSplashAndShadow();
+    fadeInTimer_.Create(hwnd_, "时钟3", 0);
+    fadeInTimer_.onTick = [this] { OnFadeInTick(); };
+    fadeInTimer_.SetPeriod(1);
     LoadWallpaperHost(hwnd_);
+    trayIcon_.Add(hwnd_, IDI_PROGRAM);
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
     FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
     if (!last.empty()) RestoreLastWallpaper(last);
+    startMinimised_ = g_tickCount() < kStartedWithWindowsMs;
     return 0;
+}
+
+void MainWindow::ShowSplashAndShadow() {
+    ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_GIF));
+    SetShadowPictures({App().firstMemoryImage.get(), ResourceBytes(IDR_SHADOW5_PNG)},
+                      {App().secondMemoryImage.get(), ResourceBytes(IDR_SHADOW10_PNG)});
+    AttachShadow(hwnd_, 0, 5);
 }
 
 void MainWindow::ApplySavedSettings() {
@@ -182,6 +226,66 @@ void MainWindow::OnSkinMenuItem(int item, int code) {}
 
 void MainWindow::OnFolderMenuItem(int item, int code) {}
 
-void MainWindow::OnClose() { DestroyWindow(hwnd_); }
+void MainWindow::OnFadeInTick() {
+    if (!fade_.running()) fade_.Start(skin_.opacity(), Fade::kIn, kFadeStepMs, [this](int o) { skin_.SetOpacity(o); });
+    if (fade_.Advance()) fadeInTimer_.SetPeriod(0);
+}
+
+void MainWindow::OnSize(WPARAM kind) {
+    if (kind == SIZE_MINIMIZED) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void MainWindow::OnTrayIcon(LPARAM mouseMessage) {
+    OnTrayAction(trayClicks_.Feed(hwnd_, TrayIcon::ActionCode(mouseMessage)));
+}
+
+// Only a single left click shows the panel; a double-click and the right button do nothing.
+void MainWindow::OnTrayAction(TrayIcon::Action action) {
+    if (action == TrayIcon::kLeftClick && !closing_) ShowPanel();
+}
+
+void MainWindow::ShowPanel() {
+    ShowWindow(hwnd_, SW_RESTORE);
+    ShowWindow(hwnd_, SW_SHOW);
+    ShowWindow(hwnd_, SW_RESTORE);
+    SetForegroundWindow(hwnd_);
+}
+
+// The shell came back: it knows no icons, and the wallpaper host may have gone down
+// with the old desktop.
+void MainWindow::OnShellRestarted() {
+    if (closing_) return;
+    trayIcon_.AddAgain();
+    hostRecoveryTries_ = 0;
+    OnHostRecoveryTick();
+}
+
+void MainWindow::OnHostRecoveryTick() {
+    const HostRecovery result = RebuildHostWindowIfLost(hwnd_);
+    if (result == HostRecovery::kWaitingForOldHost && ++hostRecoveryTries_ < kHostRecoveryTries) {
+        SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
+        return;
+    }
+    KillTimer(hwnd_, kHostRecoveryTimer);
+    if (result == HostRecovery::kWaitingForOldHost) LV_LOG_ERROR("wallpaper host not rebuilt after a shell restart");
+}
+
+// Stops the video, takes the icon away, fades the panel out and ends the program; the
+// window's own close processing never runs.
+void MainWindow::OnClose() {
+    if (closing_) return;
+    closing_ = true;
+    fadeInTimer_.SetPeriod(0);
+    KillTimer(hwnd_, kHostRecoveryTimer);
+    App().videoPlayer->Destroy();
+    trayIcon_.Remove();
+    EnableWindow(hwnd_, FALSE);
+    fade_.Start(skin_.opacity(), Fade::kOut, kFadeStepMs, [this](int o) { skin_.SetOpacity(o); });
+    SetTimer(hwnd_, kFadeOutTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void MainWindow::OnFadeOutTick() {
+    if (fade_.Advance()) EndProgram(0);
+}
 
 }  // namespace lv

@@ -4,12 +4,19 @@
 #include <string>
 
 #include "base/Window.h"
+#include "panel/Fade.h"
+#include "panel/TrayIcon.h"
 #include "toolkit/IconList.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/SkinWindow.h"
+#include "toolkit/Timer.h"
 
 namespace lv {
+
+// Where start-up reads the time since Windows started; tests put their own clock here.
+using TickCountSource = DWORD(WINAPI*)();
+void SetTickCountSourceForTesting(TickCountSource source);
 
 // The control panel. Its creation handler runs the program's start-up.
 class MainWindow : public WindowBase<MainWindow> {
@@ -26,6 +33,15 @@ public:
 private:
     LRESULT OnCreate();
     void OnClose();
+    void OnFadeOutTick();
+    void OnFadeInTick();
+    void OnSize(WPARAM kind);
+    void OnTrayIcon(LPARAM mouseMessage);
+    void OnTrayAction(TrayIcon::Action action);
+    void OnShellRestarted();
+    void OnHostRecoveryTick();
+    void ShowPanel();
+    void ShowSplashAndShadow();
     void OnSkinButton(int button);
     static void OnSkinMenuItem(int item, int code);
     static void OnFolderMenuItem(int item, int code);
@@ -42,6 +58,13 @@ private:
     toolkit::IconList webList_;           // "图标列表框EX1"
     toolkit::Label titleFontHolder_;      // "标签EX1"
     toolkit::Label folderNameFontHolder_; // "标签EX4"
+    toolkit::Timer fadeInTimer_;          // "时钟3"
+    TrayIcon trayIcon_;
+    TrayClickFilter trayClicks_;
+    Fade fade_;
+    bool closing_ = false;
+    bool startMinimised_ = false;
+    int hostRecoveryTries_ = 0;
 };
 
 }  // namespace lv

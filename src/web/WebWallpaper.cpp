@@ -30,6 +30,8 @@ std::unique_ptr<BrowserSettings> g_settings;
 std::mutex g_browserLock;
 std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
+// User-interface thread only.
+std::string g_currentFolder;
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -105,7 +107,15 @@ void BrowserReported(HWND window) {
     if (pending) LoadIntoMainFrame(*pending);
 }
 
+const std::string& CurrentWebWallpaper() { return g_currentFolder; }
+
+void ForgetBrowserWindow() {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    g_browserWindow.store(nullptr);
+}
+
 void LoadWebWallpaper(const std::string& folderName) {
+    g_currentFolder = folderName;
     std::string url = WebWallpaperAddress(folderName);
     {
         // The browser starts in the background: a wallpaper restored at start-up is
@@ -120,6 +130,7 @@ void LoadWebWallpaper(const std::string& folderName) {
 }
 
 void ClearWebPage() {
+    g_currentFolder.clear();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();

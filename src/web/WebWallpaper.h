@@ -18,6 +18,11 @@ void ClearWebPage();
 // Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
 
+// The folder of the web wallpaper last loaded; empty after ClearWebPage.
+const std::string& CurrentWebWallpaper();
+// The browser's window went down with its surface: pages wait for the next browser.
+void ForgetBrowserWindow();
+
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.
 void BrowserReported(HWND window);
