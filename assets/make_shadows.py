@@ -39,7 +39,8 @@ def corner_alpha(along, depth, band, diagonal, reach):
     t = (along - depth) / (reach - 1 - depth)
     if depth == 0:
         t = along / (reach - 1)
-    return int(round(diagonal[depth] + (band[depth] - diagonal[depth]) * corner_shape(t)))
+    # Cut down, so only the pixel where the corner ends reaches the band's full alpha.
+    return int(diagonal[depth] + (band[depth] - diagonal[depth]) * corner_shape(t) + 1e-6)
 
 
 def shadow_alpha(x, y, top, left, bottom, right, diagonal, reach):

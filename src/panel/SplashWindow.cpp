@@ -57,6 +57,11 @@ private:
         fadeInTimer_.SetPeriod(0);
         picture_.SetPicture(animation_);
         waitTimer_.SetPeriod(1);
+        // An animation that does not decode has no last frame to wait for.
+        if (picture_.frameCount() == 0) {
+            LV_LOG_ERROR("splash animation of %lu bytes does not decode", static_cast<unsigned long>(animation_.size()));
+            StartFadeOut(0);
+        }
     }
 
     void OnFrameShown(int frame) {
@@ -74,7 +79,11 @@ private:
         if (picture_.frameCount() == 0 || picture_.currentFrame() != picture_.frameCount()) return;
         const int shown = picture_.currentFrame();
         picture_.ClearPicture();
-        if (observer_ && observer_->cleared) observer_->cleared(shown);
+        StartFadeOut(shown);
+    }
+
+    void StartFadeOut(int frameShownAtClear) {
+        if (observer_ && observer_->cleared) observer_->cleared(frameShownAtClear);
         fadingOut_ = true;
         fade_.Start(255, Fade::kOut, kFadeStepMs, [this](int o) { SetOpacity(o); });
     }

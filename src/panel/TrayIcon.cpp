@@ -21,7 +21,8 @@ bool TrayIcon::Add(HWND owner, int iconId) {
 
 bool TrayIcon::AddAgain() {
     if (!owner_) return false;
-    added_ = Notify(NIM_ADD);
+    // A shell that kept its icons through the restart already has this one.
+    added_ = Notify(NIM_ADD, false) || Notify(NIM_MODIFY);
     return added_;
 }
 
@@ -31,7 +32,7 @@ void TrayIcon::Remove() {
     added_ = false;
 }
 
-bool TrayIcon::Notify(DWORD what) {
+bool TrayIcon::Notify(DWORD what, bool logFailure) {
     NOTIFYICONDATAA data{};
     data.cbSize = sizeof data;
     data.hWnd = owner_;
@@ -41,7 +42,7 @@ bool TrayIcon::Notify(DWORD what) {
     data.hIcon = icon_.get();
     std::strncpy(data.szTip, kTip, sizeof data.szTip - 1);
     if (Shell_NotifyIconA(what, &data)) return true;
-    LV_LOG_LAST_ERROR("Shell_NotifyIcon %lu", static_cast<unsigned long>(what));
+    if (logFailure) LV_LOG_LAST_ERROR("Shell_NotifyIcon %lu", static_cast<unsigned long>(what));
     return false;
 }
 

@@ -33,7 +33,7 @@ public:
     static UINT TaskbarCreatedMessage();
 
 private:
-    bool Notify(DWORD what);
+    bool Notify(DWORD what, bool logFailure = true);
 
     HWND owner_ = nullptr;
     UniqueIcon icon_;
