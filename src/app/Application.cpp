@@ -1,5 +1,9 @@
 #include "app/Application.h"
 
+#include "app/MainWindow.h"
+#include "base/GdiPlus.h"
+#include "web/BrowserObjects.h"
+
 namespace lv {
 namespace {
 Application g_app;
@@ -35,6 +39,26 @@ void ShutdownCleanup() {
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();
     g_app.browserEvents.reset();
+}
+
+namespace {
+void RunMessageLoop() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+}  // namespace
+
+int RunProgram() {
+    CreateApplicationObjects();
+    InitBrowserRuntime();
+    StartGdiPlus();
+    MainWindow mainWindow;
+    mainWindow.Create();
+    RunMessageLoop();
+    EndProgram(0);
 }
 
 void EndProgram(int exitCode) {

@@ -1,29 +1,5 @@
 #include <windows.h>
 
 #include "app/Application.h"
-#include "app/MainWindow.h"
-#include "base/GdiPlus.h"
-#include "web/BrowserObjects.h"
 
-namespace {
-
-int RunMessageLoop() {
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 0;
-}
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    lv::CreateApplicationObjects();
-    lv::InitBrowserRuntime();
-    lv::StartGdiPlus();
-    lv::MainWindow mainWindow;
-    mainWindow.Create();
-    RunMessageLoop();
-    lv::EndProgram(0);
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return lv::RunProgram(); }

@@ -92,6 +92,25 @@ void DrawRings(GpGraphics* graphics, int width, int height, COLORREF colour, int
     GdipResetClip(graphics);
 }
 
+// One piece of a nine-slice. A piece stretched down is drawn a row at a time, each
+// row from its nearest source row: Wine's GDI+ drops the first row of a vertically
+// stretched picture, which would leave a seam in the shadow.
+void DrawPiece(GpGraphics* graphics, GpImage* image, GpImageAttributes* attributes, REAL dx, REAL dy, REAL dw,
+               REAL dh, REAL sx, REAL sy, REAL sw, REAL sh) {
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    if (dh == sh) {
+        GdipDrawImageRectRect(graphics, image, dx, dy, dw, dh, sx, sy, sw, sh, UnitPixel, attributes, nullptr,
+                              nullptr);
+        return;
+    }
+    const int rows = static_cast<int>(dh);
+    for (int row = 0; row < rows; ++row) {
+        const REAL source = sy + static_cast<int>((row + 0.5f) * sh / dh);
+        GdipDrawImageRectRect(graphics, image, dx, dy + row, dw, 1, sx, source, sw, 1, UnitPixel, attributes,
+                              nullptr, nullptr);
+    }
+}
+
 // Corners unscaled, edges stretched along their length only, the middle both ways.
 void DrawNineSliced(GpGraphics* graphics, GpImage* image, int width, int height) {
     REAL iw = 0, ih = 0;
@@ -101,16 +120,19 @@ void DrawNineSliced(GpGraphics* graphics, GpImage* image, int width, int height)
     const REAL sy[4] = {0, m, ih - m, ih};
     const REAL dx[4] = {0, m, static_cast<REAL>(width) - m, static_cast<REAL>(width)};
     const REAL dy[4] = {0, m, static_cast<REAL>(height) - m, static_cast<REAL>(height)};
-    // Rows and columns are copied whole: no blending with the neighbouring band pixels.
+    // Rows and columns are copied whole: no blending with the neighbouring band pixels,
+    // and a sample that falls just outside a piece reads the piece's own edge.
     GdipSetInterpolationMode(graphics, InterpolationModeNearestNeighbor);
-    GdipSetPixelOffsetMode(graphics, PixelOffsetModeHalf);
+    GpImageAttributes* attributes = nullptr;
+    GdipCreateImageAttributes(&attributes);
+    if (attributes) GdipSetImageAttributesWrapMode(attributes, WrapModeTileFlipXY, 0, FALSE);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            GdipDrawImageRectRect(graphics, image, dx[column], dy[row], dx[column + 1] - dx[column],
-                                  dy[row + 1] - dy[row], sx[column], sy[row], sx[column + 1] - sx[column],
-                                  sy[row + 1] - sy[row], UnitPixel, nullptr, nullptr, nullptr);
+            DrawPiece(graphics, image, attributes, dx[column], dy[row], dx[column + 1] - dx[column],
+                      dy[row + 1] - dy[row], sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]);
         }
     }
+    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
 GpImage* BuiltInPicture(ShadowPicture& picture) {

@@ -73,7 +73,9 @@ TEST_P(ShadowPictures, BandsCornersAndInsideAreAsDesigned) {
     ASSERT_EQ(p.height, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (p.alpha(x, y)) ASSERT_EQ(p.at(x, y) & 0xFFFFFF, 0u) << "not black at " << x << ", " << y;
+            if (p.alpha(x, y)) {
+                ASSERT_EQ(p.at(x, y) & 0xFFFFFF, 0u) << "not black at " << x << ", " << y;
+            }
     // Every band pixel away from the corners, on all four sides.
     for (int along = t.cornerReach; along < 100 - t.cornerReach; ++along) {
         for (int depth = 0; depth < t.band; ++depth) {
@@ -212,6 +214,15 @@ TEST_F(ShadowOnScreen, ColourZeroAtFiveAndTenShowsTheBuiltInPictures) {
                           2000))
         << "nothing beyond the shadow";
     EXPECT_TRUE(ColourNear(ScreenPixel(kMiddleX, kMiddleY), RGB(128, 128, 128), 2)) << "the target shows through";
+    // No seam where the nine pieces meet: the innermost band pixel along every side.
+    for (int y = kTarget.top - 5 + 11; y < kTarget.bottom + 5 - 11; ++y) {
+        EXPECT_NEAR(255 - GetGValue(ScreenPixel(kTarget.left - 1, y)), kBand5[4], 3) << "left side at y " << y;
+        EXPECT_NEAR(255 - GetGValue(ScreenPixel(kTarget.right, y)), kBand5[4], 3) << "right side at y " << y;
+    }
+    for (int x = kTarget.left - 5 + 11; x < kTarget.right + 5 - 11; ++x) {
+        EXPECT_NEAR(255 - GetGValue(ScreenPixel(x, kTarget.top - 1)), kBand5[4], 3) << "top side at x " << x;
+        EXPECT_NEAR(255 - GetGValue(ScreenPixel(x, kTarget.bottom)), kBand5[4], 3) << "bottom side at x " << x;
+    }
     SaveScreenshot("panel-shadow-5");
 
     ASSERT_EQ(lv::AttachShadow(target(), 0, 10), 1);
@@ -240,7 +251,7 @@ TEST_P(ShadowRings, RingsDarkenByStepTimesTheirNumber) {
     for (int ring = 1; ring <= c.size; ++ring) {
         const int depth = ring - 1;
         EXPECT_TRUE(WaitForAlpha(c.size, depth, step * ring, 6)) << "ring " << ring << ": " << Describe(c.size, depth);
-        if (c.colour == RGB(255, 0, 0)) {
+        if (c.colour == RGB(255, 0, 0)) {  // NOLINT
             EXPECT_LE(SideAlphas(c.size, depth, 0)[0], 3) << "red stays at full";
         }
     }
