@@ -7,7 +7,7 @@ packages=(
   wine wine32:i386 wine64
   mingw-w64 g++-mingw-w64-i686-posix
   cmake make googletest nlohmann-json3-dev
-  dpkg-dev nasm meson ninja-build zip unzip
+  dpkg-dev nasm meson ninja-build pkgconf zip unzip
   xvfb xauth xcompmgr x11-utils xdotool imagemagick
   locales fonts-wqy-microhei libc-bin
   ffmpeg

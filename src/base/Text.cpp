@@ -29,8 +29,15 @@ std::string FromWide(unsigned codePage, std::wstring_view wide) {
 
 std::wstring GbkToWide(std::string_view gbk) { return ToWide(kGbkCodePage, gbk); }
 std::string WideToGbk(std::wstring_view wide) { return FromWide(kGbkCodePage, wide); }
+std::wstring AnsiToWide(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
+std::string WideToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
 std::string WideToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+
+std::string Utf8ToGbk(std::string_view utf8) { return WideToGbk(Utf8ToWide(utf8)); }
+std::string GbkToUtf8(std::string_view gbk) { return WideToUtf8(GbkToWide(gbk)); }
+std::string Utf8ToSystem(std::string_view utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+std::string SystemToUtf8(std::string_view ansi) { return WideToUtf8(AnsiToWide(ansi)); }
 
 size_t FindCharWise(std::string_view text, std::string_view needle, size_t from) {
     if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
@@ -47,6 +54,15 @@ std::string_view LastPiece(std::string_view text, std::string_view separator) {
         start = at + separator.size();
     }
     return text.substr(start);
+}
+
+std::string PosixShellWord(std::string_view text) {
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'') word += "'\\''";
+        else word += c;
+    }
+    return word + "'";
 }
 
 }  // namespace lv

@@ -4,8 +4,10 @@
 
 #include "Base64.h"
 #include "Engine.h"
+#include "FileServer.h"
 #include "base/Bitmap.h"
 #include "base/ForeignParent.h"
+#include "base/Text.h"
 #include "base/Window.h"
 
 #include <stb/stb_image.h>
@@ -15,7 +17,6 @@ namespace lvb {
 namespace {
 
 const char kWindowClass[] = "LumivaneBrowserWindow";
-const char kVirtualDomain[] = ".lumivane.invalid";
 
 LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -38,152 +39,6 @@ LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam
             return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-std::string Hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string PercentEncodePath(std::string_view utf8) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-const char* ContentType(const std::wstring& path) {
-    size_t dot = path.find_last_of(L'.');
-    std::wstring ext = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::towlower);
-    static const std::pair<const wchar_t*, const char*> types[] = {
-        {L"html", "text/html; charset=utf-8"}, {L"htm", "text/html; charset=utf-8"},
-        {L"js", "text/javascript"}, {L"mjs", "text/javascript"}, {L"css", "text/css"},
-        {L"json", "application/json"}, {L"txt", "text/plain"}, {L"xml", "application/xml"},
-        {L"svg", "image/svg+xml"}, {L"png", "image/png"}, {L"jpg", "image/jpeg"}, {L"jpeg", "image/jpeg"},
-        {L"gif", "image/gif"}, {L"webp", "image/webp"}, {L"ico", "image/x-icon"}, {L"bmp", "image/bmp"},
-        {L"mp4", "video/mp4"}, {L"webm", "video/webm"}, {L"ogv", "video/ogg"}, {L"ogg", "audio/ogg"},
-        {L"mp3", "audio/mpeg"}, {L"wav", "audio/wav"}, {L"woff", "font/woff"}, {L"woff2", "font/woff2"},
-        {L"ttf", "font/ttf"}, {L"otf", "font/otf"}, {L"wasm", "application/wasm"}};
-    for (auto& [e, type] : types) if (ext == e) return type;
-    return "application/octet-stream";
-}
-
-// The engine's own page for a wallpaper whose file is missing.
-const char kNotFoundPage[] =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not found</title></head>"
-    "<body style=\"margin:0;height:100vh;background:#1e2a38;color:#d8e0ea;font:24px sans-serif;"
-    "display:flex;align-items:center;justify-content:center\">"
-    "\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0\xe9\xa1\xb5\xe9\x9d\xa2 (404)</body></html>";
-
-std::wstring FinalPath(HANDLE file) {
-    wchar_t path[1024];
-    DWORD n = GetFinalPathNameByHandleW(file, path, 1024, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= 1024) return {};
-    std::wstring result(path, n);
-    std::transform(result.begin(), result.end(), result.begin(), ::towlower);
-    return result;
-}
-
-// A path inside the wallpaper's folder, or "" when the request may not be answered.
-// Every segment is decoded and checked on its own, so no spelling of ".." or of a
-// drive, stream or separator gets out of the folder.
-std::wstring FileForPath(const std::wstring& root, std::string_view urlPath) {
-    std::wstring file = root;
-    bool any = false;
-    size_t start = 0;
-    while (start <= urlPath.size()) {
-        size_t slash = urlPath.find('/', start);
-        if (slash == std::string_view::npos) slash = urlPath.size();
-        std::string segment = PercentDecode(urlPath.substr(start, slash - start));
-        start = slash + 1;
-        if (segment.empty()) continue;
-        if (segment == "." || segment == "..") return {};
-        for (unsigned char c : segment)
-            if (c < 0x20 || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
-                return {};
-        std::wstring wide = Utf8ToWideText(segment);
-        if (wide.empty() || wide.back() == L'.' || wide.back() == L' ') return {};
-        file += L"\\" + wide;
-        any = true;
-    }
-    if (!any) file += L"\\index.html";
-    return file;
-}
-
-struct HeaderList {
-    std::string json = "[";
-    void Add(const std::string& name, const std::string& value) {
-        if (json.size() > 1) json += ",";
-        json += "{\"name\":" + JsonQuote(name) + ",\"value\":" + JsonQuote(value) + "}";
-    }
-    std::string Done() { return json + "]"; }
-};
-
-void Fulfil(DevtoolsClient* client, const std::string& session, const std::string& requestId, int status,
-            const char* contentType, const std::string& body, HeaderList headers = {}) {
-    headers.Add("Content-Type", contentType);
-    headers.Add("Cache-Control", "no-cache");
-    headers.Add("X-Content-Type-Options", "nosniff");
-    client->Send("Fetch.fulfillRequest",
-                 "{\"requestId\":" + JsonQuote(requestId) + ",\"responseCode\":" + std::to_string(status) +
-                     ",\"responseHeaders\":" + headers.Done() + ",\"body\":" + JsonQuote(Base64Encode(body)) + "}",
-                 session);
-}
-
-void Refuse(DevtoolsClient* client, const std::string& session, const std::string& requestId) {
-    client->Send("Fetch.failRequest", "{\"requestId\":" + JsonQuote(requestId) + ",\"errorReason\":\"AccessDenied\"}",
-                 session);
-}
-
-bool ParseRange(const std::string& header, uint64_t total, uint64_t& first, uint64_t& last) {
-    if (header.rfind("bytes=", 0) != 0 || total == 0) return false;
-    std::string range = header.substr(6);
-    size_t dash = range.find('-');
-    if (dash == std::string::npos || range.find(',') != std::string::npos) return false;
-    std::string a = range.substr(0, dash), b = range.substr(dash + 1);
-    const uint64_t kChunk = 8u << 20;
-    if (a.empty()) {  // the last b bytes
-        uint64_t n = std::strtoull(b.c_str(), nullptr, 10);
-        if (n == 0) return false;
-        first = total - std::min(n, total);
-        last = total - 1;
-    } else {
-        first = std::strtoull(a.c_str(), nullptr, 10);
-        last = b.empty() ? std::min(total - 1, first + kChunk - 1) : std::strtoull(b.c_str(), nullptr, 10);
-        if (first >= total) return false;
-        last = std::min(last, total - 1);
-    }
-    return first <= last;
 }
 
 }  // namespace
@@ -209,50 +64,48 @@ void Browser::Start(const std::string& firstUrlUtf8) {
     DevtoolsClient* client = Runtime();
     if (!client) return;
     bool ok = false;
-    Json created = client->Call("Target.createTarget", "{\"url\":\"about:blank\"}", "", 15000, &ok);
-    std::string target = created["targetId"].text();
+    Json created = client->Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
+    std::string target = TextOf(At(created, {"targetId"}));
     if (!ok || target.empty()) return;
-    Json attached = client->Call("Target.attachToTarget",
-                                 "{\"targetId\":" + JsonQuote(target) + ",\"flatten\":true}", "", 15000, &ok);
+    Json attached = client->Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", 15000, &ok);
     if (!ok) return;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         targetId_ = target;
-        sessionId_ = attached["sessionId"].text();
+        sessionId_ = TextOf(At(attached, {"sessionId"}));
         mainFrameId_ = target;
     }
     // Two decoders: one 1080p frame takes about as long to decode as the browser takes
     // to make one, so a single decoder would fall behind.
     for (int i = 0; i < kDecoders; ++i) std::thread([self = shared_from_this()] { self->DecodeLoop(); }).detach();
 
-    char metrics[160];
-    std::snprintf(metrics, sizeof metrics,
-                  "{\"width\":%d,\"height\":%d,\"deviceScaleFactor\":1,\"mobile\":false}", width_, height_);
-    CallPage("Emulation.setDeviceMetricsOverride", metrics);
+    CallPage("Emulation.setDeviceMetricsOverride",
+             {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
     CallPage("Page.enable");
     CallPage("Runtime.enable");
-    CallPage("Fetch.enable", std::string("{\"patterns\":[{\"urlPattern\":\"*://*") + kVirtualDomain +
-                                 "/*\",\"requestStage\":\"Request\"}]}");
+    Json pattern = {{"urlPattern", std::string("*://*") + kVirtualDomain + "/*"}, {"requestStage", "Request"}};
+    CallPage("Fetch.enable", {{"patterns", Json::array({std::move(pattern)})}});
     // New windows are attached paused, offered to the program and closed.
-    CallPage("Target.setAutoAttach", "{\"autoAttach\":true,\"waitForDebuggerOnStart\":true,\"flatten\":true}");
+    CallPage("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
     Json tree = CallPage("Page.getFrameTree");
-    if (!tree["frameTree"]["frame"]["id"].text().empty()) {
+    const Json& mainFrame = At(tree, {"frameTree", "frame"});
+    if (!TextOf(At(mainFrame, {"id"})).empty()) {
         std::lock_guard<std::mutex> guard(stateLock_);
-        mainFrameId_ = tree["frameTree"]["frame"]["id"].text();
-        frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", tree["frameTree"]["frame"]["url"].text()};
+        mainFrameId_ = TextOf(At(mainFrame, {"id"}));
+        frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", TextOf(At(mainFrame, {"url"}))};
     }
     std::thread([self = shared_from_this()] { self->WatchVisibility(); }).detach();
-    if (!firstUrlUtf8.empty()) Navigate("", Utf8ToAnsi(firstUrlUtf8));
+    if (!firstUrlUtf8.empty()) Navigate("", lv::Utf8ToSystem(firstUrlUtf8));
     FireBrowserEvent(10, shared_from_this());
 }
 
 void Browser::StartScreencastIfNeeded() {
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
-    char params[160];
-    std::snprintf(params, sizeof params,
-                  "{\"format\":\"jpeg\",\"quality\":75,\"maxWidth\":%d,\"maxHeight\":%d,\"everyNthFrame\":1}", width_,
-                  height_);
-    SendToPage("Page.startScreencast", params);
+    SendToPage("Page.startScreencast", {{"format", "jpeg"},
+                                        {"quality", 75},
+                                        {"maxWidth", width_},
+                                        {"maxHeight", height_},
+                                        {"everyNthFrame", 1}});
 }
 
 // A wallpaper nobody can see costs nothing: while the window (or a window it sits in)
@@ -271,55 +124,28 @@ void Browser::WatchVisibility() {
     }
 }
 
-void Browser::SendToPage(const std::string& method, const std::string& paramsJson) {
-    if (DevtoolsClient* client = Runtime(); client && !sessionId().empty()) client->Send(method, paramsJson, sessionId());
+void Browser::SendToPage(const std::string& method, Json params) {
+    if (DevtoolsClient* client = Runtime(); client && !sessionId().empty())
+        client->Send(method, std::move(params), sessionId());
 }
 
-Json Browser::CallPage(const std::string& method, const std::string& paramsJson, bool* ok) {
+Json Browser::CallPage(const std::string& method, Json params, bool* ok) {
     if (ok) *ok = false;
     DevtoolsClient* client = Runtime();
     if (!client || sessionId().empty()) return Json();
-    return client->Call(method, paramsJson, sessionId(), 10000, ok);
+    return client->Call(method, std::move(params), sessionId(), 10000, ok);
 }
 
 std::string Browser::VirtualUrlForFile(const std::string& fileUrl) {
-    // file:///X:/folder/page.html, or file://localhost/..., percent-escaped UTF-8.
-    std::string rest = fileUrl.substr(5);
-    if (rest.rfind("//", 0) == 0) {
-        rest = rest.substr(2);
-        size_t slash = rest.find('/');
-        rest = slash == std::string::npos ? "" : rest.substr(slash);
-    }
-    std::string suffix;
-    size_t cut = rest.find_first_of("?#");
-    if (cut != std::string::npos) {
-        suffix = rest.substr(cut);
-        rest = rest.substr(0, cut);
-    }
-    std::wstring path = Utf8ToWideText(PercentDecode(rest));
-    if (!path.empty() && path[0] == L'/') path.erase(0, 1);
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    if (path.size() < 2 || path[1] != L':') path = L"Z:\\" + path;  // a Unix path under Wine
-    size_t lastSlash = path.find_last_of(L'\\');
-    std::wstring folder = path.substr(0, lastSlash);
-    std::wstring name = path.substr(lastSlash + 1);
-    if (folder.size() == 2) folder += L'\\';
-
-    std::wstring key = folder;
-    std::transform(key.begin(), key.end(), key.begin(), ::towlower);
-    unsigned hash = 2166136261u;
-    for (wchar_t c : key) hash = (hash ^ c) * 16777619u;
-    std::string host = "w" + Hex(hash) + kVirtualDomain;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        host_ = host;
-        root_ = folder;
-    }
-    return "https://" + host + "/" + PercentEncodePath(WideToUtf8Text(name)) + suffix;
+    std::string virtualUrl;
+    Site site = SiteForFileUrl(fileUrl, virtualUrl);
+    std::lock_guard<std::mutex> guard(stateLock_);
+    site_ = std::move(site);
+    return virtualUrl;
 }
 
 void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
-    std::string url = AnsiToUtf8(ansiUrl.c_str());
+    std::string url = lv::SystemToUtf8(ansiUrl);
     bool isMain = frameId.empty() || frameId == MainFrameId();
     if (url.empty()) {
         if (isMain) {
@@ -333,38 +159,38 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
         if (scheme == "file:") url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
     }
-    std::string params = "{\"url\":" + JsonQuote(url);
-    if (!frameId.empty()) params += ",\"frameId\":" + JsonQuote(frameId);
-    SendToPage("Page.navigate", params + "}");
+    Json params = {{"url", url}};
+    if (!frameId.empty()) params["frameId"] = frameId;
+    SendToPage("Page.navigate", std::move(params));
 }
 
 bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value) {
-    std::string params = "{\"expression\":" + JsonQuote(utf8Code) + ",\"returnByValue\":true,\"awaitPromise\":true";
+    Json params = {{"expression", utf8Code}, {"returnByValue", true}, {"awaitPromise", true}};
     if (!frameId.empty() && frameId != MainFrameId()) {
         std::lock_guard<std::mutex> guard(stateLock_);
         for (auto& [context, frame] : contexts_) {
             if (frame == frameId) {
-                params += ",\"contextId\":" + std::to_string(context);
+                params["contextId"] = context;
                 break;
             }
         }
     }
     bool ok = false;
-    Json result = CallPage("Runtime.evaluate", params + "}", &ok);
-    if (!ok || !result["exceptionDetails"].IsNull()) return false;
-    value = result["result"]["value"];
-    return !result["result"].IsNull() && result["result"]["type"].text() != "undefined";
+    Json result = CallPage("Runtime.evaluate", std::move(params), &ok);
+    if (!ok || !At(result, {"exceptionDetails"}).is_null()) return false;
+    value = At(result, {"result", "value"});
+    return !At(result, {"result"}).is_null() && TextOf(At(result, {"result", "type"})) != "undefined";
 }
 
 void Browser::Close() {
     if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
-        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId()) + "}");
+        client->Send("Target.closeTarget", {{"targetId", targetId()}});
     PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void Browser::OnWindowDestroyed() {
     if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
-        client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(targetId()) + "}");
+        client->Send("Target.closeTarget", {{"targetId", targetId()}});
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         closed_ = true;
@@ -408,30 +234,33 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
         // Frames only come once a page has loaded.
         StartScreencastIfNeeded();
     } else if (method == "Page.frameNavigated") {
-        const Json& frame = params["frame"];
+        const Json& frame = At(params, {"frame"});
+        FrameInfo info{TextOf(At(frame, {"id"})), TextOf(At(frame, {"parentId"})), TextOf(At(frame, {"name"})),
+                       TextOf(At(frame, {"url"}))};
         std::lock_guard<std::mutex> guard(stateLock_);
-        frames_[frame["id"].text()] =
-            FrameInfo{frame["id"].text(), frame["parentId"].text(), frame["name"].text(), frame["url"].text()};
-        if (frame["parentId"].text().empty()) mainFrameId_ = frame["id"].text();
+        if (info.parentId.empty()) mainFrameId_ = info.id;
+        frames_[info.id] = std::move(info);
     } else if (method == "Page.frameDetached") {
         std::lock_guard<std::mutex> guard(stateLock_);
-        frames_.erase(params["frameId"].text());
+        frames_.erase(TextOf(At(params, {"frameId"})));
     } else if (method == "Page.frameStartedLoading") {
-        if (params["frameId"].text() == MainFrameId()) loading_ = true;
+        if (TextOf(At(params, {"frameId"})) == MainFrameId()) loading_ = true;
     } else if (method == "Page.frameStoppedLoading") {
-        if (params["frameId"].text() == MainFrameId()) loading_ = false;
-        FireFrameEvent(14, shared_from_this(), params["frameId"].text());
+        std::string frameId = TextOf(At(params, {"frameId"}));
+        if (frameId == MainFrameId()) loading_ = false;
+        FireFrameEvent(14, shared_from_this(), frameId);
     } else if (method == "Runtime.executionContextCreated") {
-        const Json& context = params["context"];
-        std::string frameId = context["auxData"]["frameId"].text();
-        if (!context["auxData"]["isDefault"].boolean()) return;
+        const Json& context = At(params, {"context"});
+        std::string frameId = TextOf(At(context, {"auxData", "frameId"}));
+        if (!FlagOf(At(context, {"auxData", "isDefault"}))) return;
+        int id = IntegerOf(At(context, {"id"}));
         {
             std::lock_guard<std::mutex> guard(stateLock_);
-            contexts_[context["id"].integer()] = frameId;
+            contexts_[id] = frameId;
         }
-        FireContextEvent(4, shared_from_this(), frameId, context["id"].integer());
+        FireContextEvent(4, shared_from_this(), frameId, id);
     } else if (method == "Runtime.executionContextDestroyed") {
-        int id = params["executionContextId"].integer();
+        int id = IntegerOf(At(params, {"executionContextId"}));
         std::string frameId;
         {
             std::lock_guard<std::mutex> guard(stateLock_);
@@ -448,112 +277,47 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
 }
 
 void Browser::OnAttached(const Json& params) {
-    const Json& info = params["targetInfo"];
+    const Json& info = At(params, {"targetInfo"});
     DevtoolsClient* client = Runtime();
     if (!client) return;
-    if (info["type"].text() != "page") {
+    if (TextOf(At(info, {"type"})) != "page") {
         // Workers and out-of-process frames of the page itself: let them run.
-        client->Send("Runtime.runIfWaitingForDebugger", "{}", params["sessionId"].text());
+        client->Send("Runtime.runIfWaitingForDebugger", Json::object(), TextOf(At(params, {"sessionId"})));
         return;
     }
     // A window the page opened: it never runs.
-    client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
+    client->Send("Target.closeTarget", {{"targetId", TextOf(At(info, {"targetId"}))}});
 }
 
 void Browser::OnWindowOpen(const Json& params) {
     // Without a user gesture the browser blocks the window, and so do we.
-    if (!params["userGesture"].boolean()) return;
-    std::string url = params["url"].text();
+    if (!FlagOf(At(params, {"userGesture"}))) return;
+    std::string url = TextOf(At(params, {"url"}));
     std::string scheme = url.substr(0, url.find(':') == std::string::npos ? 0 : url.find(':'));
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
     // Only web addresses are offered: a page must not be able to show local files.
-    if (scheme == "http" || scheme == "https") FirePopupEvent(shared_from_this(), Utf8ToAnsi(url));
+    if (scheme == "http" || scheme == "https") FirePopupEvent(shared_from_this(), lv::Utf8ToSystem(url));
 }
 
 void Browser::ServeRequest(const Json& params) {
-    DevtoolsClient* client = Runtime();
-    if (!client) return;
-    std::string requestId = params["requestId"].text();
-    std::string url = params["request"]["url"].text();
-    std::string host, root;
-    std::wstring folder;
+    Site site;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
-        host = host_;
-        folder = root_;
+        site = site_;
     }
-    size_t hostStart = url.find("://");
-    if (hostStart == std::string::npos || host.empty()) return Refuse(client, sessionId(), requestId);
-    hostStart += 3;
-    size_t pathStart = url.find('/', hostStart);
-    std::string requestHost = url.substr(hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
-    std::transform(requestHost.begin(), requestHost.end(), requestHost.begin(), ::tolower);
-    if (url.rfind("https://", 0) != 0 || requestHost != host) return Refuse(client, sessionId(), requestId);
-    std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
-    path = path.substr(0, path.find_first_of("?#"));
-
-    std::wstring file = FileForPath(folder, path);
-    if (file.empty()) return Refuse(client, sessionId(), requestId);
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    BY_HANDLE_FILE_INFORMATION fileInfo{};
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &fileInfo) ||
-        (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-        return Fulfil(client, sessionId(), requestId, 404, "text/html; charset=utf-8", kNotFoundPage);
-    }
-    // A link inside the folder must not lead out of it.
-    HANDLE rootHandle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    std::wstring finalRoot = rootHandle == INVALID_HANDLE_VALUE ? L"" : FinalPath(rootHandle);
-    if (rootHandle != INVALID_HANDLE_VALUE) CloseHandle(rootHandle);
-    std::wstring finalFile = FinalPath(handle);
-    if (!finalRoot.empty() && !finalFile.empty() &&
-        finalFile.compare(0, finalRoot.size() + 1, finalRoot + L"\\") != 0) {
-        CloseHandle(handle);
-        return Refuse(client, sessionId(), requestId);
-    }
-
-    uint64_t total = (static_cast<uint64_t>(fileInfo.nFileSizeHigh) << 32) | fileInfo.nFileSizeLow;
-    uint64_t first = 0, last = total ? total - 1 : 0;
-    std::string range;
-    for (auto& [name, value] : params["request"]["headers"].members()) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-        if (lower == "range") range = value.text();
-    }
-    HeaderList headers;
-    headers.Add("Accept-Ranges", "bytes");
-    int status = 200;
-    if (!range.empty() && ParseRange(range, total, first, last)) {
-        status = 206;
-        headers.Add("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                         std::to_string(total));
-    } else if (total > (256u << 20)) {
-        CloseHandle(handle);
-        return Fulfil(client, sessionId(), requestId, 413, "text/plain", "too large");
-    }
-    std::string body;
-    if (total > 0) {
-        body.resize(static_cast<size_t>(last - first + 1));
-        LARGE_INTEGER offset;
-        offset.QuadPart = static_cast<LONGLONG>(first);
-        SetFilePointerEx(handle, offset, nullptr, FILE_BEGIN);
-        DWORD read = 0;
-        ReadFile(handle, body.data(), static_cast<DWORD>(body.size()), &read, nullptr);
-        body.resize(read);
-    }
-    CloseHandle(handle);
-    Fulfil(client, sessionId(), requestId, status, ContentType(file), body, headers);
+    auto [command, answer] = FetchCommand(
+        TextOf(At(params, {"requestId"})),
+        Serve(site, TextOf(At(params, {"request", "url"})), At(params, {"request", "headers"})));
+    SendToPage(command, std::move(answer));
 }
 
 void Browser::OnScreencastFrame(const Json& params) {
     // Ack at once so the browser keeps producing; only the newest frame is kept.
-    SendToPage("Page.screencastFrameAck", "{\"sessionId\":" + std::to_string(params["sessionId"].integer()) + "}");
+    SendToPage("Page.screencastFrameAck", {{"sessionId", IntegerOf(At(params, {"sessionId"}))}});
     InterlockedIncrement(&received_);
     {
         std::lock_guard<std::mutex> guard(frameLock_);
-        pendingFrame_ = params["data"].text();
+        pendingFrame_ = TextOf(At(params, {"data"}));
         pendingNumber_ = ++frameNumber_;
         hasPending_ = true;
     }

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/Log.h"
+#include "base/Text.h"
+
 namespace lvb {
 
 HandleTransport::~HandleTransport() {
@@ -11,19 +14,22 @@ HandleTransport::~HandleTransport() {
     CloseHandle(events_);
 }
 
-bool HandleTransport::Send(const std::string& message) {
-    std::lock_guard<std::mutex> guard(sendLock_);
-    std::string framed = message;
-    framed += '\0';
-    const char* data = framed.data();
-    size_t left = framed.size();
-    while (left > 0) {
+namespace {
+bool WriteAll(HANDLE handle, const char* data, size_t size) {
+    while (size > 0) {
         DWORD written = 0;
-        if (!WriteFile(commands_, data, static_cast<DWORD>(left), &written, nullptr) || written == 0) return false;
+        if (!WriteFile(handle, data, static_cast<DWORD>(size), &written, nullptr) || written == 0) return false;
         data += written;
-        left -= written;
+        size -= written;
     }
     return true;
+}
+}  // namespace
+
+bool HandleTransport::Send(const std::string& message) {
+    // The message and its terminator go out separately: a large body is not copied again.
+    std::lock_guard<std::mutex> guard(sendLock_);
+    return WriteAll(commands_, message.data(), message.size()) && WriteAll(commands_, "", 1);
 }
 
 bool HandleTransport::Receive(std::string& message) {
@@ -48,23 +54,6 @@ using WineUnixFileName = char*(__cdecl*)(const wchar_t*);
 WineUnixFileName WineUnixFileNameFunction() {
     return reinterpret_cast<WineUnixFileName>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-}
-
-std::wstring Utf8ToWide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
 }
 
 std::string UnixPath(WineUnixFileName toUnix, const std::wstring& windowsPath) {
@@ -103,7 +92,7 @@ std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const Launch
     if (unixRun.empty()) return nullptr;
 
     std::string script =
-        "d=" + ShellQuote(unixRun) + "; b=/usr/lib/chromium/chromium;"
+        "d=" + lv::PosixShellWord(unixRun) + "; b=/usr/lib/chromium/chromium;"
         " for c in /usr/lib/chromium/chromium /usr/bin/chromium-browser /usr/bin/google-chrome /opt/google/chrome/chrome;"
         " do if [ -x \"$c\" ]; then b=$c; break; fi; done;"
         " ns=; if [ \"$(id -u)\" = 0 ]; then ns=--no-sandbox; fi;"
@@ -111,7 +100,7 @@ std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const Launch
         " \"$b\" $ns" + CommonSwitches(options) + " --user-data-dir=\"$d/profile\" about:blank"
         " 3<\"$d/in\" 4>\"$d/out\" >/dev/null 2>&1; rm -rf \"$d\"";
     std::wstring command = L"Z:\\bin\\sh -c \"";
-    std::wstring wideScript = Utf8ToWide(script);
+    std::wstring wideScript = lv::Utf8ToWide(script);
     for (wchar_t c : wideScript) {
         if (c == L'"' || c == L'\\') command += L'\\';
         command += c;
@@ -178,7 +167,7 @@ std::unique_ptr<Transport> LaunchOnWindows(const LaunchOptions& options) {
     wchar_t pipes[64];
     swprintf(pipes, 64, L" --remote-debugging-io-pipes=%lu,%lu", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(childRead)),
              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(childWrite)));
-    std::wstring command = L"\"" + browser + L"\"" + Utf8ToWide(CommonSwitches(options)) + pipes +
+    std::wstring command = L"\"" + browser + L"\"" + lv::Utf8ToWide(CommonSwitches(options)) + pipes +
                            L" \"--user-data-dir=" + profile + L"\" about:blank";
 
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -222,34 +211,32 @@ DevtoolsClient::~DevtoolsClient() {
     if (reader_.joinable()) reader_.detach();
 }
 
-void DevtoolsClient::Send(const std::string& method, const std::string& paramsJson, const std::string& sessionId,
-                          ReplyHandler onReply) {
+void DevtoolsClient::Send(const std::string& method, Json params, const std::string& sessionId, ReplyHandler onReply) {
     int id;
     {
         std::lock_guard<std::mutex> guard(lock_);
         id = nextId_++;
         if (onReply) replies_[id] = std::move(onReply);
     }
-    std::string message = "{\"id\":" + std::to_string(id) + ",\"method\":" + JsonQuote(method) +
-                          ",\"params\":" + paramsJson;
-    if (!sessionId.empty()) message += ",\"sessionId\":" + JsonQuote(sessionId);
-    message += "}";
-    if (!connected_ || !transport_->Send(message)) {
-        ReplyHandler failed;
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            auto it = replies_.find(id);
-            if (it != replies_.end()) {
-                failed = std::move(it->second);
-                replies_.erase(it);
-            }
-        }
-        if (failed) failed(Json(), false);
-    }
+    Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+    if (!sessionId.empty()) message["sessionId"] = sessionId;
+    if (!connected_ || !transport_->Send(DumpJson(message))) FailReply(id);
 }
 
-Json DevtoolsClient::Call(const std::string& method, const std::string& paramsJson, const std::string& sessionId,
-                          DWORD timeoutMs, bool* ok) {
+void DevtoolsClient::FailReply(int id) {
+    ReplyHandler failed;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = replies_.find(id);
+        if (it == replies_.end()) return;
+        failed = std::move(it->second);
+        replies_.erase(it);
+    }
+    failed(Json(), false);
+}
+
+Json DevtoolsClient::Call(const std::string& method, Json params, const std::string& sessionId, DWORD timeoutMs,
+                          bool* ok) {
     if (ok) *ok = false;
     if (OnReaderThread() || !connected_) return Json();
     struct Waiter {
@@ -260,7 +247,7 @@ Json DevtoolsClient::Call(const std::string& method, const std::string& paramsJs
         Json result;
     };
     auto waiter = std::make_shared<Waiter>();
-    Send(method, paramsJson, sessionId, [waiter](const Json& result, bool success) {
+    Send(method, std::move(params), sessionId, [waiter](const Json& result, bool success) {
         std::lock_guard<std::mutex> guard(waiter->lock);
         waiter->result = result;
         waiter->ok = success;
@@ -274,27 +261,45 @@ Json DevtoolsClient::Call(const std::string& method, const std::string& paramsJs
     return waiter->result;
 }
 
+// The number after a leading {"id": of a message the parser refused, or -1.
+static int IdOfBrokenReply(const std::string& message) {
+    const char prefix[] = "{\"id\":";
+    if (message.compare(0, sizeof prefix - 1, prefix) != 0) return -1;
+    int id = 0;
+    size_t i = sizeof prefix - 1;
+    for (; i < message.size() && i < 20 && message[i] >= '0' && message[i] <= '9'; ++i) id = id * 10 + (message[i] - '0');
+    return i > sizeof prefix - 1 ? id : -1;
+}
+
+void DevtoolsClient::Dispatch(const std::string& message) {
+    Json json = ParseJson(message);
+    if (json.is_discarded() || !json.is_object()) {
+        // A reply we cannot read still ends its wait.
+        LV_LOG_WARN("DevTools: unreadable message of %u bytes", static_cast<unsigned>(message.size()));
+        if (int id = IdOfBrokenReply(message); id >= 0) FailReply(id);
+        return;
+    }
+    const Json& id = At(json, {"id"});
+    if (id.is_number()) {
+        ReplyHandler handler;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            auto it = replies_.find(IntegerOf(id));
+            if (it != replies_.end()) {
+                handler = std::move(it->second);
+                replies_.erase(it);
+            }
+        }
+        if (handler) handler(At(json, {"result"}), At(json, {"error"}).is_null());
+    } else if (onEvent_) {
+        onEvent_(TextOf(At(json, {"method"})), At(json, {"params"}), TextOf(At(json, {"sessionId"})));
+    }
+}
+
 void DevtoolsClient::ReadLoop() {
     readerThreadId_ = GetCurrentThreadId();
     std::string message;
-    while (transport_ && transport_->Receive(message)) {
-        Json json = Json::Parse(message);
-        const Json& id = json["id"];
-        if (!id.IsNull()) {
-            ReplyHandler handler;
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                auto it = replies_.find(id.integer());
-                if (it != replies_.end()) {
-                    handler = std::move(it->second);
-                    replies_.erase(it);
-                }
-            }
-            if (handler) handler(json["result"], json["error"].IsNull());
-        } else if (onEvent_) {
-            onEvent_(json["method"].text(), json["params"], json["sessionId"].text());
-        }
-    }
+    while (transport_ && transport_->Receive(message)) Dispatch(message);
     connected_ = false;
     std::map<int, ReplyHandler> orphans;
     {

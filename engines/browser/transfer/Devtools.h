@@ -58,17 +58,19 @@ public:
     ~DevtoolsClient();
 
     // Fire and forget, or with a handler called on the reader thread.
-    void Send(const std::string& method, const std::string& paramsJson = "{}",
-              const std::string& sessionId = "", ReplyHandler onReply = nullptr);
-    // Waits for the result; refuses (Null, false) on the reader thread or on timeout.
-    Json Call(const std::string& method, const std::string& paramsJson = "{}",
-              const std::string& sessionId = "", DWORD timeoutMs = 10000, bool* ok = nullptr);
+    void Send(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",
+              ReplyHandler onReply = nullptr);
+    // Waits for the result; refuses (null, false) on the reader thread or on timeout.
+    Json Call(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",
+              DWORD timeoutMs = 10000, bool* ok = nullptr);
 
     bool OnReaderThread() const { return GetCurrentThreadId() == readerThreadId_; }
     bool Connected() const { return connected_; }
 
 private:
     void ReadLoop();
+    void Dispatch(const std::string& message);
+    void FailReply(int id);
 
     std::unique_ptr<Transport> transport_;
     EventHandler onEvent_;

@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "base/ForeignParent.h"
+#include "base/Text.h"
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -18,44 +19,6 @@
 namespace lvb {
 
 // ---- texts ----
-
-namespace {
-std::wstring AnsiToWide(const char* ansi) {
-    if (!ansi || !*ansi) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), n);
-    wide.resize(n ? n - 1 : 0);
-    return wide;
-}
-}  // namespace
-
-std::wstring Utf8ToWideText(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string WideToUtf8Text(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
-
-std::string AnsiToUtf8(const char* ansi) { return WideToUtf8Text(AnsiToWide(ansi)); }
-
-std::string Utf8ToAnsi(const std::string& utf8) {
-    std::wstring wide = Utf8ToWideText(utf8);
-    if (wide.empty()) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
-    return ansi;
-}
 
 int CopyText(const std::string& text, char* buffer, int size) {
     if (text.empty()) {
@@ -191,17 +154,8 @@ const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "a
                                         "force-color-profile", "proxy-server", "proxy-bypass-list",
                                         "disable-gpu", "enable-features", "disable-features"};
 
-std::string ShellWord(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
-    std::wstring folder = AnsiToWide(ansi);
+    std::wstring folder = lv::AnsiToWide(lv::TextOrEmpty(ansi));
     if (!folder.empty()) return folder;
     wchar_t module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
@@ -217,8 +171,8 @@ void SetSettings(const lvb_settings* settings, lvb_events* events) {
     g_settings = Settings{};
     g_settings.cacheFolder = FolderOrDefault(settings ? settings->cacheFolder : nullptr, L"Cache");
     g_settings.userDataFolder = FolderOrDefault(settings ? settings->userDataFolder : nullptr, L"UserData");
-    if (settings && settings->locale) g_settings.locale = AnsiToUtf8(settings->locale);
-    if (settings && settings->acceptLanguages) g_settings.acceptLanguages = AnsiToUtf8(settings->acceptLanguages);
+    if (settings && settings->locale) g_settings.locale = lv::SystemToUtf8(settings->locale);
+    if (settings && settings->acceptLanguages) g_settings.acceptLanguages = lv::SystemToUtf8(settings->acceptLanguages);
 }
 
 void SetProxy(const std::string& proxy) {
@@ -295,10 +249,10 @@ static bool OpenedByOurPage(const std::string& openerId) {
 static void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
     if (sessionId.empty()) {
         // However a page's new window came about, it is closed at once.
-        const Json& info = params["targetInfo"];
-        if (method == "Target.targetCreated" && OpenedByOurPage(info["openerId"].text())) {
+        const Json& info = At(params, {"targetInfo"});
+        if (method == "Target.targetCreated" && OpenedByOurPage(TextOf(At(info, {"openerId"})))) {
             if (DevtoolsClient* client = Runtime())
-                client->Send("Target.closeTarget", "{\"targetId\":" + JsonQuote(info["targetId"].text()) + "}");
+                client->Send("Target.closeTarget", {{"targetId", TextOf(At(info, {"targetId"}))}});
         }
         return;
     }
@@ -315,8 +269,8 @@ bool StartRuntime() {
     guard.unlock();
 
     auto commandLine = std::make_shared<CommandLine>();
-    if (!settings.locale.empty()) commandLine->Add("lang", Utf8ToAnsi(settings.locale));
-    if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", Utf8ToAnsi(settings.acceptLanguages));
+    if (!settings.locale.empty()) commandLine->Add("lang", lv::Utf8ToSystem(settings.locale));
+    if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", lv::Utf8ToSystem(settings.acceptLanguages));
     if (!proxy.empty()) commandLine->Add("proxy-server", proxy);
     {
         EventArgument cmd(LVB_CLASS_COMMAND_LINE, commandLine);
@@ -335,15 +289,15 @@ bool StartRuntime() {
             bool passed = std::any_of(std::begin(kPassedSwitches), std::end(kPassedSwitches),
                                       [&](const char* s) { return name == s; });
             if (!passed) continue;
-            std::string word = "--" + AnsiToUtf8(name.c_str());
-            if (!value.empty()) word += "=" + AnsiToUtf8(value.c_str());
-            options.extraSwitches += " " + ShellWord(word);
+            std::string word = "--" + lv::SystemToUtf8(name);
+            if (!value.empty()) word += "=" + lv::SystemToUtf8(value);
+            options.extraSwitches += " " + lv::PosixShellWord(word);
         }
     }
     if (auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
             GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))) {
         if (char* unixCache = toUnix(settings.cacheFolder.c_str())) {
-            options.extraSwitches += " " + ShellWord(std::string("--disk-cache-dir=") + unixCache);
+            options.extraSwitches += " " + lv::PosixShellWord(std::string("--disk-cache-dir=") + unixCache);
             HeapFree(GetProcessHeap(), 0, unixCache);
         }
     }
@@ -352,9 +306,9 @@ bool StartRuntime() {
     if (!transport) return false;
     auto client = std::make_unique<DevtoolsClient>(std::move(transport), OnRuntimeEvent);
     bool ok = false;
-    client->Call("Browser.setDownloadBehavior", "{\"behavior\":\"deny\"}", "", 15000, &ok);
+    client->Call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, "", 15000, &ok);
     if (!ok) return false;
-    client->Call("Target.setDiscoverTargets", "{\"discover\":true}", "", 15000, &ok);
+    client->Call("Target.setDiscoverTargets", {{"discover", true}}, "", 15000, &ok);
     guard.lock();
     g_runtime = std::move(client);
     guard.unlock();

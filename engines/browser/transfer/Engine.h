@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "Devtools.h"
+#include "FileServer.h"
 #include "lumivane_browser.h"
 
 namespace lvb {
 
-// Texts cross the interface in the system code page; the protocol speaks UTF-8.
-std::string AnsiToUtf8(const char* ansi);
-std::string Utf8ToAnsi(const std::string& utf8);
-std::wstring Utf8ToWideText(const std::string& utf8);
-std::string WideToUtf8Text(const std::wstring& wide);
+// Texts cross the interface in the system code page (lv::AnsiToUtf8 and back); the
+// protocol speaks UTF-8.
 // The two-call text protocol: size needed (length + 1, 0 for ""), copies when it fits.
 int CopyText(const std::string& text, char* buffer, int size);
 
@@ -133,10 +131,10 @@ public:
 
     // Sending operations: safe everywhere.
     void Navigate(const std::string& frameId, const std::string& ansiUrl);
-    void SendToPage(const std::string& method, const std::string& paramsJson = "{}");
+    void SendToPage(const std::string& method, Json params = Json::object());
     // Waiting operation: empty/false on the reader thread.
     bool Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value);
-    Json CallPage(const std::string& method, const std::string& paramsJson = "{}", bool* ok = nullptr);
+    Json CallPage(const std::string& method, Json params = Json::object(), bool* ok = nullptr);
     void Close();
     void OnWindowDestroyed();
 
@@ -181,9 +179,8 @@ private:
     std::atomic<bool> screencasting_{false};
     std::atomic<bool> paused_{false};
     volatile bool closed_ = false;
-    // The virtual origin of the page on show, and the folder that answers it.
-    std::string host_;
-    std::wstring root_;
+    // The virtual origin of the page on show and the folder that answers it.
+    Site site_;
 
     std::mutex frameLock_;
     std::condition_variable frameArrived_;

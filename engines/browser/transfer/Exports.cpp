@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Engine.h"
+#include "base/Text.h"
 
 using namespace lvb;
 
@@ -25,16 +26,17 @@ bool EvaluateText(const std::shared_ptr<Browser>& browser, const std::string& fr
                   std::string& text) {
     Json value;
     if (!browser->Evaluate(frameId, code, value)) return false;
-    switch (value.kind()) {
-        case Json::Kind::String: text = value.text(); break;
-        case Json::Kind::Number: {
-            double n = value.number();
-            text = n == std::floor(n) && std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : std::to_string(n);
-            break;
-        }
-        case Json::Kind::Bool: text = value.boolean() ? "true" : "false"; break;
-        case Json::Kind::Null: text = "null"; break;
-        default: text.clear(); break;
+    if (value.is_string()) {
+        text = TextOf(value);
+    } else if (value.is_number()) {
+        double n = NumberOf(value);
+        text = n == std::floor(n) && std::fabs(n) < 1e15 ? std::to_string(static_cast<long long>(n)) : std::to_string(n);
+    } else if (value.is_boolean()) {
+        text = FlagOf(value) ? "true" : "false";
+    } else if (value.is_null()) {
+        text = "null";
+    } else {
+        text.clear();
     }
     return true;
 }
@@ -44,20 +46,23 @@ int FrameText(uint32_t frame, const char* code, char* buffer, int size) {
     if (!f) return 0;
     std::string text;
     EvaluateText(f->browser, f->frameId, code, text);
-    return CopyText(Utf8ToAnsi(text), buffer, size);
+    return CopyText(lv::Utf8ToSystem(text), buffer, size);
 }
 
 void Mouse(uint32_t browser, const char* type, const char* button, int x, int y, int clicks, int deltaY = 0) {
     auto b = BrowserRef(browser);
     if (!b) return;
-    std::string params = std::string("{\"type\":\"") + type + "\",\"x\":" + std::to_string(x) +
-                         ",\"y\":" + std::to_string(y) + ",\"button\":\"" + button +
-                         "\",\"clickCount\":" + std::to_string(clicks);
-    if (std::string(type) == "mouseWheel") params += ",\"deltaX\":0,\"deltaY\":" + std::to_string(deltaY);
-    b->SendToPage("Input.dispatchMouseEvent", params + "}");
+    Json params = {{"type", type}, {"x", x}, {"y", y}, {"button", button}, {"clickCount", clicks}};
+    if (std::string(type) == "mouseWheel") {
+        params["deltaX"] = 0;
+        params["deltaY"] = deltaY;
+    }
+    b->SendToPage("Input.dispatchMouseEvent", std::move(params));
 }
 
-std::string Quoted(const char* ansi) { return JsonQuote(AnsiToUtf8(ansi)); }
+std::string Utf8(const char* ansi) { return lv::SystemToUtf8(lv::TextOrEmpty(ansi)); }
+// A string literal for script source: a JSON string is one.
+std::string ScriptLiteral(const char* ansi) { return DumpJson(Json(Utf8(ansi))); }
 
 std::shared_ptr<MenuModel> Menu(uint32_t reference) { return LookUpAs<MenuModel>(reference); }
 
@@ -90,13 +95,12 @@ int Navigation(uint32_t browser, int step, bool go) {
     auto b = BrowserRef(browser);
     if (!b) return 0;
     bool ok = false;
-    Json history = b->CallPage("Page.getNavigationHistory", "{}", &ok);
+    Json history = b->CallPage("Page.getNavigationHistory", Json::object(), &ok);
     if (!ok) return 0;
-    int index = history["currentIndex"].integer() + step;
-    if (index < 0 || index >= static_cast<int>(history["entries"].size())) return 0;
-    if (go)
-        b->SendToPage("Page.navigateToHistoryEntry",
-                      "{\"entryId\":" + std::to_string(history["entries"][index]["id"].integer()) + "}");
+    const Json& entries = At(history, {"entries"});
+    int index = IntegerOf(At(history, {"currentIndex"})) + step;
+    if (index < 0 || !entries.is_array() || index >= static_cast<int>(entries.size())) return 0;
+    if (go) b->SendToPage("Page.navigateToHistoryEntry", {{"entryId", IntegerOf(At(ItemAt(entries, index), {"id"}))}});
     return 1;
 }
 
@@ -120,7 +124,7 @@ int __stdcall elibCreateBrowser(const char* url, void* parent, int x, int y, int
         if (!window) return 0;
         auto browser = std::make_shared<Browser>(window, width, height);
         AddBrowser(browser);
-        std::string first = AnsiToUtf8(url);
+        std::string first = Utf8(url);
         // Starting the runtime takes a second or two: it is reported by event 10 later.
         std::thread([browser, first] {
             try {
@@ -182,7 +186,7 @@ void __stdcall elibGoForward(uint32_t browser) { GUARDED(, Navigation(browser, 1
 int __stdcall elibIsLoading(uint32_t browser) { GUARDED(0, auto b = BrowserRef(browser); return b && b->IsLoading();) }
 void __stdcall elibReload(uint32_t browser) { GUARDED(, if (auto b = BrowserRef(browser)) b->SendToPage("Page.reload");) }
 void __stdcall elibReloadIgnoreCache(uint32_t browser) {
-    GUARDED(, if (auto b = BrowserRef(browser)) b->SendToPage("Page.reload", "{\"ignoreCache\":true}");)
+    GUARDED(, if (auto b = BrowserRef(browser)) b->SendToPage("Page.reload", {{"ignoreCache", true}});)
 }
 void __stdcall elibStopLoad(uint32_t browser) { GUARDED(, if (auto b = BrowserRef(browser)) b->SendToPage("Page.stopLoading");) }
 int __stdcall elibHasDocument(uint32_t browser) {
@@ -203,7 +207,7 @@ void __stdcall elibGetFrame(uint32_t browser, const char* name, lvb_object* fram
     GUARDED(, {
         std::shared_ptr<FrameHandle> found;
         if (auto b = BrowserRef(browser)) {
-            std::string wanted = AnsiToUtf8(name);
+            std::string wanted = Utf8(name);
             for (const FrameInfo& info : b->Frames())
                 if (info.name == wanted) { found = std::make_shared<FrameHandle>(b, info.id); break; }
         }
@@ -241,8 +245,7 @@ void __stdcall elibSetZoomLevel(uint32_t browser, float level) {
         if (!b) return;
         b->zoomLevel = level;
         // Chromium's zoom levels are steps of 20 %.
-        b->SendToPage("Emulation.setPageScaleFactor",
-                      "{\"pageScaleFactor\":" + std::to_string(std::pow(1.2, static_cast<double>(level))) + "}");
+        b->SendToPage("Emulation.setPageScaleFactor", {{"pageScaleFactor", std::pow(1.2, static_cast<double>(level))}});
     })
 }
 int __stdcall elibPrint(uint32_t) { return 0; }
@@ -266,14 +269,14 @@ void __stdcall elibKeyboardEvent(uint32_t browser, int kind, int code, int modif
         if (!b) return;
         static const char* types[] = {"rawKeyDown", "keyUp", "char"};
         if (kind < 0 || kind > 2) return;
-        std::string params = std::string("{\"type\":\"") + types[kind] + "\",\"modifiers\":" + std::to_string(modifiers);
+        Json params = {{"type", types[kind]}, {"modifiers", modifiers}};
         if (kind == 2) {
             std::wstring ch(1, static_cast<wchar_t>(code));
-            params += ",\"text\":" + JsonQuote(WideToUtf8Text(ch));
+            params["text"] = lv::WideToUtf8(ch);
         } else {
-            params += ",\"windowsVirtualKeyCode\":" + std::to_string(code);
+            params["windowsVirtualKeyCode"] = code;
         }
-        b->SendToPage("Input.dispatchKeyEvent", params + "}");
+        b->SendToPage("Input.dispatchKeyEvent", std::move(params));
     })
 }
 int __stdcall elibOpenDevTools(uint32_t) { return 0; }
@@ -283,12 +286,12 @@ int __stdcall elibGetFocus(uint32_t browser) {
 }
 void __stdcall elibFindText(uint32_t browser, const char* text, int forward, int matchCase, int) {
     GUARDED(, if (auto b = BrowserRef(browser)) b->SendToPage("Runtime.evaluate",
-        "{\"expression\":" + JsonQuote("window.find(" + Quoted(text) + "," + (matchCase ? "true" : "false") + "," +
-                                      (forward ? "false" : "true") + ",true)") + "}");)
+        {{"expression", "window.find(" + ScriptLiteral(text) + "," + (matchCase ? "true" : "false") + "," +
+                            (forward ? "false" : "true") + ",true)"}});)
 }
 void __stdcall elibStopFinding(uint32_t browser, int clearSelection) {
     GUARDED(, if (auto b = BrowserRef(browser); b && clearSelection)
-        b->SendToPage("Runtime.evaluate", "{\"expression\":\"window.getSelection().removeAllRanges()\"}");)
+        b->SendToPage("Runtime.evaluate", {{"expression", "window.getSelection().removeAllRanges()"}});)
 }
 void __stdcall elibChangeProxy(uint32_t, const char* proxy) { GUARDED(, SetProxy(Text(proxy));) }
 
@@ -303,7 +306,7 @@ void __stdcall elibExecuteCmd(uint32_t frame, const char* command) {
         for (const char* a : allowed)
             if (name == a)
                 f->browser->SendToPage("Runtime.evaluate",
-                                       "{\"expression\":" + JsonQuote("document.execCommand('" + name + "')") + "}");
+                                       {{"expression", "document.execCommand('" + name + "')"}});
     })
 }
 void __stdcall elibViewSource(uint32_t frame) {
@@ -311,7 +314,7 @@ void __stdcall elibViewSource(uint32_t frame) {
         auto f = FrameRef(frame);
         FrameInfo info;
         if (f && f->browser->FindFrame(f->frameId, info) && info.url.rfind("https://", 0) == 0)
-            f->browser->Navigate(f->frameId, Utf8ToAnsi("view-source:" + info.url));
+            f->browser->Navigate(f->frameId, lv::Utf8ToSystem("view-source:" + info.url));
     })
 }
 int __stdcall elibGetSource(uint32_t frame, char* buffer, int size) {
@@ -339,29 +342,29 @@ void __stdcall elibLoadURL(uint32_t frame, const char* url) {
 }
 void __stdcall elibLoadString(uint32_t frame, const char* html, const char*) {
     GUARDED(, if (auto f = FrameRef(frame)) f->browser->SendToPage("Page.setDocumentContent",
-        "{\"frameId\":" + JsonQuote(f->frameId) + ",\"html\":" + Quoted(html) + "}");)
+        {{"frameId", f->frameId}, {"html", Utf8(html)}});)
 }
 void __stdcall elibExecuteJavaScript(uint32_t frame, const char* code, const char*, int) {
-    GUARDED(, if (auto f = FrameRef(frame)) f->browser->SendToPage("Runtime.evaluate", "{\"expression\":" + Quoted(code) + "}");)
+    GUARDED(, if (auto f = FrameRef(frame)) f->browser->SendToPage("Runtime.evaluate", {{"expression", Utf8(code)}});)
 }
 int __stdcall elibIsMain(uint32_t frame) {
     GUARDED(0, auto f = FrameRef(frame); return f && f->frameId == f->browser->MainFrameId() ? 1 : 0;)
 }
 int __stdcall elibGetName(uint32_t frame, char* buffer, int size) {
     GUARDED(0, auto f = FrameRef(frame); FrameInfo info;
-            return f && f->browser->FindFrame(f->frameId, info) ? CopyText(Utf8ToAnsi(info.name), buffer, size) : 0;)
+            return f && f->browser->FindFrame(f->frameId, info) ? CopyText(lv::Utf8ToSystem(info.name), buffer, size) : 0;)
 }
 int __stdcall elibGetURL(uint32_t frame, char* buffer, int size) {
     GUARDED(0, auto f = FrameRef(frame); FrameInfo info;
-            return f && f->browser->FindFrame(f->frameId, info) ? CopyText(Utf8ToAnsi(info.url), buffer, size) : 0;)
+            return f && f->browser->FindFrame(f->frameId, info) ? CopyText(lv::Utf8ToSystem(info.url), buffer, size) : 0;)
 }
 int __stdcall elibExecuteJavaScriptEx(uint32_t frame, const char* code, uint32_t* text) {
     GUARDED(0, {
         if (text) *text = 0;
         auto f = FrameRef(frame);
         std::string result;
-        if (!f || !EvaluateText(f->browser, f->frameId, AnsiToUtf8(code), result)) return 0;
-        if (text) *text = NewReference(std::make_shared<TextValue>(Utf8ToAnsi(result)));
+        if (!f || !EvaluateText(f->browser, f->frameId, Utf8(code), result)) return 0;
+        if (text) *text = NewReference(std::make_shared<TextValue>(lv::Utf8ToSystem(result)));
         return 1;
     })
 }
@@ -428,15 +431,15 @@ int __stdcall elibExecuteJavaScriptEx2(uint32_t context, const char* code, int k
         if (!c) return 0;
         bool ok = false;
         Json result = c->browser->CallPage(
-            "Runtime.evaluate", "{\"expression\":" + Quoted(code) + ",\"returnByValue\":true,\"contextId\":" +
-                                    std::to_string(c->contextId) + "}", &ok);
-        if (!ok || !result["exceptionDetails"].IsNull() || result["result"]["type"].text() == "undefined") return 0;
-        const Json& v = result["result"]["value"];
+            "Runtime.evaluate", {{"expression", Utf8(code)}, {"returnByValue", true}, {"contextId", c->contextId}}, &ok);
+        if (!ok || !At(result, {"exceptionDetails"}).is_null() || TextOf(At(result, {"result", "type"})) == "undefined")
+            return 0;
+        const Json& v = At(result, {"result", "value"});
         if (kind == 0) {
-            if (value) *value = static_cast<uint32_t>(static_cast<int32_t>(v.kind() == Json::Kind::Bool ? v.boolean() : v.number()));
+            if (value) *value = static_cast<uint32_t>(v.is_boolean() ? FlagOf(v) : IntegerOf(v));
         } else {
-            std::string text = v.kind() == Json::Kind::String ? v.text() : v.kind() == Json::Kind::Number ? std::to_string(v.number()) : "";
-            if (value) *value = NewReference(std::make_shared<TextValue>(Utf8ToAnsi(text)));
+            std::string text = v.is_string() ? TextOf(v) : v.is_number() ? std::to_string(NumberOf(v)) : "";
+            if (value) *value = NewReference(std::make_shared<TextValue>(lv::Utf8ToSystem(text)));
         }
         return 1;
     })
@@ -541,9 +544,8 @@ void __stdcall elibAuthCallbackContinue(uint32_t callback, const char* user, con
         auto b = c ? c->browser.lock() : nullptr;
         if (!c || c->answered || !b) return;
         c->answered = true;
-        b->SendToPage("Fetch.continueWithAuth", "{\"requestId\":" + JsonQuote(c->requestId) +
-            ",\"authChallengeResponse\":{\"response\":\"ProvideCredentials\",\"username\":" + Quoted(user) +
-            ",\"password\":" + Quoted(password) + "}}");
+        Json response = {{"response", "ProvideCredentials"}, {"username", Utf8(user)}, {"password", Utf8(password)}};
+        b->SendToPage("Fetch.continueWithAuth", {{"requestId", c->requestId}, {"authChallengeResponse", std::move(response)}});
     })
 }
 void __stdcall elibAuthCallbackCancel(uint32_t callback) {
@@ -552,8 +554,8 @@ void __stdcall elibAuthCallbackCancel(uint32_t callback) {
         auto b = c ? c->browser.lock() : nullptr;
         if (!c || c->answered || !b) return;
         c->answered = true;
-        b->SendToPage("Fetch.continueWithAuth", "{\"requestId\":" + JsonQuote(c->requestId) +
-            ",\"authChallengeResponse\":{\"response\":\"CancelAuth\"}}");
+        Json response = {{"response", "CancelAuth"}};
+        b->SendToPage("Fetch.continueWithAuth", {{"requestId", c->requestId}, {"authChallengeResponse", std::move(response)}});
     })
 }
 void __stdcall elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList) {

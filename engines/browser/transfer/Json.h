@@ -1,42 +1,28 @@
 #pragma once
-// The little JSON the DevTools protocol needs: a parsed tree and string escaping.
-#include <map>
-#include <memory>
+// DevTools messages are JSON. What the browser sends is outside input, so it is read
+// only through these accessors: a missing member, an item out of range or a value of
+// another type reads as null, "", 0 or false, and nothing throws.
+#include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lvb {
 
-class Json {
-public:
-    enum class Kind { Null, Bool, Number, String, Array, Object };
+using Json = nlohmann::json;
 
-    static Json Parse(std::string_view text);  // Null on malformed input
+// A discarded value (is_discarded()) when the text is not strict JSON.
+Json ParseJson(std::string_view text);
+// Compact text; bytes that are not UTF-8 inside strings become U+FFFD.
+std::string DumpJson(const Json& value);
 
-    Kind kind() const { return kind_; }
-    bool IsNull() const { return kind_ == Kind::Null; }
-    // Missing members and wrong kinds give Null / 0 / "".
-    const Json& operator[](const char* member) const;
-    const Json& operator[](size_t index) const;
-    size_t size() const { return items_.size(); }
-    double number() const { return kind_ == Kind::Number ? number_ : 0; }
-    int integer() const { return static_cast<int>(number()); }
-    bool boolean() const { return kind_ == Kind::Bool && boolean_; }
-    const std::string& text() const { return text_; }
-    const std::map<std::string, Json>& members() const { return members_; }
-
-private:
-    friend class JsonParser;
-    Kind kind_ = Kind::Null;
-    double number_ = 0;
-    bool boolean_ = false;
-    std::string text_;
-    std::vector<Json> items_;
-    std::map<std::string, Json> members_;
-};
-
-// "text" with JSON escapes, quotes included. Input is UTF-8.
-std::string JsonQuote(std::string_view text);
+// Follows members by name from value; null when any of them is missing.
+const Json& At(const Json& value, std::initializer_list<const char*> members);
+const Json& ItemAt(const Json& array, size_t index);
+std::string TextOf(const Json& value);
+double NumberOf(const Json& value);
+// Numbers outside the int range are clamped to it.
+int IntegerOf(const Json& value);
+bool FlagOf(const Json& value);
 
 }  // namespace lvb

@@ -1,0 +1,208 @@
+// The bridge's file server: address parsing and the answers it gives, on real files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FileServer.h"
+#include "TestSupport.h"
+#include "base/Text.h"
+
+namespace {
+
+using namespace lvb;
+
+TEST(FileServerParsing, PercentDecodingLeavesMalformedEscapesAsWritten) {
+    const struct {
+        const char* text;
+        const char* decoded;
+    } cases[] = {
+        {"plain", "plain"},     {"a%20b", "a b"},   {"%2e%2E", ".."},      {"%41%42", "AB"},
+        {"%zz", "%zz"},         {"%4", "%4"},       {"100%", "100%"},      {"%%41", "%A"},
+        {"%E6%B5%B7", "\xe6\xb5\xb7"},              {"%2f%5C", "/\\"},     {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(PercentDecode(c.text), c.decoded) << c.text;
+}
+
+TEST(FileServerParsing, PathEncodingKeepsOnlyUnreservedCharactersAndSlashes) {
+    EXPECT_EQ(PercentEncodePath("a/b-c_d.e~f"), "a/b-c_d.e~f");
+    EXPECT_EQ(PercentEncodePath("x y#?%"), "x%20y%23%3F%25");
+    EXPECT_EQ(PercentEncodePath("\xe6\xb5\xb7"), "%E6%B5%B7");
+}
+
+TEST(FileServerParsing, RangesOfOneSpanAreReadAndOthersRefused) {
+    const uint64_t kTotal = 1000;
+    const struct {
+        const char* header;
+        uint64_t total;
+        bool ok;
+        uint64_t first, last;
+    } cases[] = {
+        {"bytes=0-99", kTotal, true, 0, 99},
+        {"bytes=900-", kTotal, true, 900, 999},
+        {"bytes=-100", kTotal, true, 900, 999},
+        {"bytes=-5000", kTotal, true, 0, 999},
+        {"bytes=10-5000", kTotal, true, 10, 999},
+        {"bytes=999-999", kTotal, true, 999, 999},
+        {"bytes=0-", 100ull << 20, true, 0, kOpenRangeBytes - 1},
+        {"bytes=1000-", kTotal, false, 0, 0},
+        {"bytes=5-4", kTotal, false, 0, 0},
+        {"bytes=-0", kTotal, false, 0, 0},
+        {"bytes=0-1,5-6", kTotal, false, 0, 0},
+        {"bytes=0-9", 0, false, 0, 0},
+        {"items=0-9", kTotal, false, 0, 0},
+        {"bytes=", kTotal, false, 0, 0},
+        {"", kTotal, false, 0, 0},
+    };
+    for (auto& c : cases) {
+        uint64_t first = 0, last = 0;
+        bool ok = ParseRange(c.header, c.total, first, last);
+        EXPECT_EQ(ok, c.ok) << c.header;
+        if (ok && c.ok) {
+            EXPECT_EQ(first, c.first) << c.header;
+            EXPECT_EQ(last, c.last) << c.header;
+        }
+    }
+}
+
+TEST(FileServerParsing, PathsMapIntoTheFolderOrNowhere) {
+    const std::wstring root = L"C:\\walls\\Sea";
+    const struct {
+        const char* path;
+        const wchar_t* file;  // "" = refused
+    } cases[] = {
+        {"/", L"C:\\walls\\Sea\\index.html"},
+        {"", L"C:\\walls\\Sea\\index.html"},
+        {"/page.html", L"C:\\walls\\Sea\\page.html"},
+        {"/a//b/c.js", L"C:\\walls\\Sea\\a\\b\\c.js"},
+        {"/%E6%B5%B7%20x.png", L"C:\\walls\\Sea\\\x6d77 x.png"},
+        {"/..", L""},
+        {"/a/../b", L""},
+        {"/%2e%2e/secret.txt", L""},
+        {"/..%2fsecret.txt", L""},
+        {"/..%5csecret.txt", L""},
+        {"/a%2f..%2f..%2fsecret.txt", L""},
+        {"/Z:%5cetc%5chostname", L""},
+        {"/file.txt:stream", L""},
+        {"/name.", L""},
+        {"/name%20", L""},
+        {"/a%00b", L""},
+        {"/a%3Fb", L""},
+        {"/a*b", L""},
+        {"/a%22b", L""},
+        {"/%3Cx%3E", L""},
+        {"/a|b", L""},
+    };
+    for (auto& c : cases) EXPECT_EQ(FileForPath(root, c.path), c.file) << c.path;
+}
+
+TEST(FileServerParsing, ContentTypesFollowTheExtensionInAnyCase) {
+    const struct {
+        const wchar_t* name;
+        const char* type;
+    } cases[] = {
+        {L"index.html", "text/html; charset=utf-8"}, {L"INDEX.HTM", "text/html; charset=utf-8"},
+        {L"a.js", "text/javascript"},                {L"a.css", "text/css"},
+        {L"p.JPG", "image/jpeg"},                    {L"v.mp4", "video/mp4"},
+        {L"v.webm", "video/webm"},                   {L"w.wasm", "application/wasm"},
+        {L"noextension", "application/octet-stream"}, {L"a.unknown", "application/octet-stream"},
+    };
+    for (auto& c : cases) EXPECT_STREQ(ContentType(c.name), c.type);
+}
+
+TEST(FileServerParsing, FileAddressesGetOneHostPerFolder) {
+    std::string url;
+    Site site = SiteForFileUrl("file:///C:/My%20Walls/weidong/%E6%B5%B7/index.html", url);
+    EXPECT_EQ(site.root, L"C:\\My Walls\\weidong\\\x6d77");
+    ASSERT_EQ(site.host.size(), std::string("w01234567.lumivane.invalid").size()) << site.host;
+    EXPECT_EQ(site.host.rfind("w", 0), 0u);
+    EXPECT_EQ(url, "https://" + site.host + "/index.html");
+
+    std::string other;
+    EXPECT_EQ(SiteForFileUrl("file:///c:/my%20walls/WEIDONG/%E6%B5%B7/second.html?x=1#top", other).host, site.host)
+        << "the folder's spelling in another case is the same folder";
+    EXPECT_EQ(other, "https://" + site.host + "/second.html?x=1#top");
+    EXPECT_EQ(SiteForFileUrl("file://localhost/C:/My%20Walls/weidong/%E6%B5%B7/index.html", other).root, site.root);
+    EXPECT_NE(SiteForFileUrl("file:///C:/My%20Walls/weidong/Other/index.html", other).host, site.host);
+
+    Site unix = SiteForFileUrl("file:///tmp/walls/page%20one.html", other);
+    EXPECT_EQ(unix.root, L"Z:\\tmp\\walls");
+    EXPECT_EQ(other, "https://" + unix.host + "/page%20one.html");
+}
+
+class FileServerAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lvtest::MakeDirectories(temp_ / "site");
+        ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\index.html", "<p>hello</p>"));
+        ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\data.bin", std::string("0123456789")));
+        ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "secret.txt", "TOP-SECRET"));
+        std::string url;
+        site_ = SiteForFileUrl("file:///" + Slashes(temp_ / "site") + "/index.html", url);
+        base_ = "https://" + site_.host;
+    }
+    static std::string Slashes(std::string path) {
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return path;
+    }
+    static std::string Header(const Answer& answer, const std::string& name) {
+        for (auto& [n, v] : answer.headers)
+            if (n == name) return v;
+        return {};
+    }
+
+    lvtest::TempDirectory temp_;
+    Site site_;
+    std::string base_;
+};
+
+TEST_F(FileServerAnswers, FilesOfTheFolderAreServedWholeOrInRanges) {
+    Answer page = Serve(site_, base_ + "/", Json::object());
+    EXPECT_FALSE(page.refused);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<p>hello</p>");
+    EXPECT_EQ(Header(page, "Content-Type"), "text/html; charset=utf-8");
+
+    Answer range = Serve(site_, base_ + "/data.bin?v=2", Json{{"Range", "bytes=2-5"}});
+    EXPECT_EQ(range.status, 206);
+    EXPECT_EQ(range.body, "2345");
+    EXPECT_EQ(Header(range, "Content-Range"), "bytes 2-5/10");
+    EXPECT_EQ(Header(range, "Accept-Ranges"), "bytes");
+
+    Answer lowerCase = Serve(site_, base_ + "/data.bin", Json{{"range", "bytes=-3"}});
+    EXPECT_EQ(lowerCase.body, "789");
+}
+
+TEST_F(FileServerAnswers, AMissingFileGetsTheNotFoundPage) {
+    Answer missing = Serve(site_, base_ + "/nothing.js", Json::object());
+    EXPECT_FALSE(missing.refused);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_NE(missing.body.find("Not found"), std::string::npos);
+}
+
+TEST_F(FileServerAnswers, NothingOutsideTheFolderOrOnAnotherHostIsServed) {
+    const std::string urls[] = {base_ + "/..%2fsecret.txt", base_ + "/%2e%2e/secret.txt",
+                                "https://other.lumivane.invalid/index.html", "http://" + site_.host + "/index.html"};
+    for (const std::string& url : urls) {
+        Answer answer = Serve(site_, url, Json::object());
+        EXPECT_EQ(answer.body.find("TOP-SECRET"), std::string::npos) << url;
+        EXPECT_TRUE(answer.refused || answer.status == 404) << url;
+    }
+}
+
+TEST_F(FileServerAnswers, AnswersBecomeFetchCommands) {
+    auto [fulfil, params] = FetchCommand("req-1", Serve(site_, base_ + "/data.bin", Json::object()));
+    EXPECT_STREQ(fulfil, "Fetch.fulfillRequest");
+    EXPECT_EQ(TextOf(At(params, {"requestId"})), "req-1");
+    EXPECT_EQ(IntegerOf(At(params, {"responseCode"})), 200);
+    EXPECT_EQ(TextOf(At(params, {"body"})), "MDEyMzQ1Njc4OQ==");
+    EXPECT_TRUE(At(params, {"responseHeaders"}).is_array());
+
+    Answer refused;
+    refused.refused = true;
+    auto [fail, failParams] = FetchCommand("req-2", refused);
+    EXPECT_STREQ(fail, "Fetch.failRequest");
+    EXPECT_EQ(TextOf(At(failParams, {"requestId"})), "req-2");
+}
+
+}  // namespace
