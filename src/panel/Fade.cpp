@@ -16,7 +16,9 @@ void Fade::Start(int from, Direction direction, DWORD stepMs, std::function<void
 
 bool Fade::Advance() {
     if (!running_) return true;
-    const DWORD due = std::max<DWORD>(stepsTaken_ + 1, (GetTickCount() - started_) / stepMs_);
+    // The first tick always takes a step, so a fade that starts at its end still ends.
+    const DWORD due = std::max<DWORD>(1, (GetTickCount() - started_) / stepMs_);
+    if (due <= stepsTaken_) return false;
     const int end = direction_ == kIn ? 255 : 0;
     const int distance = direction_ == kIn ? end - opacity_ : opacity_ - end;
     const DWORD steps = std::min<DWORD>(due - stepsTaken_, static_cast<DWORD>(std::max(1, distance)));

@@ -1,8 +1,8 @@
 #pragma once
 // An opacity that moves by one every few milliseconds towards 0 or 255. The steps
 // follow the clock, not the number of timer ticks, so a fade lasts as long on a slow
-// timer as on a fast one while the window goes on handling its messages; every tick
-// takes at least one step, so a fade that starts at its end still takes one.
+// timer as on a fast one while the window goes on handling its messages; the first
+// tick takes a step in any case, so a fade that starts at its end still takes one.
 #include <windows.h>
 
 #include <functional>
