@@ -87,6 +87,51 @@ void ClickFirstTrayIcon(TrayClick click) {
     PumpMessages(100);
 }
 
+namespace {
+std::string UnixPathOf(const std::string& windowsPath) {
+    auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+    if (!toUnix) return {};
+    std::wstring wide(windowsPath.begin(), windowsPath.end());
+    char* path = toUnix(wide.c_str());
+    if (!path) return {};
+    std::string result = path;
+    HeapFree(GetProcessHeap(), 0, path);
+    return result;
+}
+}  // namespace
+
+int BrowsersUnder(const std::string& runDirectory) {
+    const std::string profile = "--user-data-dir=" + UnixPathOf(runDirectory) + "/UserData/";
+    int count = 0;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    do {
+        if (data.cFileName[0] < '0' || data.cFileName[0] > '9') continue;
+        // /proc files report no size: read them in pieces.
+        std::string cmdline;
+        HANDLE file = CreateFileA((std::string("Z:\\proc\\") + data.cFileName + "\\cmdline").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        char chunk[4096];
+        DWORD read = 0;
+        while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) cmdline.append(chunk, read);
+        CloseHandle(file);
+        if (cmdline.find(profile) != std::string::npos) ++count;
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return count;
+}
+
+void ProgramFixture::StageBrowser() const {
+    const std::string run = runDirectory_.path();
+    MakeDirectories(run + "\\Cef3-Library");
+    CopyFileA((DistDirectory() + "\\Installer32.dll").c_str(), (run + "\\Installer32.dll").c_str(), FALSE);
+    CopyFileA((DistDirectory() + "\\Cef3-Library\\libtransfer.dll").c_str(),
+              (run + "\\Cef3-Library\\libtransfer.dll").c_str(), FALSE);
+}
+
 void WaitUntilPastStartWithWindows() {
     constexpr DWORD kStartWithWindowsMs = 300000 + 5000;
     const DWORD now = GetTickCount();

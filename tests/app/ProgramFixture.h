@@ -27,6 +27,10 @@ POINT FirstTrayIconPoint();
 enum class TrayClick { kLeft, kDouble, kRight };
 void ClickFirstTrayIcon(TrayClick click);
 
+// Browser processes whose profile lies under the run directory (a Windows path); -1
+// when processes cannot be listed.
+int BrowsersUnder(const std::string& runDirectory);
+
 // Starts of the program soon after the system started count as starts with Windows and
 // leave only the notification icon: waits until the system has run longer than that.
 void WaitUntilPastStartWithWindows();
@@ -40,6 +44,8 @@ public:
     // Starts a copy and waits until its panel is shown and has faded in.
     HWND StartAndWaitForPanel(Process** started = nullptr, DWORD timeoutMs = 45000);
     const RunDirectoryFixture& runDirectory() const { return runDirectory_; }
+    // Puts the browser engine beside the program, so start-up starts a browser.
+    void StageBrowser() const;
 
 private:
     RunDirectoryFixture runDirectory_;
