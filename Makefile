@@ -1,5 +1,5 @@
 # The two front doors. Both install what they need on a fresh Debian machine.
-.PHONY: run test build bench clean
+.PHONY: run test build bench dist clean
 
 # WALLPAPER=video or web chooses the sample the program starts with.
 run:
@@ -15,5 +15,10 @@ build:
 bench:
 	bash scripts/bench.sh
 
+# build/Lumivane-<version>-portable.zip and build/Lumivane-<version>-setup.exe.
+dist:
+	bash scripts/dist.sh
+
+# LV_BUILD names another build folder for every script (default build/).
 clean:
-	rm -rf build
+	rm -rf "$${LV_BUILD:-build}"

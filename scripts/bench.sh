@@ -3,11 +3,12 @@
 # ratios measured in the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+export LV_BUILD="${LV_BUILD:-$root/build}"
 bash "$root/scripts/prepare.sh"
-export LV_PREFIX="$root/build/wineprefix-bench"
+export LV_PREFIX="$LV_BUILD/wineprefix-bench"
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
-export LV_BUILD_DIR="$root/build" LUMIVANE_BUILD="$root/build" LUMIVANE_DIST="$root/build/dist" LUMIVANE_SOURCE="$root"
+export LUMIVANE_BUILD="$LV_BUILD" LUMIVANE_DIST="$LV_BUILD/dist" LUMIVANE_SOURCE="$root"
 run_all() {
   xcompmgr >/dev/null 2>&1 &
   local compositor=$!

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ and stages the run directory build/dist/.
+# Configures and builds everything into the build folder (LV_BUILD, default build/) and
+# stages the run directory <build>/dist/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LV_BUILD:-$root/build}"

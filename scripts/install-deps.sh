@@ -7,8 +7,8 @@ packages=(
   wine wine32:i386 wine64
   mingw-w64 g++-mingw-w64-i686-posix
   cmake make googletest nlohmann-json3-dev
-  dpkg-dev nasm meson ninja-build pkgconf zip unzip
-  xvfb xauth xcompmgr x11-utils xdotool imagemagick
+  dpkg-dev nasm meson ninja-build pkgconf zip unzip nsis
+  xvfb xauth xcompmgr x11-utils xdotool imagemagick xserver-xephyr
   locales fonts-wqy-microhei libc-bin
   ffmpeg
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386

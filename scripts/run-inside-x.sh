@@ -1,34 +1,47 @@
 #!/usr/bin/env bash
-# Starts the desktop stand-in and the program on $DISPLAY. With --screenshot it takes a
-# screenshot after a few seconds, saves it to build/shots/ and ends the program.
+# Starts the desktop stand-in and the program on $DISPLAY and takes a screenshot after a
+# few seconds, saved to build/shots/make-run.png.
+#   --screenshot           then ends the program
+#   --until-closed PID     runs until the program or process PID (the X server) ends
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine-env.sh"
-dist="$root/build/dist"
+build="${LV_BUILD:-$root/build}"
+dist="$build/dist"
+mode="${1:-}"
+server="${2:-}"
 xcompmgr >/dev/null 2>&1 &
 compositor=$!
 lv_start_wineserver
-shell_pid=""
 if [ -f "$dist/tools/desktop-shell.exe" ]; then
   wine "$dist/tools/desktop-shell.exe" >/dev/null 2>&1 &
-  shell_pid=$!
   sleep 2
 fi
 wine "$dist/Lumivane.exe" &
 program=$!
-# Ending the Wine server after the screenshot takes the program down; that is expected.
-[ "${1:-}" = "--screenshot" ] && disown "$program"
-if [ "${1:-}" = "--screenshot" ]; then
+
+shot="$build/shots/make-run.png"
+take_screenshot() {
   sleep "${LV_SHOT_DELAY:-12}"
-  mkdir -p "$root/build/shots"
-  shot="$root/build/shots/make-run.png"
-  import -window root "$shot"
-  echo "run: screenshot saved to $shot"
-  lv_stop_wineserver
+  mkdir -p "$build/shots"
+  import -window root "$shot" 2>/dev/null && echo "run: screenshot saved to $shot"
+}
+
+if [ "$mode" = "--screenshot" ]; then
+  # Ending the Wine server after the screenshot takes the program down; that is expected.
+  disown "$program"
+  take_screenshot
 else
-  wait "$program"
-  [ -n "$shell_pid" ] && kill "$shell_pid" 2>/dev/null
-  lv_stop_wineserver
+  take_screenshot &
+  shooter=$!
+  if [ "$mode" = "--until-closed" ] && [ -n "$server" ]; then
+    # Closing the Xephyr window ends the X server; the program goes with the Wine server.
+    while kill -0 "$program" 2>/dev/null && kill -0 "$server" 2>/dev/null; do sleep 1; done
+  else
+    wait "$program"
+  fi
+  kill "$shooter" 2>/dev/null
 fi
+lv_stop_wineserver
 kill "$compositor" 2>/dev/null
 exit 0

@@ -6,7 +6,7 @@ source "$root/scripts/wine-env.sh"
 xcompmgr >/dev/null 2>&1 &
 compositor=$!
 lv_start_wineserver
-cd "$root/build"
+cd "${LV_BUILD:-$root/build}"
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
 rc=$?
 lv_stop_wineserver

@@ -3,11 +3,14 @@
 # fresh prefix inside Xvfb with a compositor.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+export LV_BUILD="${LV_BUILD:-$root/build}"
 bash "$root/scripts/prepare.sh"
+# The package tests install and unpack what make dist leaves.
+bash "$root/scripts/dist.sh" --no-prepare >/dev/null
 
-export LV_PREFIX="$root/build/wineprefix-test"
+export LV_PREFIX="$LV_BUILD/wineprefix-test"
 rm -rf "$LV_PREFIX" "$LV_PREFIX.home"
-mkdir -p "$root/build/shots"
+mkdir -p "$LV_BUILD/shots"
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix

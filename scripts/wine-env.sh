@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Source this: sets up a Wine prefix for Lumivane (code page 936, CJK font, GDI
 # rendering, a null sound device) and exports the environment to run it.
-#   LV_PREFIX   prefix folder (default build/wineprefix)
+#   LV_BUILD    build folder (default build/)
+#   LV_PREFIX   prefix folder (default <build>/wineprefix)
 _lv_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export LV_ROOT="$_lv_root"
-export WINEPREFIX="${LV_PREFIX:-$_lv_root/build/wineprefix}"
+export LV_BUILD="${LV_BUILD:-$_lv_root/build}"
+export WINEPREFIX="${LV_PREFIX:-$LV_BUILD/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
 # winedbg off: a crashing test then fails at once instead of waiting for a debugger.

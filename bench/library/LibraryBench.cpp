@@ -5,18 +5,23 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
+#include "library/PreviewDecoder.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
 #include "toolkit/IconList.h"
+#include "toolkit/ImageDecode.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
@@ -121,27 +126,114 @@ int BenchVideos() {
     return 0;
 }
 
-// Decodes the whole picture, as anything that shows it has to.
-bool DecodeFully(const std::string& bytes) {
-    using namespace Gdiplus;
-    using namespace Gdiplus::DllExports;
-    lv::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
-    if (!memory) return false;
-    std::memcpy(GlobalLock(memory.get()), bytes.data(), bytes.size());
-    GlobalUnlock(memory.get());
-    lv::ComPtr<IStream> stream;
-    CreateStreamOnHGlobal(memory.get(), FALSE, stream.put());
-    GpBitmap* bitmap = nullptr;
-    if (!stream || GdipCreateBitmapFromStream(stream.get(), &bitmap) != Ok) return false;
-    lv::UniqueGpImage image(bitmap);
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(bitmap, &width);
-    GdipGetImageHeight(bitmap, &height);
-    Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    BitmapData data{};
-    if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return false;
-    GdipBitmapUnlockBits(bitmap, &data);
-    return true;
+// Time until a message sent from another thread is answered, measured every 20 ms
+// while `busy` holds; gives the slowest answer.
+class AnswerProbe {
+public:
+    explicit AnswerProbe(HWND window)
+        : window_(window), thread_([this] { Run(); }) {}
+    ~AnswerProbe() { Finish(); }
+    // Answers the probe's last message while it stops.
+    double Finish() {
+        done_ = true;
+        while (!stopped_) lvtest::PumpMessages(5);
+        if (thread_.joinable()) thread_.join();
+        return slowest_;
+    }
+
+private:
+    void Run() {
+        while (!done_) {
+            double ms = Milliseconds([&] {
+                DWORD_PTR result = 0;
+                SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            });
+            slowest_ = std::max(slowest_, ms);
+            if (!done_) Sleep(20);
+        }
+        stopped_ = true;
+    }
+    HWND window_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> stopped_{false};
+    double slowest_ = 0;
+    std::thread thread_;
+};
+
+struct CatalogRun {
+    double answers = 0;   // ms until the panel's thread answers again after the fill began
+    double allShown = 0;  // ms until every picture shows
+    double slowest = 0;   // slowest answer to another thread during the run
+    double privateMb = 0;
+    int items = 0;
+    int pictures = 0;
+};
+
+CatalogRun FillOnce(const std::string& root, lv::PreviewDecoder* decoder) {
+    HWND host = MakeHost();
+    tk::IconList list;
+    tk::Label titleFont, nameFont;
+    tk::ImageList pictures;
+    list.Create(host, "图标列表框EX1", 434, 52, 670, 600);
+    titleFont.Create(host, "标签EX1", 40, 424, 72, 72);
+    titleFont.SetFont(tk::Font::SimSun(12));
+    nameFont.Create(host, "标签EX4", 40, 544, 72, 56);
+    lvtest::PumpMessages();
+
+    CatalogRun run;
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    auto since = [&] {
+        QueryPerformanceCounter(&now);
+        return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
+    AnswerProbe probe(host);
+    QueryPerformanceCounter(&start);
+    lv::FillWebCatalog(list, pictures, titleFont, nameFont, root, decoder);
+    UpdateWindow(list.hwnd());
+    run.answers = since();  // the fill has returned: the thread takes messages again
+    if (decoder) lvtest::WaitUntil([&] { return decoder->Outstanding() == 0; }, 600000, 1);
+    run.allShown = since();
+    lvtest::PumpMessages(100);  // the probe's last message
+    run.slowest = probe.Finish();
+    run.privateMb = PrivateMegabytes();
+    run.items = list.ItemCount();
+    for (int n = 1; n <= list.ItemCount(); ++n) run.pictures += tk::PictureSize(list.ItemPicture(n, 1)).cx > 0;
+    list.onItemsInViewChanged = nullptr;
+    DestroyWindow(host);
+    return run;
+}
+
+const char* const kRunFormat = "%lf %lf %lf %lf %d %d %d";
+
+// One fill in this process; the figures go to resultPath.
+int FillCatalogHere(const std::string& root, const std::string& kind, const std::string& resultPath) {
+    lv::StartGdiPlus();
+    // As on a machine with two processors.
+    if (kind == "pooled-2") SetProcessAffinityMask(GetCurrentProcess(), 3);
+    std::unique_ptr<lv::PreviewDecoder> decoder;
+    if (kind != "in-place") decoder = std::make_unique<lv::PreviewDecoder>();
+    const CatalogRun r = FillOnce(root, decoder.get());
+    char line[256];
+    std::snprintf(line, sizeof line, kRunFormat, r.answers, r.allShown, r.slowest, r.privateMb, r.items, r.pictures,
+                  decoder ? decoder->ThreadCount() : 0);
+    return lvtest::WriteFileBytes(resultPath, line) ? 0 : 1;
+}
+
+CatalogRun FillInChild(const std::string& root, const char* kind, int* threads = nullptr) {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string result = root + "\\..\\catalog-" + kind + ".txt";
+    lvtest::Process child =
+        lvtest::StartProcess("\"" + std::string(self) + "\" catalog-fill \"" + root + "\" " + kind + " \"" + result + "\"");
+    child.Wait(900000);
+    CatalogRun r;
+    int workers = 0;
+    std::sscanf(lvtest::ReadFileBytes(result).c_str(), kRunFormat, &r.answers, &r.allShown, &r.slowest, &r.privateMb,
+                &r.items, &r.pictures, &workers);
+    DeleteFileA(result.c_str());
+    if (threads) *threads = workers;
+    return r;
 }
 
 int BenchCatalog() {
@@ -171,35 +263,43 @@ int BenchCatalog() {
     previews.clear();
     previews.shrink_to_fit();
 
-    HWND host = MakeHost();
-    tk::IconList list;
-    tk::Label titleFont, nameFont;
-    tk::ImageList pictures;
-    list.Create(host, "图标列表框EX1", 434, 52, 670, 600);
-    titleFont.Create(host, "标签EX1", 40, 424, 72, 72);
-    titleFont.SetFont(tk::Font::SimSun(12));
-    nameFont.Create(host, "标签EX4", 40, 544, 72, 56);
-    lvtest::PumpMessages();
-
-    const double before = PrivateMegabytes();
-    const double fill = Milliseconds([&] { lv::FillWebCatalog(list, pictures, titleFont, nameFont, root.path()); });
-    lvtest::PumpMessages();
-    double reported = 0;
-    const double after = PrivateMegabytes(&reported);
-
-    int decoded = 0;
-    const double decode = Milliseconds([&] {
-        for (const std::string& name : lv::ListSubfolders(root.path())) {
-            decoded += DecodeFully(lvtest::ReadFileBytes(root / name + "\\preview.jpg"));
+    const std::string one = lvtest::ReadFileBytes(root / "wall 0000" + "\\preview.jpg");
+    const double turbo = Milliseconds([&] {
+        for (int i = 0; i < 50; ++i) lv::DecodePreview(one, SIZE{150, 150}, true);
+    }) / 50;
+    const double gdiPlus = Milliseconds([&] {
+        for (int i = 0; i < 10; ++i) {
+            tk::Dib dib;
+            tk::DecodeCovering(one, 150, 150, true, dib);
         }
-    });
-    std::printf("web catalog, %d folders, 1920x1080 JPEG previews (%.0f KB on average), one run:\n", kFolders,
-                static_cast<double>(previewBytes) / kFolders / 1024.0);
-    std::printf("  reading + decoding the previews alone: %8.0f ms (%d decoded)\n", decode, decoded);
-    std::printf("  FillWebCatalog (%d items):           %8.0f ms  %.2fx\n", list.ItemCount(), fill, fill / decode);
-    std::printf("  private bytes: %.0f MB before the fill, %.0f MB after   goal <= 150 MB\n", before, after);
-    if (reported > 0) std::printf("  (PrivateUsage counter after: %.0f MB)\n", reported);
-    DestroyWindow(host);
+    }) / 10;
+    // Each fill runs in a process of its own, so neither inherits the other's heap.
+    const CatalogRun inPlace = FillInChild(root.path(), "in-place");
+    int threads = 0, twoThreads = 0;
+    const CatalogRun pooled = FillInChild(root.path(), "pooled", &threads);
+    const CatalogRun twoCores = FillInChild(root.path(), "pooled-2", &twoThreads);
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    std::printf("web catalog, %d folders, 1920x1080 JPEG previews (%.0f KB on average), one run, %lu processors:\n",
+                kFolders, static_cast<double>(previewBytes) / kFolders / 1024.0, system.dwNumberOfProcessors);
+    std::printf("  %-38s %12s %12s %14s %12s %9s\n", "", "answers (ms)", "all shown", "slowest answer", "private MB",
+                "pictures");
+    auto row = [&](const char* name, const CatalogRun& r) {
+        std::printf("  %-38s %12.0f %12.0f %14.0f %12.0f %5d/%d\n", name, r.answers, r.allShown, r.slowest, r.privateMb,
+                    r.pictures, r.items);
+    };
+    row("in place, GDI+ (as before)", inPlace);
+    char name[64];
+    std::snprintf(name, sizeof name, "%d workers, libjpeg-turbo scaled DCT", threads);
+    row(name, pooled);
+    std::snprintf(name, sizeof name, "%d workers, on 2 processors", twoThreads);
+    row(name, twoCores);
+    std::printf("  ratios to in place, on 2 processors: answers %.3fx, all shown %.2fx, private %.2fx\n",
+                twoCores.answers / inPlace.answers, twoCores.allShown / inPlace.allShown,
+                twoCores.privateMb / inPlace.privateMb);
+    std::printf("  one preview on one thread: libjpeg-turbo %.1f ms, GDI+ %.1f ms (%.2fx)\n", turbo, gdiPlus,
+                turbo / gdiPlus);
+    std::printf("  goals: answers <= 1000 ms, all shown <= 3000 ms on 2 processors, private <= 100 MB\n");
     return 0;
 }
 
@@ -209,6 +309,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "videos") return BenchVideos();
     if (mode == "catalog") return BenchCatalog();
+    if (mode == "catalog-fill" && argc > 4) return FillCatalogHere(argv[2], argv[3], argv[4]);
     std::printf("usage: bench_library_lists videos|catalog\n");
     return 2;
 }

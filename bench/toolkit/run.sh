@@ -2,7 +2,7 @@
 # Inside scripts/bench.sh's environment (Wine prefix, X display): the icon-list fill
 # against decoding the same JPEGs alone. Optional argument: the number of items.
 set -euo pipefail
-build="${LV_BUILD_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
+build="${LV_BUILD:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 data="$build/bench/toolkit-jpegs"
 if [ ! -f "$data/p050.jpg" ]; then
   mkdir -p "$data"

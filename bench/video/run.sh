@@ -5,7 +5,7 @@
 # same clip; the working set while playing; CPU while paused.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build"
+build="${LV_BUILD:-$root/build}"
 play_seconds=20
 pause_seconds=5
 clip="$build/bench/video/clip-1080p.mp4"
@@ -68,7 +68,6 @@ wait_for PLAYED;   t1=\$(date +%s.%N); c1=\$(cpu)
 wait_for PAUSED;   t2=\$(date +%s.%N); c2=\$(cpu)
 wait_for DONE;     t3=\$(date +%s.%N); c3=\$(cpu)
 wait \$bench || true
-wine "$build/bench/video/bench_video_convert.exe" > "$build/bench/video/convert.log" 2>/dev/null || true
 lv_stop_wineserver
 echo "\$t0 \$c0 \$t1 \$c1 \$t2 \$c2 \$t3 \$c3" > "$build/bench/video/samples.txt"
 EOF2
@@ -113,4 +112,3 @@ print(f"paused: {paused:.3f} CPU s per s ({t3 - t2:.1f} s)")
 print(f"busiest threads playing (exe/thread CPU s per s): {busiest(playing, t1 - t0)}")
 print(f"busiest threads paused: {busiest(idle, t3 - t2)}")
 PY
-cat "$build/bench/video/convert.log"

@@ -64,10 +64,7 @@ int __stdcall APlayer_Destroy(int h) {
         std::lock_guard<std::mutex> guard(g_lock);
         Instances().erase(instance);
     }
-    try {
-        delete instance;
-    } catch (...) {
-    }
+    delete instance;
     return 1;
 }
 

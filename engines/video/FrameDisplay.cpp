@@ -1,8 +1,13 @@
 #include "FrameDisplay.h"
 
+#include <windowsx.h>
+
+#include <utility>
+
 #include "base/Bitmap.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/Window.h"
 
 namespace lv::video {
@@ -35,7 +40,14 @@ bool FrameDisplay::Create(HWND parent, int x, int y, int width, int height) {
     lv::RegisterWindowClassOnce(kClassName, Procedure, 0);
     DWORD style = parent ? WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS : WS_POPUP | WS_VISIBLE;
     window_ = CreateWindowExA(0, kClassName, "", style, x, y, width, height, parent, nullptr, module, this);
-    return window_ != nullptr;
+    if (!window_) {
+        LV_LOG_LAST_ERROR("CreateWindowEx of the video display");
+        return false;
+    }
+    RECT client{};
+    GetClientRect(window_, &client);
+    OnSize(client.right, client.bottom);
+    return true;
 }
 
 LRESULT CALLBACK FrameDisplay::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -46,6 +58,9 @@ LRESULT CALLBACK FrameDisplay::Procedure(HWND window, UINT message, WPARAM wPara
     auto* self = reinterpret_cast<FrameDisplay*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     switch (message) {
     case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+        if (self) self->OnSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
     case WM_PAINT:
         if (self) {
             self->OnPaint();
@@ -57,109 +72,70 @@ LRESULT CALLBACK FrameDisplay::Procedure(HWND window, UINT message, WPARAM wPara
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-RECT FrameDisplay::FitRect(int clientWidth, int clientHeight, int videoWidth, int videoHeight) {
-    RECT fit{0, 0, clientWidth, clientHeight};
-    if (videoWidth <= 0 || videoHeight <= 0 || clientWidth <= 0 || clientHeight <= 0) return fit;
-    int64_t widthAtFullHeight = static_cast<int64_t>(clientHeight) * videoWidth / videoHeight;
-    if (widthAtFullHeight <= clientWidth) {
-        int width = static_cast<int>(widthAtFullHeight);
-        fit.left = (clientWidth - width) / 2;
-        fit.right = fit.left + width;
-    } else {
-        int height = static_cast<int>(static_cast<int64_t>(clientWidth) * videoHeight / videoWidth);
-        fit.top = (clientHeight - height) / 2;
-        fit.bottom = fit.top + height;
-    }
-    return fit;
+void FrameDisplay::OnSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
 }
 
-bool FrameDisplay::Present(const FrameFormat& format, const uint8_t* data, size_t size) {
-    if (!window_ || format.width <= 0 || format.height <= 0) return false;
-    RECT client{};
-    GetClientRect(window_, &client);
-    std::lock_guard<std::mutex> guard(lock_);
-    RECT picture = FitRect(client.right, client.bottom, format.width, format.height);
-    int width = picture.right - picture.left;
-    int height = picture.bottom - picture.top;
-    if (width <= 0 || height <= 0) return false;
-    size_t needed = 0;
-    if (format.layout == PixelLayout::Bgra32) {
-        needed = static_cast<size_t>(format.stride) * format.height;
-    } else {
-        int chromaStride = format.chromaStride;
-        needed = static_cast<size_t>(format.stride) * format.height +
-                 2 * static_cast<size_t>(chromaStride) * ((format.height + 1) / 2);
-    }
-    if (size < needed) return false;
+SIZE FrameDisplay::ClientSize() const { return SIZE{clientWidth_.load(), clientHeight_.load()}; }
 
-    bool geometryChanged = !EqualRect(&picture, &picture_) || !EqualRect(&client, &drawnClient_);
-    picture_ = picture;
-    pixels_.resize(static_cast<size_t>(width) * height * 4);
-    if (format.layout == PixelLayout::Bgra32) {
-        ScaleBgra(data, format.stride, format.width, format.height, format.bottomUp, pixels_.data(), width * 4,
-                  width, height);
-    } else {
-        if (!scaler_.Matches(format.width, format.height, width, height)) {
-            scaler_.Configure(format.width, format.height, width, height,
-                              format.height >= 720 ? YuvMatrix::Bt709 : YuvMatrix::Bt601);
-        }
-        int chromaStride = format.chromaStride;
-        const uint8_t* first = data + static_cast<size_t>(format.stride) * format.height;
-        const uint8_t* second = first + static_cast<size_t>(chromaStride) * ((format.height + 1) / 2);
-        PlanarFrame frame;
-        frame.y = data;
-        frame.yStride = format.stride;
-        frame.chromaStride = chromaStride;
-        frame.u = format.layout == PixelLayout::I420 ? first : second;
-        frame.v = format.layout == PixelLayout::I420 ? second : first;
-        frame.width = format.width;
-        frame.height = format.height;
-        scaler_.Convert(frame, pixels_.data(), width * 4);
-    }
-    hasFrame_ = true;
+void FrameDisplay::SetScaling(Scaling scaling) {
+    scaling_ = scaling;
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+bool FrameDisplay::Show(Picture& picture) {
+    if (!window_) return false;
+    SIZE client = ClientSize();
+    if (picture.client.cx != client.cx || picture.client.cy != client.cy || picture.pixels.empty()) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    std::swap(shown_, picture);
+    hasPicture_ = true;
+    bool placementChanged = !EqualRect(&shown_.placement, &lastPlacement_);
+    lastPlacement_ = shown_.placement;
     UniqueReleaseDc dc(window_);
     if (!dc) return true;
     PrepareForeignParentDc(window_, dc.get());
-    drawnClient_ = client;
-    DrawLocked(dc.get(), geometryChanged);
+    RECT whole{0, 0, client.cx, client.cy};
+    DrawLocked(dc.get(), whole, placementChanged);
     return true;
 }
 
-void FrameDisplay::DrawLocked(HDC dc, bool withBorders) {
-    RECT client = drawnClient_;
-    if (!hasFrame_) {
+bool FrameDisplay::Present(const SourcePicture& source) {
+    if (!converter_.Convert(source, ClientSize(), scaling(), &converted_)) return false;
+    return Show(converted_);
+}
+
+void FrameDisplay::DrawLocked(HDC dc, const RECT& client, bool withBorders) {
+    if (!hasPicture_) {
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return;
     }
-    if (withBorders) FillBlackOutside(dc, client, picture_);
-    int width = picture_.right - picture_.left;
-    int height = picture_.bottom - picture_.top;
-    BITMAPINFO info = lv::TopDownBitmapInfo(width, height);
+    const RECT& place = shown_.placement;
+    if (withBorders) FillBlackOutside(dc, client, place);
+    BITMAPINFO info = lv::TopDownBitmapInfo(shown_.width, shown_.height);
     // 1:1 copy; the scaling is already done.
-    SetDIBitsToDevice(dc, picture_.left, picture_.top, width, height, 0, 0, 0, height, pixels_.data(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, place.left, place.top, shown_.width, shown_.height, 0, 0, 0, shown_.height,
+                      shown_.pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 void FrameDisplay::OnPaint() {
     PaintScope paint(window_);
     PrepareForeignParentDc(window_, paint.dc());
+    RECT client{};
+    GetClientRect(window_, &client);
     std::lock_guard<std::mutex> guard(lock_);
-    GetClientRect(window_, &drawnClient_);
-    if (hasFrame_) {
-        RECT fit = FitRect(drawnClient_.right, drawnClient_.bottom, picture_.right - picture_.left,
-                           picture_.bottom - picture_.top);
-        if (!EqualRect(&fit, &picture_)) hasFrame_ = false;  // resized: wait for the next frame
-    }
-    DrawLocked(paint.dc(), true);
+    // Resized since the picture was made: black until the next one.
+    if (hasPicture_ && (shown_.client.cx != client.right || shown_.client.cy != client.bottom)) hasPicture_ = false;
+    DrawLocked(paint.dc(), client, true);
 }
 
 void FrameDisplay::Clear() {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        hasFrame_ = false;
-        pixels_.clear();
-        pixels_.shrink_to_fit();
-        SetRectEmpty(&picture_);
+        hasPicture_ = false;
+        shown_ = Picture{};
+        SetRectEmpty(&lastPlacement_);
     }
     if (window_) InvalidateRect(window_, nullptr, FALSE);
 }

@@ -1,27 +1,16 @@
 #pragma once
 // The engine's display window: a child filling a rectangle of the caller's window. It
-// shows the newest frame fitted to the window (aspect ratio kept, black around it).
-// Frames arrive on the media thread and are drawn there; WM_PAINT redraws the last one.
+// copies the newest picture 1:1 (already converted and scaled to the window, see
+// PictureConverter) and paints black around it; WM_PAINT redraws the last one.
+// Pictures arrive on a media thread and are drawn there.
 #include <windows.h>
 
-#include <cstdint>
+#include <atomic>
 #include <mutex>
-#include <vector>
 
-#include "FrameConvert.h"
+#include "PictureConverter.h"
 
 namespace lv::video {
-
-enum class PixelLayout { I420, YV12, Bgra32 };
-
-struct FrameFormat {
-    PixelLayout layout = PixelLayout::I420;
-    int width = 0;
-    int height = 0;
-    int stride = 0;        // bytes per row of the first plane
-    int chromaStride = 0;  // bytes per row of each chroma plane
-    bool bottomUp = false; // RGB DIBs with positive height
-};
 
 class FrameDisplay {
 public:
@@ -33,25 +22,35 @@ public:
     bool Create(HWND parent, int x, int y, int width, int height);
     HWND window() const { return window_; }
 
-    // Media thread: converts, scales and draws one frame. False when the data is short.
-    bool Present(const FrameFormat& format, const uint8_t* data, size_t size);
-    // Forgets the last frame and paints the window black.
+    // Any thread: the size pictures are made for now, and how they fit it.
+    SIZE ClientSize() const;
+    Scaling scaling() const { return scaling_.load(); }
+    void SetScaling(Scaling scaling);
+
+    // Media thread: shows the picture and hands back the buffer it replaces, for reuse.
+    // A picture made for another client size is not shown (false).
+    bool Show(Picture& picture);
+    // Media thread: converts a frame with the display's own converter, then shows it.
+    bool Present(const SourcePicture& source);
+    // Forgets the last picture and paints the window black.
     void Clear();
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
-    // Fitted picture rectangle inside the client area.
-    static RECT FitRect(int clientWidth, int clientHeight, int videoWidth, int videoHeight);
-    void DrawLocked(HDC dc, bool withBorders);
+    void OnSize(int width, int height);
+    void DrawLocked(HDC dc, const RECT& client, bool withBorders);
 
     HWND window_ = nullptr;
+    std::atomic<LONG> clientWidth_{0};
+    std::atomic<LONG> clientHeight_{0};
+    std::atomic<Scaling> scaling_{Scaling::Fill};
     std::mutex lock_;
-    FrameScaler scaler_;
-    std::vector<uint8_t> pixels_;  // BGRA of the fitted rectangle, top-down
-    RECT picture_{};
-    RECT drawnClient_{};
-    bool hasFrame_ = false;
+    Picture shown_;
+    bool hasPicture_ = false;
+    RECT lastPlacement_{};
+    PictureConverter converter_;  // Present only
+    Picture converted_;
 };
 
 }  // namespace lv::video

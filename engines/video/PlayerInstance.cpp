@@ -74,6 +74,7 @@ ComPtr<I> QueryGraph(IGraphBuilder* graph, REFIID iid) {
 
 PlayerInstance::PlayerInstance(const Callbacks& callbacks) : callbacks_(callbacks) {
     config_[APLAYER_OPTION_LOOP] = "1";
+    config_[APLAYER_OPTION_SCALING] = APLAYER_SCALING_FILL;
     config_[APLAYER_OPTION_GROUP_AVAILABLE] = "0";
     config_[APLAYER_OPTION_GROUP_ENABLED] = "0";
 }
@@ -248,7 +249,12 @@ void PlayerInstance::ApplyVolume() {
 
 int PlayerInstance::SetConfig(int option, const char* value) {
     if (option == APLAYER_OPTION_GROUP_AVAILABLE) return 0;  // read-only
-    config_[option] = value ? value : "";
+    std::string text = value ? value : "";
+    if (option == APLAYER_OPTION_SCALING) {
+        if (text != APLAYER_SCALING_FILL && text != APLAYER_SCALING_FIT) return 0;
+        display_.SetScaling(text == APLAYER_SCALING_FIT ? Scaling::Fit : Scaling::Fill);
+    }
+    config_[option] = text;
     return 1;
 }
 

@@ -122,6 +122,31 @@ FrameFormat WithStrides(FrameFormat format, long length) {
     return format;
 }
 
+// The sample's planes as the converter takes them; false when the buffer is short.
+bool DescribeSample(const FrameFormat& format, const BYTE* data, size_t length, SourcePicture* picture) {
+    picture->width = format.width;
+    picture->height = format.height;
+    if (format.layout == PixelLayout::Bgra32) {
+        if (length < static_cast<size_t>(format.stride) * format.height) return false;
+        picture->format = AV_PIX_FMT_BGR0;
+        picture->planes[0] = format.bottomUp ? data + static_cast<size_t>(format.stride) * (format.height - 1) : data;
+        picture->strides[0] = format.bottomUp ? -format.stride : format.stride;
+        return true;
+    }
+    size_t lumaBytes = static_cast<size_t>(format.stride) * format.height;
+    size_t chromaBytes = static_cast<size_t>(format.chromaStride) * ((format.height + 1) / 2);
+    if (length < lumaBytes + 2 * chromaBytes) return false;
+    const BYTE* first = data + lumaBytes;
+    const BYTE* second = first + chromaBytes;
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->planes[0] = data;
+    picture->planes[1] = format.layout == PixelLayout::I420 ? first : second;
+    picture->planes[2] = format.layout == PixelLayout::I420 ? second : first;
+    picture->strides[0] = format.stride;
+    picture->strides[1] = picture->strides[2] = format.chromaStride;
+    return true;
+}
+
 }  // namespace
 
 void FreeMediaTypeContents(AM_MEDIA_TYPE& type) {
@@ -351,8 +376,10 @@ void VideoRenderer::Detach() {
 }
 
 bool VideoRenderer::PresentToDisplay(const FrameFormat& format, const BYTE* data, size_t length) {
+    SourcePicture picture;
+    if (!DescribeSample(format, data, length, &picture)) return false;
     std::lock_guard<std::mutex> guard(displayLock_);
-    return display_ && display_->Present(format, data, length);
+    return display_ && display_->Present(picture);
 }
 
 HRESULT VideoRenderer::Deliver(IMediaSample* sample) {

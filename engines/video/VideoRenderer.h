@@ -13,6 +13,18 @@
 
 namespace lv::video {
 
+enum class PixelLayout { I420, YV12, Bgra32 };
+
+// What the connected decoder delivers.
+struct FrameFormat {
+    PixelLayout layout = PixelLayout::I420;
+    int width = 0;
+    int height = 0;
+    int stride = 0;        // bytes per row of the first plane
+    int chromaStride = 0;  // bytes per row of each chroma plane
+    bool bottomUp = false; // RGB DIBs with positive height
+};
+
 class VideoRenderer;
 
 class RendererInputPin final : public IPin, public IMemInputPin {

@@ -2,22 +2,30 @@
 
 #include "app/MainWindow.h"
 #include "base/GdiPlus.h"
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
 #include "web/BrowserObjects.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
 Application g_app;
 bool g_cleanedUp = false;
+
+void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
+void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
+    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting});
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
+    g_app.previewDecoder = std::make_unique<PreviewDecoder>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
     g_app.secondMemoryImage = std::make_unique<MemoryImage>();
     g_app.browserEvents = std::make_unique<BrowserEvents>();
@@ -34,6 +42,7 @@ void ShutdownCleanup() {
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
     g_app.catalogRoot.clear();
+    g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/MemoryImage.h"
+#include "library/PreviewDecoder.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
@@ -27,6 +28,8 @@ struct Application {
     std::unique_ptr<toolkit::PopupMenu> skinMenu;
     std::unique_ptr<GradientColour> gradientColour;
     std::unique_ptr<toolkit::ImageList> panelImageList;
+    // Decodes the web catalog's previews into panelImageList; stopped before it goes.
+    std::unique_ptr<PreviewDecoder> previewDecoder;
     std::unique_ptr<MemoryImage> firstMemoryImage;
     std::unique_ptr<MemoryImage> secondMemoryImage;
     std::unique_ptr<BrowserEvents> browserEvents;

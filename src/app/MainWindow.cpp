@@ -63,7 +63,10 @@ bool MainWindow::Create() {
     HWND window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption,
                                   WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
                                   kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
-    if (!window) return false;
+    if (!window) {
+        LV_LOG_LAST_ERROR("CreateWindowEx MainWindow");
+        return false;
+    }
     // Minimised, the panel hides itself at once and only the notification icon is left.
     ShowWindow(window, startMinimised_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(window);
@@ -118,7 +121,8 @@ LRESULT MainWindow::OnCreate() {
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");
     FillVideoList(videoList_, RunDirectory());
-    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot);
+    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot,
+                   App().previewDecoder.get());
     if (!last.empty()) RestoreLastWallpaper(last);
     startMinimised_ = g_tickCount() < kStartedWithWindowsMs;
     return 0;

@@ -3,6 +3,8 @@
 // without its engines: when the DLL or the function is missing it says which, then ends.
 #include <windows.h>
 
+#include <atomic>
+
 namespace lv {
 
 // Shows "<dll>: <function>" in a run-time error box and ends the process (exit code 1).
@@ -12,6 +14,12 @@ namespace lv {
 // path from their own folder), else run directory + "\" + dll by full path, never
 // through the DLL search path. Returns null when neither works.
 HMODULE FindEngineModule(const char* dll);
+
+// Looks the function up (FindEngineModule, then by name); ends the program as above
+// when it is missing. Every LazyFunction calls it once, at its first call.
+FARPROC BindEngineFunction(const char* dll, const char* function);
+// How many times BindEngineFunction has run in this process.
+long EngineFunctionLookups();
 
 template <typename Signature>
 class LazyFunction;
@@ -24,20 +32,20 @@ public:
 
     R operator()(Args... args) { return Resolve()(args...); }
 
+    // Engine threads may make the first call too: two racing binds find the same address.
     Pointer Resolve() {
-        if (!fn_) {
-            HMODULE module = FindEngineModule(dll_);
-            FARPROC address = module ? ::GetProcAddress(module, name_) : nullptr;
-            if (!address) FailMissingEngineFunction(dll_, name_);
-            fn_ = reinterpret_cast<Pointer>(address);
+        Pointer fn = fn_.load(std::memory_order_acquire);
+        if (!fn) {
+            fn = reinterpret_cast<Pointer>(BindEngineFunction(dll_, name_));
+            fn_.store(fn, std::memory_order_release);
         }
-        return fn_;
+        return fn;
     }
 
 private:
     const char* dll_;
     const char* name_;
-    Pointer fn_ = nullptr;
+    std::atomic<Pointer> fn_{nullptr};
 };
 
 }  // namespace lv

@@ -2,7 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cwctype>
 #include <mutex>
+
+#include "Text.h"
 
 namespace lv::log {
 namespace {
@@ -75,6 +78,16 @@ void AppendLine(const std::wstring& path, const std::string& line) {
     }
 }
 
+// The longest prefix of at most limit bytes that ends on a whole GBK character.
+size_t CutAtCharacter(const std::string& text, size_t limit) {
+    size_t end = 0;
+    for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+        if (i + GbkCharLength(text, i) > limit) break;
+        end = i + GbkCharLength(text, i);
+    }
+    return end;
+}
+
 std::string FormatLine(Level level, const char* place, const char* function,
                        const char* format, va_list args, const std::string& suffix) {
     SYSTEMTIME now;
@@ -88,7 +101,7 @@ std::string FormatLine(Level level, const char* place, const char* function,
     std::string line = head;
     line += body;
     line += suffix;
-    if (line.size() > kMaxLineBytes - 2) line.resize(kMaxLineBytes - 2);
+    if (line.size() > kMaxLineBytes - 2) line.resize(CutAtCharacter(line, kMaxLineBytes - 2));
     // A message must never break the one-event-a-line shape.
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';

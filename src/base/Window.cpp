@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include "Log.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace lv {
@@ -19,7 +21,9 @@ ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT styl
     wc.hbrBackground = background;
     wc.hIcon = icon;
     wc.lpszClassName = className;
-    return RegisterClassExA(&wc);
+    ATOM atom = RegisterClassExA(&wc);
+    if (!atom) LV_LOG_LAST_ERROR("RegisterClassEx %s", className);
+    return atom;
 }
 
 }  // namespace lv

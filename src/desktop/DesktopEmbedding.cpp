@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "base/Log.h"
+#include "desktop/ShellShim.h"
+
 namespace lv {
 namespace {
 
-constexpr UINT kSplitDesktopMessage = 0x052C;
-constexpr UINT kShellAnswerTimeoutMs = 1000;
 constexpr int kClassNameBuffer = 50;
 
 BOOL CALLBACK AppendTopLevelWindow(HWND window, LPARAM listPointer) {
@@ -58,7 +59,9 @@ HWND IconViewBeside(HWND window) {
 }
 
 void ReparentBehindDesktopIcons(HWND host, HWND progman) {
-    SetParent(host, progman);
+    // GetLastError is not to be trusted after SetParent under Wine: the result is.
+    if (!SetParent(host, progman))
+        LV_LOG_ERROR("the wallpaper host could not be placed in Progman %p", static_cast<void*>(progman));
     // Re-parenting puts the host on top of its new siblings; on a shell that keeps the
     // icon view directly under Progman that would cover the icons.
     if (HWND iconView = IconViewBeside(host)) {
@@ -68,7 +71,9 @@ void ReparentBehindDesktopIcons(HWND host, HWND progman) {
 
 HWND EmbedBehindDesktopIcons(HWND host) {
     HWND progman = FindTopLevelWindow("Progman", "Program Manager");
-    SendMessageTimeoutA(progman, kSplitDesktopMessage, 0, 0, SMTO_NORMAL, kShellAnswerTimeoutMs, nullptr);
+    if (!progman) LV_LOG_WARN("no \"Progman\" window: the wallpaper cannot go behind the desktop icons");
+    else if (!SendMessageTimeoutA(progman, kSplitDesktopMessage, 0, 0, SMTO_NORMAL, kShellAnswerTimeoutMs, nullptr))
+        LV_LOG_WARN("Progman did not answer 0x052C within %u ms", kShellAnswerTimeoutMs);
     ReparentBehindDesktopIcons(host, progman);
 
     TopLevelWindowList windows;

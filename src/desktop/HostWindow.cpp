@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "base/ForeignParent.h"
 #include "base/Handles.h"
-#include "base/Window.h"
 #include "base/Log.h"
+#include "base/Window.h"
+#include "base/WineShim.h"
 #include "desktop/DesktopEmbedding.h"
 
 namespace lv {
@@ -32,10 +32,12 @@ public:
 
     bool Create(HWND host, const char* name, const RECT& designRect) {
         RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
-        return CreateWindowExA(0, kClassName, name, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                               designRect.left, designRect.top, designRect.right - designRect.left,
-                               designRect.bottom - designRect.top, host, nullptr, GetModuleHandleA(nullptr),
-                               this) != nullptr;
+        if (CreateWindowExA(0, kClassName, name, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                            designRect.left, designRect.top, designRect.right - designRect.left,
+                            designRect.bottom - designRect.top, host, nullptr, GetModuleHandleA(nullptr), this))
+            return true;
+        LV_LOG_LAST_ERROR("CreateWindowEx surface %s", name);
+        return false;
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -72,8 +74,11 @@ std::unique_ptr<HostWindow> g_hostWindow;
 bool HostWindow::Create(HWND owner) {
     RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
     // Created hidden: re-parenting a visible screen-sized popup stalls under Wine.
-    return CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kDesignHostSize.cx,
-                           kDesignHostSize.cy, owner, nullptr, GetModuleHandleA(nullptr), this) != nullptr;
+    if (CreateWindowExA(0, kClassName, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kDesignHostSize.cx,
+                        kDesignHostSize.cy, owner, nullptr, GetModuleHandleA(nullptr), this))
+        return true;
+    LV_LOG_LAST_ERROR("CreateWindowEx HostWindow");
+    return false;
 }
 
 LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

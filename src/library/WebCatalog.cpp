@@ -5,6 +5,7 @@
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "base/FileBytes.h"
+#include "library/PreviewDecoder.h"
 #include "library/TextExtract.h"
 #include "toolkit/IconList.h"
 #include "toolkit/ImageList.h"
@@ -44,17 +45,14 @@ bool IsPreviewNameInsideFolder(std::string_view name) {
     return true;
 }
 
-namespace {
-
-std::string ReadPreview(const std::string& path) {
-    std::optional<std::string> bytes = ReadFilePrefix(path, kPreviewReadLimit + 1);
+std::string ReadPreview(const std::string& folder, const std::string& path) {
+    if (path.empty()) return {};
+    std::optional<std::string> bytes = ReadFilePrefixInside(folder, path, kPreviewReadLimit + 1);
     if (!bytes || bytes->size() > kPreviewReadLimit) return {};
     return std::move(*bytes);
 }
 
-}  // namespace
-
-WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName) {
+WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName, bool readPreview) {
     WebWallpaper wallpaper;
     wallpaper.folderName = folderName;
     const std::string folder = std::string(catalogRoot) + "\\" + std::string(folderName) + "\\";
@@ -64,11 +62,13 @@ WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view fol
         const std::string project = Utf8ToAnsi(ReadFilePrefix(projectPath, kProjectReadLimit).value_or(""));
         wallpaper.title = ExtractBetween(project, kTitleMarker, kValueEndMarker);
         const std::string previewName = ExtractBetween(project, kPreviewMarker, kValueEndMarker);
-        if (IsPreviewNameInsideFolder(previewName)) wallpaper.previewBytes = ReadPreview(folder + previewName);
+        if (IsPreviewNameInsideFolder(previewName)) wallpaper.previewPath = folder + previewName;
     } else {
         wallpaper.title = folderName;
-        wallpaper.previewBytes = ReadPreview(folder + "preview.jpg");
+        wallpaper.previewPath = folder + "preview.jpg";
     }
+    wallpaper.folderPath = folder;
+    if (readPreview) wallpaper.previewBytes = ReadPreview(folder, wallpaper.previewPath);
     return wallpaper;
 }
 
@@ -93,19 +93,40 @@ int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
     return toolkit::PictureSize(picture).cx > 0 ? picture : 0;
 }
 
+// Hands the decoder's results to the list and orders its queue by what the list shows.
+void ConnectDecoder(PreviewDecoder& decoder, toolkit::IconList& webList, toolkit::ImageList& pictures) {
+    decoder.SetPictureBox(pictures.DevicePictureSizeLimit(), pictures.cropsToBox());
+    decoder.onDecoded = [&webList, &pictures](PreviewDecoder::Decoded& decoded) {
+        const bool shows = static_cast<bool>(decoded.dib);
+        pictures.SetPicture(decoded.pictureIndex, std::move(decoded.dib));
+        webList.SetItemPicture(decoded.item, 1, shows ? pictures.PictureAt(decoded.pictureIndex) : 0, true);
+    };
+    webList.onItemsInViewChanged = [&decoder](int first, int last) { decoder.PutFirst(first, last); };
+}
+
 }  // namespace
 
 void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
-                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot) {
+                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot, PreviewDecoder* decoder) {
     LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
     // Previews are kept only as large as their cell, and only the part the cell shows.
     pictures.SetPictureSizeLimit(kPictureSide, kPictureSide, true);
+    if (decoder) ConnectDecoder(*decoder, webList, pictures);
     for (const std::string& folderName : ListSubfolders(catalogRoot)) {
         const int item = webList.AddItem();
-        const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName);
+        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName, decoder == nullptr);
         webList.SetItemText(item, 2, wallpaper.title, true);
-        webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
+        if (!decoder) {
+            webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
+        } else if (const int index = pictures.AddPending(); !wallpaper.previewPath.empty()) {
+            decoder->Add(item, index, std::move(wallpaper.folderPath), std::move(wallpaper.previewPath));
+        }
         webList.SetItemText(item, 3, folderName, true);
+    }
+    if (decoder) {
+        const auto [first, last] = webList.ItemsInView();
+        decoder->PutFirst(first, last);
+        decoder->Start();
     }
     webList.Refresh();
 }

@@ -27,21 +27,32 @@ constexpr char kValueEndMarker[] = "\"";
 // '.' are left out.
 std::vector<std::string> ListSubfolders(std::string_view folder);
 
+class PreviewDecoder;
+
 struct WebWallpaper {
     std::string folderName;    // the item's key, exactly as listed
     std::string title;         // the shown text
+    std::string folderPath;    // the wallpaper's folder, with a trailing backslash
+    std::string previewPath;   // the picture file; empty when the folder names none it may read
     std::string previewBytes;  // the picture file's bytes; empty or not an image gives no picture
 };
 
-// Reads one wallpaper folder of the catalog root the way the catalog shows it.
-WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName);
+// Reads one wallpaper folder of the catalog root the way the catalog shows it: the title
+// and the preview's path, and with readPreview also the preview's bytes.
+WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName, bool readPreview = true);
+// The bytes of a preview file; empty when it is missing, unreadable, over the limit, or
+// reached through a link that leads out of the wallpaper's folder (the browser engine
+// serves nothing from outside it either).
+std::string ReadPreview(const std::string& folder, const std::string& path);
 
 // Lays out the icon list "图标列表框EX1" and adds one item per wallpaper folder: the
 // preview picture (column 1, added to the image list), the title (2) and the folder name
 // (3, never shown). The two labels only hold the fonts of the title and of the name.
-// Items already there stay.
+// Items already there stay. With a decoder the pictures are decoded on its threads and
+// each item shows its picture when it is ready; without one, here and now.
 void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
-                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot);
+                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot,
+                    PreviewDecoder* decoder = nullptr);
 
 // True when a preview name from project.json stays inside the wallpaper's folder.
 bool IsPreviewNameInsideFolder(std::string_view previewName);

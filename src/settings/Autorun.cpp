@@ -3,6 +3,7 @@
 #include <shobjidl.h>
 
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
 
@@ -21,12 +22,20 @@ void NotifyShell(const std::string& path, LONG event) {
 bool SaveShellLink(const char* target, const std::string& linkPath) {
     ComApartment apartment;  // harmless when the thread already has one
     ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void());
+    if (FAILED(hr)) {
+        LV_LOG_HRESULT(hr, "CoCreateInstance ShellLink");
         return false;
+    }
     link->SetPath(target);
     ComPtr<IPersistFile> file = link.query<IPersistFile>();
-    if (!file) return false;
-    return SUCCEEDED(file->Save(GbkToWide(linkPath).c_str(), TRUE));
+    if (!file) {
+        LV_LOG_ERROR("the shell link has no IPersistFile");
+        return false;
+    }
+    hr = file->Save(GbkToWide(linkPath).c_str(), TRUE);
+    if (FAILED(hr)) LV_LOG_HRESULT(hr, "saving the autorun link %s", linkPath.c_str());
+    return SUCCEEDED(hr);
 }
 
 }  // namespace

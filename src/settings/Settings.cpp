@@ -7,7 +7,9 @@
 
 #include "base/FileBytes.h"
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/RunDirectory.h"
+#include "base/Text.h"
 
 namespace lv {
 namespace {
@@ -81,6 +83,54 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return FlushFileBuffers(file.get()) != FALSE;
 }
 
+// A file's encoding as the profile API reads it: a byte-order mark names UTF-8 or
+// UTF-16 (little-endian, as Notepad writes "Unicode"); without one, the system code page.
+enum class IniEncoding { System, Utf8, Utf16 };
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Bom = "\xFF\xFE";
+
+IniEncoding EncodingOf(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return IniEncoding::Utf8;
+    if (bytes.substr(0, kUtf16Bom.size()) == kUtf16Bom) return IniEncoding::Utf16;
+    return IniEncoding::System;
+}
+
+std::string Utf16BytesToUtf8(std::string_view bytes) {
+    std::wstring wide(bytes.size() / 2, L'\0');
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return WideToUtf8(wide);
+}
+
+std::string Utf8ToUtf16Bytes(std::string_view utf8) {
+    std::string bytes;
+    for (wchar_t c : Utf8ToWide(utf8)) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// Sets the key in the file's own encoding: the section, key and value (program texts)
+// are converted as the profile API converts them, and the mark is kept.
+std::string SetIniValueInEncoding(const std::string& old, const char* section, const char* key, const char* value) {
+    switch (EncodingOf(old)) {
+    case IniEncoding::System: break;
+    case IniEncoding::Utf8:
+        return std::string(kUtf8Bom) + SetIniValue(old.substr(kUtf8Bom.size()), SystemToUtf8(section).c_str(),
+                                                   SystemToUtf8(key).c_str(), SystemToUtf8(value).c_str());
+    case IniEncoding::Utf16: {
+        const std::string utf8 = Utf16BytesToUtf8(std::string_view(old).substr(kUtf16Bom.size()));
+        return std::string(kUtf16Bom) + Utf8ToUtf16Bytes(SetIniValue(utf8, SystemToUtf8(section).c_str(),
+                                                                     SystemToUtf8(key).c_str(),
+                                                                     SystemToUtf8(value).c_str()));
+    }
+    }
+    return SetIniValue(old, section, key, value);
+}
+
 }  // namespace
 
 std::string SetIniValue(const std::string& text, const char* section, const char* key, const char* value) {
@@ -131,20 +181,27 @@ std::string ReadProfileString(const std::string& path, const char* section, cons
 bool WriteProfileStringAtomic(const std::string& path, const char* section, const char* key, const char* value) {
     // Replacing the file by a move would go around a read-only attribute.
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        LV_LOG_ERROR("%s not written: %s is read-only or a folder", key, path.c_str());
         return false;
+    }
     // A file that exists but cannot be read (or is absurdly large) is not replaced.
     constexpr size_t kLargestSettingsFile = 64 * 1024 * 1024;
     std::optional<std::string> old = ReadFilePrefix(path, kLargestSettingsFile + 1);
-    if (!old ? attributes != INVALID_FILE_ATTRIBUTES : old->size() > kLargestSettingsFile) return false;
+    if (!old ? attributes != INVALID_FILE_ATTRIBUTES : old->size() > kLargestSettingsFile) {
+        LV_LOG_LAST_ERROR("%s not written: %s cannot be read or is too large", key, path.c_str());
+        return false;
+    }
 
     std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId());
-    if (!WriteWholeFile(temp, SetIniValue(old.value_or(""), section, key, value))) {
+    if (!WriteWholeFile(temp, SetIniValueInEncoding(old.value_or(""), section, key, value))) {
+        LV_LOG_LAST_ERROR("%s not written: cannot write %s", key, temp.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }
     if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        LV_LOG_LAST_ERROR("%s not written: MoveFileEx %s to %s", key, temp.c_str(), path.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }
@@ -174,7 +231,7 @@ std::string ReadSetting(const char* key, const char* fallback) {
 }
 
 void WriteSetting(const char* key, const char* value) {
-    WriteProfileStringAtomic(SettingsPath(), kSection, key, value);
+    WriteProfileStringAtomic(SettingsPath(), kSection, key, value);  // a failure is logged there
 }
 
 }  // namespace lv

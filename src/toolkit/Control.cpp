@@ -1,6 +1,7 @@
 #include "toolkit/Control.h"
 
 #include "base/Handles.h"
+#include "base/Log.h"
 
 namespace lv::toolkit::detail {
 namespace {
@@ -60,6 +61,7 @@ HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, 
     HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi),
                                   Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent, nullptr,
                                   GetModuleHandleA(nullptr), self);
+    if (!window) LV_LOG_LAST_ERROR("CreateWindowEx %s \"%s\"", className, text ? text : "");
     // Wine puts a new child below its siblings; a control made later must lie above the
     // skin and the groups made before it, as on Windows.
     if (window && parent) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

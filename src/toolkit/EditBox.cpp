@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "base/Log.h"
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Font.h"
@@ -25,6 +26,7 @@ bool EditBox::Create(HWND parent, std::string_view name, int x, int y, int width
     std::wstring text = GbkToWide(content);
     edit_ = CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1,
                             1, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!edit_) LV_LOG_LAST_ERROR("CreateWindowEx EDIT in %s", std::string(name).c_str());
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
     SetWindowSubclass(edit_, EditSubclass, kEditSubclass, 0);
     Layout();

@@ -256,29 +256,36 @@ void IconList::OnMouseMove(int x, int y) {
     }
 }
 
+std::pair<int, int> IconList::ItemsInView() const {
+    if (!hwnd_ || ItemCount() == 0) return {0, 0};
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int columns = Columns();
+    const int rowHeight = CellSize().cy + Px(kGap);
+    const int firstRow = std::max(0, (scroll_.offset() - Px(kGap)) / rowHeight);
+    const int lastRow = (scroll_.offset() + client.bottom) / rowHeight;
+    const int first = firstRow * columns + 1;
+    if (first > ItemCount()) return {0, 0};
+    return {first, std::min(ItemCount(), (lastRow + 1) * columns)};
+}
+
 void IconList::OnPaint() {
     BufferedPaint paint(hwnd_);
     HDC dc = paint.dc();
     const RECT& client = paint.client();
     FillSolid(dc, client, theme::kCard);
     lastPainted_ = 0;
-    if (ItemCount() > 0) {
-        SIZE cell = CellSize();
-        int columns = Columns();
-        int rowHeight = cell.cy + Px(kGap);
-        int firstRow = std::max(0, (scroll_.offset() - Px(kGap)) / rowHeight);
-        int lastRow = (scroll_.offset() + client.bottom) / rowHeight;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                int item = row * columns + column + 1;
-                if (item > ItemCount()) break;
-                RECT r = ItemRect(item);
-                RECT visible{};
-                if (!IntersectRect(&visible, &r, &paint.dirty())) continue;
-                PaintItem(dc, item, r);
-                ++lastPainted_;
-            }
-        }
+    const auto [first, last] = ItemsInView();
+    for (int item = first; item >= 1 && item <= last; ++item) {
+        RECT r = ItemRect(item);
+        RECT visible{};
+        if (!IntersectRect(&visible, &r, &paint.dirty())) continue;
+        PaintItem(dc, item, r);
+        ++lastPainted_;
+    }
+    if (inView_ != std::pair{first, last}) {
+        inView_ = {first, last};
+        if (onItemsInViewChanged) onItemsInViewChanged(first, last);
     }
     Canvas canvas(dc);
     canvas.StrokeRoundRect(client, 0, ToArgb(theme::kBorder), 1);

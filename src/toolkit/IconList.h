@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/Control.h"
@@ -53,9 +54,13 @@ public:
     int LastPaintedItemCount() const { return lastPainted_; }
     // Client-relative rectangle of item n in device pixels, as laid out now.
     RECT ItemRect(int item) const;
+    // The items in view now, first and last (0, 0 for none).
+    std::pair<int, int> ItemsInView() const;
 
     std::function<void(int item)> onItemClicked;
     std::function<void(int item)> onItemRightClicked;
+    // Called when a paint shows other items than the one before (scrolling, resizing).
+    std::function<void(int first, int last)> onItemsInViewChanged;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -96,6 +101,7 @@ private:
     int pressed_ = 0;
     bool tracking_ = false;
     int lastPainted_ = 0;
+    std::pair<int, int> inView_{0, 0};
     ScrollState scroll_;
 };
 

@@ -1,10 +1,13 @@
 #include "toolkit/ImageDecode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/Bitmap.h"
+#include "toolkit/ImageHeader.h"
 
 namespace lv::toolkit {
 using namespace Gdiplus;
@@ -58,11 +61,33 @@ UINT StreamImage::height() const {
 bool Dib::Create(int w, int h) {
     BITMAPINFO info = TopDownBitmapInfo(w, h);
     bits = nullptr;
+    packed = false;
     bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) bits = nullptr;
     width = bits ? w : 0;
     height = bits ? h : 0;
     return bits != nullptr;
+}
+
+void Dib::PackOpaque() {
+    if (!opaque || packed || !bits) return;
+    BITMAPINFO info = TopDownBitmapInfo(width, height, 24);
+    void* packedBits = nullptr;
+    UniqueBitmap packedBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &packedBits, nullptr, 0));
+    if (!packedBitmap) return;  // keep the 32-bit one
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    for (int y = 0; y < height; ++y) {
+        const BYTE* from = static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * width * 4;
+        BYTE* to = static_cast<BYTE*>(packedBits) + y * stride;
+        for (int x = 0; x < width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    bitmap = std::move(packedBitmap);
+    bits = packedBits;
+    packed = true;
 }
 
 void Dib::NoteOpacity() {
@@ -94,9 +119,6 @@ bool CopyFrame(GpImage* image, Dib& out) {
     return true;
 }
 
-namespace {
-// Area average: every destination pixel is the mean of the source pixels it covers.
-// The source has `channels` bytes a pixel (3: BGR, opaque; 4: premultiplied BGRA).
 void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channels, Dib& out) {
     auto* dst = static_cast<BYTE*>(out.bits);
     std::vector<int> x0(static_cast<size_t>(out.width) + 1);
@@ -137,6 +159,7 @@ void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channe
     }
 }
 
+namespace {
 void Shrink(const Dib& source, Dib& out) {
     ShrinkPixels(static_cast<const BYTE*>(source.bits), source.width, source.height, source.width * 4, 4, out);
 }
@@ -201,6 +224,40 @@ bool RenderToDib(GpImage* image, int width, int height, Dib& out) {
     return Resample(full, width, height, out);
 }
 
+bool CropCentre(const Dib& source, int width, int height, Dib& out) {
+    if (!source || width > source.width || height > source.height || !out.Create(width, height)) return false;
+    const int left = (source.width - width) / 2, top = (source.height - height) / 2;
+    for (int y = 0; y < height; ++y) {
+        const auto* from = static_cast<const DWORD*>(source.bits) + (top + y) * source.width + left;
+        std::copy(from, from + width, static_cast<DWORD*>(out.bits) + y * width);
+    }
+    out.NoteOpacity();
+    return true;
+}
+
+SIZE CoveringSize(long long width, long long height, int limitWidth, int limitHeight) {
+    const double w = static_cast<double>(width), h = static_cast<double>(height);
+    const double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
+    return SIZE{std::max(1L, static_cast<LONG>(std::lround(w * scale))),
+                std::max(1L, static_cast<LONG>(std::lround(h * scale)))};
+}
+
+bool DecodeCovering(std::string_view bytes, int limitWidth, int limitHeight, bool crop, Dib& out) {
+    if (!FitsFullDecode(bytes)) return false;
+    std::string firstFrame;
+    if (ReadImageHeader(bytes).format == ImageFormat::Gif) {
+        firstFrame = FirstGifFrame(bytes);
+        bytes = firstFrame;
+    }
+    StreamImage image;
+    if (!image.Load(bytes)) return false;
+    const SIZE size = CoveringSize(image.width(), image.height(), limitWidth, limitHeight);
+    if (!crop || (size.cx <= limitWidth && size.cy <= limitHeight)) return RenderToDib(image.get(), size.cx, size.cy, out);
+    Dib covering;
+    return RenderToDib(image.get(), size.cx, size.cy, covering) &&
+           CropCentre(covering, std::min<int>(size.cx, limitWidth), std::min<int>(size.cy, limitHeight), out);
+}
+
 void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE opacity) {
     if (!dib || opacity == 0) return;
     UniqueDeleteDc memory(CreateCompatibleDC(dc));
@@ -217,7 +274,7 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
         }
         return;
     }
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, static_cast<BYTE>(dib.packed ? 0 : AC_SRC_ALPHA)};
     int oldMode = SetStretchBltMode(dc, HALFTONE);
     AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, memory.get(), source.left,
                source.top, source.right - source.left, source.bottom - source.top, blend);

@@ -33,35 +33,11 @@ const StoredPicture* Find(int picture) {
     return found == r.pictures.end() ? nullptr : found->second.get();
 }
 
-// The centre width x height part of a DIB.
-bool CropCentre(const Dib& source, int width, int height, Dib& out) {
-    if (!out.Create(width, height)) return false;
-    const int left = (source.width - width) / 2, top = (source.height - height) / 2;
-    for (int y = 0; y < height; ++y) {
-        const auto* from = static_cast<const DWORD*>(source.bits) + (top + y) * source.width + left;
-        std::copy(from, from + width, static_cast<DWORD*>(out.bits) + y * width);
-    }
-    out.NoteOpacity();
-    return true;
-}
-
-// Decodes and keeps the picture just large enough to cover the limit box; with crop,
-// only the part of it inside the box.
+// Decodes and keeps the picture just large enough to cover the limit box.
 std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight, bool crop) {
     auto stored = std::make_unique<StoredPicture>();
-    StreamImage image;
-    if (!image.Load(bytes)) return stored;
-    double w = image.width(), h = image.height();
-    double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
-    int width = std::max(1, static_cast<int>(std::lround(w * scale)));
-    int height = std::max(1, static_cast<int>(std::lround(h * scale)));
-    if (!crop || (width <= limitWidth && height <= limitHeight)) {
-        RenderToDib(image.get(), width, height, stored->dib);
-        return stored;
-    }
-    Dib covering;
-    if (RenderToDib(image.get(), width, height, covering))
-        CropCentre(covering, std::min(width, limitWidth), std::min(height, limitHeight), stored->dib);
+    if (!DecodeCovering(bytes, limitWidth, limitHeight, crop, stored->dib)) stored->dib = Dib{};
+    stored->dib.PackOpaque();
     return stored;
 }
 
@@ -113,15 +89,35 @@ void ImageList::Clear() {
     pictures_.clear();
 }
 
-int ImageList::Add(std::string_view imageFileBytes) {
+SIZE ImageList::DevicePictureSizeLimit() const {
     UINT dpi = detail::DpiOf(nullptr);
-    auto stored =
-        Decode(imageFileBytes, detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi), cropToBox_);
+    return SIZE{detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi)};
+}
+
+int ImageList::Add(std::string_view imageFileBytes) {
+    const SIZE limit = DevicePictureSizeLimit();
+    auto stored = Decode(imageFileBytes, limit.cx, limit.cy, cropToBox_);
     auto& r = Registry();
     int number = r.next++;
     r.pictures.emplace(number, std::move(stored));
     pictures_.push_back(number);
     return static_cast<int>(pictures_.size()) - 1;
+}
+
+int ImageList::AddPending() {
+    auto& r = Registry();
+    int number = r.next++;
+    r.pictures.emplace(number, std::make_unique<StoredPicture>());
+    pictures_.push_back(number);
+    return static_cast<int>(pictures_.size()) - 1;
+}
+
+void ImageList::SetPicture(int index, Dib dib) {
+    auto& r = Registry();
+    auto found = r.pictures.find(PictureAt(index));
+    if (found == r.pictures.end()) return;
+    dib.PackOpaque();
+    found->second->dib = std::move(dib);
 }
 
 int ImageList::PictureAt(int index) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/ImageDecode.h"
 #include "toolkit/Picture.h"
 
 namespace lv::toolkit {
@@ -23,6 +24,11 @@ public:
     // Decodes the bytes and gives the new picture's index (from 0). Empty or non-image
     // bytes still get an index, whose picture draws as nothing.
     int Add(std::string_view imageFileBytes);
+    // Gives the index of a new picture that draws nothing until SetPicture fills it: for
+    // pictures decoded elsewhere (on another thread), added in the same order as Add would.
+    int AddPending();
+    // Gives the picture at an index its decoded pixels (an empty DIB: no picture).
+    void SetPicture(int index, Dib dib);
     // The picture number for an index; 0 for an index that is not in the list.
     int PictureAt(int index) const;
     int Count() const { return static_cast<int>(pictures_.size()); }
@@ -32,6 +38,9 @@ public:
     // pictures are only ever drawn filling a box of that size, so only the centre part
     // such a draw shows is kept.
     void SetPictureSizeLimit(int width, int height, bool cropToBox = false);
+    // The limit in device pixels, as Add decodes to it.
+    SIZE DevicePictureSizeLimit() const;
+    bool cropsToBox() const { return cropToBox_; }
 
 private:
     std::vector<int> pictures_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Log.h"
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Font.h"
@@ -138,7 +139,10 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
         RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
         CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP, 0, 0, 1, 1,
                         owner, nullptr, GetModuleHandleA(nullptr), this);
-        if (!hwnd_) return;
+        if (!hwnd_) {
+            LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
+            return;
+        }
     }
     SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     margin_ = std::max(Size(5), detail::Scale(2, detail::DpiOf(hwnd_))) * 3;

@@ -2,10 +2,8 @@
 
 #include <shellapi.h>
 
-#include "desktop/HostWindow.h"
-#include "settings/Settings.h"
+#include "base/Log.h"
 #include "video/VolumeSlider.h"
-#include "web/WebWallpaper.h"
 
 #ifndef LUMIVANE_CODEC_PACK_URL
 #error "LUMIVANE_CODEC_PACK_URL must be defined by the build"
@@ -22,8 +20,21 @@ struct VideoPlayerAccess {
 
 namespace {
 
-constexpr int kReadyOption = 119;
 VideoPlayer* g_eventPlayer = nullptr;
+VideoPlayerActions g_actions;
+
+void ShowVideoSurface() {
+    if (g_actions.showVideoSurface) g_actions.showVideoSurface();
+}
+void ShowHostWindow() {
+    if (g_actions.showHostWindow) g_actions.showHostWindow();
+}
+void ClearWebPage() {
+    if (g_actions.clearWebPage) g_actions.clearWebPage();
+}
+void WriteSetting(const char* key, const char* value) {
+    if (g_actions.writeSetting) g_actions.writeSetting(key, value);
+}
 
 int H(VideoPlayer& self) { return VideoPlayerAccess::Handle(self); }
 
@@ -46,6 +57,9 @@ int Create(VideoPlayer& self, HWND parent, int x, int y, int width, int height, 
     g_eventPlayer = &self;
     VideoPlayerAccess::Handle(self) = engine::APlayer_Create(parent, x, y, width, height, event1, event2, event3,
                                                              zero1, zero2, zero3, event4, zero4);
+    if (!VideoPlayerAccess::Handle(self))
+        LV_LOG_ERROR("APlayer_Create on window %p (%dx%d) gave no instance", static_cast<void*>(parent), width,
+                     height);
     return VideoPlayerAccess::Handle(self);
 }
 
@@ -72,13 +86,14 @@ int SetPosition(VideoPlayer& self, int position) { return engine::APlayer_SetPos
 
 int Open(VideoPlayer& self, const std::string& path) {
     CurrentVideoPath() = path;
-    ShowWindow(VideoSurface(), SW_SHOWNA);
+    ShowVideoSurface();
     ClearWebPage();
     // Written before the engine is asked, so the settings name the video even when it fails.
     WriteSetting("Catalog", CurrentVideoPath().c_str());
     WriteSetting("动态壁纸", "1");
     int result = engine::APlayer_OpenA(H(self), CurrentVideoPath().c_str());
-    if (result != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+    if (result != 0) ShowHostWindow();
+    else LV_LOG_ERROR("the video engine cannot open %s", CurrentVideoPath().c_str());
     return result;
 }
 
@@ -86,15 +101,15 @@ int Pause(VideoPlayer& self) { return engine::APlayer_Pause(H(self)); }
 int Play(VideoPlayer& self) { return engine::APlayer_Play(H(self)); }
 
 int EnableOptionGroup(VideoPlayer& self, const std::string& text, int a, int b) {
-    if (self.GetConfig(601) != std::optional<std::string>("1")) return 0;
-    self.SetConfig(602, "1");
-    self.SetConfig(606, std::to_string(a).c_str());
-    self.SetConfig(607, std::to_string(b).c_str());
-    self.SetConfig(612, text.c_str());
+    if (self.GetConfig(APLAYER_OPTION_GROUP_AVAILABLE) != std::optional<std::string>("1")) return 0;
+    self.SetConfig(APLAYER_OPTION_GROUP_ENABLED, "1");
+    self.SetConfig(APLAYER_OPTION_GROUP_FIRST, std::to_string(a).c_str());
+    self.SetConfig(APLAYER_OPTION_GROUP_SECOND, std::to_string(b).c_str());
+    self.SetConfig(APLAYER_OPTION_GROUP_TEXT, text.c_str());
     return 1;
 }
 
-int DisableOptionGroup(VideoPlayer& self) { return self.SetConfig(602, "0"); }
+int DisableOptionGroup(VideoPlayer& self) { return self.SetConfig(APLAYER_OPTION_GROUP_ENABLED, "0"); }
 
 }  // namespace
 
@@ -105,6 +120,8 @@ const VideoPlayerOperations kVideoPlayerOperations = {
     IsSeeking,   SetPosition,  Open,           Pause,          Play,           EnableOptionGroup,
     DisableOptionGroup,
 };
+
+void SetVideoPlayerActions(const VideoPlayerActions& actions) { g_actions = actions; }
 
 int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
     return operations_->create(*this, parent, x, y, width, height, OnPlayerNotify, OnPlayerStatus, OnPlayerReady, 0,
@@ -118,23 +135,27 @@ std::string& CurrentVideoPath() {
 
 void __stdcall OnPlayerNotify(int, int, int) {}
 
-void __stdcall OnPlayerStatus(int, int second) {
-    if (second == 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+void __stdcall OnPlayerStatus(int first, int second) {
+    if (second == 0) ShowHostWindow();
+    else LV_LOG_ERROR("video engine error %d (state %d) playing %s", second, first, CurrentVideoPath().c_str());
 }
 
 void __stdcall OnPlayerReady() {
     if (!g_eventPlayer) return;
     // The slider as it is now, not the saved volume.
     g_eventPlayer->SetVolume(VolumeSliderPosition());
-    g_eventPlayer->SetConfig(kReadyOption, "1");
+    g_eventPlayer->SetConfig(APLAYER_OPTION_LOOP, "1");
 }
 
 void __stdcall OnCodecMissing(const char* name) {
+    LV_LOG_ERROR("missing video decoder %s for %s", name ? name : "(unnamed)", CurrentVideoPath().c_str());
     std::string text = std::string("缺少解码器") + (name ? name : "") + "\r\n" + "请下载后解压到codecs目录!";
     MessageBoxA(nullptr, text.c_str(), "信息：", MB_OK | MB_TASKMODAL);
-    ShellExecuteA(nullptr, "open", kCodecPackUrl, nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE opened = ShellExecuteA(nullptr, "open", kCodecPackUrl, nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(opened) <= 32)
+        LV_LOG_ERROR_CODE(reinterpret_cast<INT_PTR>(opened), "ShellExecute open %s", kCodecPackUrl);
     if (g_eventPlayer) g_eventPlayer->Close();
-    ShowWindow(HostWindowHandle(), SW_SHOWNA);
+    ShowHostWindow();
 }
 
 }  // namespace lv

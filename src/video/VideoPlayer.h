@@ -94,6 +94,16 @@ private:
     int engineHandle_ = 0;
 };
 
+// What the player does outside the video engine. The program hands these in at
+// start-up, before the first Open; an action left unset does nothing.
+struct VideoPlayerActions {
+    void (*showVideoSurface)() = nullptr;  // "外形框2" visible
+    void (*showHostWindow)() = nullptr;    // HostWindow visible
+    void (*clearWebPage)() = nullptr;      // the browser's page emptied
+    void (*writeSetting)(const char* key, const char* value) = nullptr;  // one key of Settings.ini
+};
+void SetVideoPlayerActions(const VideoPlayerActions& actions);
+
 // The path of the last video opened; empty until the first Open.
 std::string& CurrentVideoPath();
 

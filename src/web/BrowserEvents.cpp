@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/Log.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
 
@@ -68,6 +69,15 @@ void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
     }
 }
 
+// 12: the browser is going away (closed, or its process ended).
+void __stdcall OnBrowserGone(BrowserEvents*, BrowserObject* browser) {
+    try {
+        HWND window = browser ? browser->GetWindowHandle() : nullptr;
+        LV_LOG_WARN("browser exited: the engine reports the browser of window %p gone", static_cast<void*>(window));
+    } catch (...) {
+    }
+}
+
 // 28: 0 lets a developer-tools window close; the wallpaper's browser stays.
 intptr_t __stdcall OnClose(BrowserEvents*, BrowserObject* browser) {
     try {
@@ -93,7 +103,7 @@ const void* const kOperations[BrowserEvents::kOperationCount] = {
     reinterpret_cast<const void*>(&OnNewWindow),     // 9
     reinterpret_cast<const void*>(&OnBrowserReported),  // 10
     Answering<1, 0>(),                               // 11
-    Nothing<1>(),                                    // 12
+    reinterpret_cast<const void*>(&OnBrowserGone),   // 12
     Nothing<4>(),                                    // 13
     Nothing<2>(),                                    // 14
     Nothing<4>(),                                    // 15

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "web/BridgeFunctions.h"
 
@@ -25,7 +26,8 @@ constexpr WrapperType kFileDialogCallbackType{LVB_CLASS_FILE_DIALOG_CALLBACK};
 
 void OpenBrowserRuntime() {
     std::string folder = RunDirectory() + "\\Cef3-Library";
-    bridge::OpenInstaller(folder.c_str(), "libtransfer.dll");
+    if (!bridge::OpenInstaller(folder.c_str(), "libtransfer.dll"))
+        LV_LOG_ERROR("browser runtime not loaded: OpenInstaller found no libtransfer.dll in %s", folder.c_str());
     g_runtimeLoaded = true;
 }
 
@@ -54,6 +56,7 @@ void InitBrowserRuntime() {
     // A run directory without the browser runtime still starts: the failed load is
     // not reported, and no engine call is made until a web wallpaper is asked for.
     if (FindEngineModule(bridge::kInstaller)) OpenBrowserRuntime();
+    else LV_LOG_WARN("browser runtime not loaded: no %s in the run directory", bridge::kInstaller);
     g_runtimeLoaded = true;
     if (!BrowserBridgePresent()) return;
     // Each construction registers its type, so all nine are known before any event;

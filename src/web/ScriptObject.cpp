@@ -6,25 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Log.h"
+#include "base/Text.h"
+
 namespace lv {
 
 namespace {
-
-std::wstring AnsiToWide(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
-std::string WideToAnsi(const wchar_t* text, size_t length) {
-    if (!text || length == 0) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string ansi(n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), ansi.data(), n, nullptr, nullptr);
-    return ansi;
-}
 
 // An owned VARIANT.
 struct Variant {
@@ -43,7 +30,7 @@ struct Variant {
     std::string Text() {
         Variant text;
         if (FAILED(VariantChangeType(&text.v, &v, 0, VT_BSTR)) || !text.v.bstrVal) return {};
-        return WideToAnsi(text.v.bstrVal, SysStringLen(text.v.bstrVal));
+        return WideToAnsi(std::wstring_view(text.v.bstrVal, SysStringLen(text.v.bstrVal)));
     }
     int Integer() {
         Variant number;
@@ -57,9 +44,10 @@ struct Variant {
 ScriptObject::ScriptObject() {
     CoInitialize(nullptr);
     CLSID clsid;
-    if (SUCCEEDED(CLSIDFromProgID(L"ScriptControl", &clsid)))
-        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                         reinterpret_cast<void**>(&control_));
+    HRESULT hr = CLSIDFromProgID(L"ScriptControl", &clsid);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&control_));
+    if (FAILED(hr)) LV_LOG_HRESULT(hr, "no Script Control (ScriptControl)");
     Language(0);
 }
 

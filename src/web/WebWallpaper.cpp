@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
@@ -71,11 +72,18 @@ BrowserObject GetBrowserObject(HWND window) {
 
 void CreateBrowserOnSurface(HWND surface, int width, int height) {
     // Without the runtime the surface stays empty, as for any browser that cannot be made.
-    if (!BrowserBridgePresent()) return;
+    if (!BrowserBridgePresent()) {
+        LV_LOG_ERROR("browser not started: browser runtime not loaded");
+        return;
+    }
     BrowserSettings* settings = FillBrowserSettings();
     BrowserEvents* events = BrowserEvents::Instance();
-    bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr);
-    bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height);
+    if (!bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr))
+        LV_LOG_ERROR("elibBasisInterface refused the browser settings");
+    if (bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height))
+        LV_LOG_INFO("browser starting on surface %p (%dx%d)", static_cast<void*>(surface), width, height);
+    else
+        LV_LOG_ERROR("browser not started: elibCreateBrowser failed on surface %p", static_cast<void*>(surface));
 }
 
 std::string WebWallpaperAddress(const std::string& folderName) {
@@ -98,6 +106,7 @@ std::string WebWallpaperAddress(const std::string& folderName) {
 HWND BrowserWindow() { return g_browserWindow.load(); }
 
 void BrowserReported(HWND window) {
+    LV_LOG_INFO("browser reported: window %p", static_cast<void*>(window));
     std::optional<std::string> pending;
     {
         std::lock_guard<std::mutex> guard(g_browserLock);

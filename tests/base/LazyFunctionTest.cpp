@@ -22,8 +22,15 @@ HWND DialogOf(DWORD processId) {
 
 TEST(LazyFunction, BindsByNameAtTheFirstCall) {
     lv::LazyFunction<DWORD __stdcall()> currentProcess("kernel32.dll", "GetCurrentProcessId");
+    const long before = lv::EngineFunctionLookups();
     EXPECT_EQ(currentProcess(), GetCurrentProcessId());
-    EXPECT_EQ(currentProcess.Resolve(), currentProcess.Resolve());
+    EXPECT_EQ(lv::EngineFunctionLookups(), before + 1);
+    // Later calls use the bound address: no further lookup.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(currentProcess(), GetCurrentProcessId());
+    EXPECT_EQ(lv::EngineFunctionLookups(), before + 1);
+    lv::LazyFunction<DWORD __stdcall()> another("kernel32.dll", "GetCurrentThreadId");
+    EXPECT_EQ(another(), GetCurrentThreadId());
+    EXPECT_EQ(lv::EngineFunctionLookups(), before + 2);
 }
 
 TEST(LazyFunction, MissingDllOrFunctionIsNamedAndEndsTheProgram) {

@@ -2,6 +2,7 @@
 
 #include "DesktopShellFixture.h"
 #include "ShellProtocol.h"
+#include "desktop/ShellShim.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_P(ShellRestart, RecreatesAFreshDesktopAndBroadcastsTaskbarCreated) {
     ASSERT_TRUE(shell.started());
     HWND listener = CreateListener();
     HWND oldProgman = shell.progman();
-    SendMessageTimeoutA(oldProgman, 0x052C, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    SendMessageTimeoutA(oldProgman, lv::kSplitDesktopMessage, 0, 0, SMTO_NORMAL, 1000, nullptr);
     HWND oldWorker = IconWorkerOf(shell);
     ASSERT_NE(oldWorker, nullptr) << "the shell did not split the desktop";
     HWND guest = CreateWindowExA(0, "STATIC", "guest", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
@@ -68,7 +69,7 @@ TEST_P(ShellRestart, RecreatesAFreshDesktopAndBroadcastsTaskbarCreated) {
     EXPECT_EQ(IconWorkerOf(shell), nullptr);
 
     // The new desktop answers 0x052C again.
-    SendMessageTimeoutA(newProgman, 0x052C, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    SendMessageTimeoutA(newProgman, lv::kSplitDesktopMessage, 0, 0, SMTO_NORMAL, 1000, nullptr);
     EXPECT_NE(IconWorkerOf(shell), nullptr);
     if (IsWindow(guest)) DestroyWindow(guest);
     DestroyWindow(listener);
@@ -81,7 +82,7 @@ class ShellQuit : public testing::TestWithParam<Trigger> {};
 TEST_P(ShellQuit, EndsTheShellAndItsWindows) {
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());
-    SendMessageTimeoutA(shell.progman(), 0x052C, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    SendMessageTimeoutA(shell.progman(), lv::kSplitDesktopMessage, 0, 0, SMTO_NORMAL, 1000, nullptr);
     Send(GetParam(), shell.progman(), kQuitEventName, kQuitMessageName);
     EXPECT_EQ(shell.process().Wait(10000), 0u);
     EXPECT_EQ(FindWindowExA(nullptr, nullptr, "Progman", nullptr), nullptr);
@@ -116,7 +117,7 @@ TEST(ShellStandIn, CoversThePrimaryScreenBelowTheProgramsWindows) {
     HWND mine = CreateWindowExA(0, "STATIC", "mine", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
                                 nullptr);
     // The workers the split creates stay below the windows already shown.
-    SendMessageTimeoutA(shell.progman(), 0x052C, 0, 0, SMTO_NORMAL, 1000, nullptr);
+    SendMessageTimeoutA(shell.progman(), lv::kSplitDesktopMessage, 0, 0, SMTO_NORMAL, 1000, nullptr);
     PumpMessages(500);
     EXPECT_TRUE(IsAbove(mine, shell.progman()));
     for (HWND window : TopLevelWindowsOf(shell.process().id)) {

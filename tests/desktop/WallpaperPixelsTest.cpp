@@ -6,7 +6,7 @@
 #include "DesktopShellFixture.h"
 #include "HostUnderTest.h"
 #include "ShellProtocol.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Handles.h"
 #include "base/Window.h"
 

@@ -208,7 +208,9 @@ TEST_F(TrayProgram, ClosingTakesTheIconAwayBeforeTheFadeAndEndsEverything) {
     }, 10000, 20);
     ASSERT_GE(samples.size(), 5u);
     for (const Sample& s : samples) {
-        if (s.opacity < 250) EXPECT_FALSE(s.icon) << "the icon was still there at opacity " << s.opacity;
+        if (s.opacity < 250) {
+            EXPECT_FALSE(s.icon) << "the icon was still there at opacity " << s.opacity;
+        }
     }
     EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](const Sample& s) {
         return s.opacity > 20 && s.opacity < 235;

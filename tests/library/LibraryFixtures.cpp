@@ -6,6 +6,7 @@
 #include "base/GdiPlus.h"
 #include "base/Handles.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace lvtest {
 
@@ -111,5 +112,18 @@ std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeTy
 }
 
 void RemoveTreeWide(const std::string& root) { RemoveWide(Extended(lv::GbkToWide(root))); }
+
+}  // namespace lvtest
+
+namespace lvtest {
+
+bool MakeSymbolicLink(const std::string& link, const std::string& target) {
+    const std::string unixLink = lv::WineUnixPath(lv::GbkToWide(link));
+    const std::string unixTarget = lv::WineUnixPath(lv::GbkToWide(target));
+    if (unixLink.empty() || unixTarget.empty()) return false;
+    // Wine gives no handle of a host program to wait for: the link's arrival says it is done.
+    StartProcess("Z:\\bin\\ln -s \"" + unixTarget + "\" \"" + unixLink + "\"");
+    return WaitUntil([&] { return FileExists(link); }, 10000);
+}
 
 }  // namespace lvtest

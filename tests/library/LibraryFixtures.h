@@ -22,6 +22,11 @@ void MakeTree(const std::string& root, const std::vector<TreeEntry>& entries);
 // Creates a file or folder (trailing L'\\') by its UTF-16 name under a GBK root.
 bool MakeWideEntry(const std::string& root, const std::wstring& relative, const std::string& bytes = "");
 
+// A symbolic link at link (file or folder) leading to an existing target, both Windows
+// paths; made by the host's ln, as Wine keeps links as the host's own. False when it
+// could not be made.
+bool MakeSymbolicLink(const std::string& link, const std::string& target);
+
 // A folder path longer than MAX_PATH below root, made with the \\?\ form; returns its
 // ANSI form (which the ANSI functions cannot take).
 std::string MakeDeepFolder(const std::string& root, size_t minimumLength);

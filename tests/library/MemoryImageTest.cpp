@@ -13,6 +13,13 @@ const auto* const kGdiPlus = ::testing::AddGlobalTestEnvironment(new GdiPlusEnvi
 
 std::string Asset(const char* name) { return lvtest::ReadFileBytes(lvtest::BuildDirectory() + "\\assets\\" + name); }
 
+// What GDI+ itself says of the image behind a handle; 0 when it is no image.
+UINT GdiPlusWidth(Gdiplus::GpImage* handle) {
+    UINT width = 0;
+    if (!handle || Gdiplus::DllExports::GdipGetImageWidth(handle, &width) != Gdiplus::Ok) return 0;
+    return width;
+}
+
 TEST(MemoryImage, LoadsPicturesAndReplacesThemCompletely) {
     const std::string check = Asset("checkmark.png");
     const std::string icon = Asset("program.ico");
@@ -26,12 +33,12 @@ TEST(MemoryImage, LoadsPicturesAndReplacesThemCompletely) {
     ASSERT_TRUE(image.LoadFromBytes(check));
     EXPECT_EQ(image.Width(), 16);
     EXPECT_EQ(image.Height(), 16);
-    EXPECT_NE(image.Handle(), nullptr);
-    EXPECT_EQ(image.Handle(), image.Handle());
+    EXPECT_EQ(GdiPlusWidth(image.Handle()), 16u) << "the handle is the decoded picture";
 
     ASSERT_TRUE(image.LoadFromBytes(icon));
     EXPECT_EQ(image.Width(), 64);
     EXPECT_EQ(image.Height(), 64);
+    EXPECT_EQ(GdiPlusWidth(image.Handle()), 64u) << "the handle follows the new picture";
 }
 
 TEST(MemoryImage, TooFewOrUndecodableBytesLeaveItEmpty) {

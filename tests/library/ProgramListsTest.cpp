@@ -62,4 +62,24 @@ TEST(ProgramLists, PanelFillsBothListsFromItsRunDirectory) {
     PostMessageA(panel, WM_CLOSE, 0, 0);
 }
 
+// Closing the panel while a thousand previews are still decoding: the workers are
+// stopped and joined on the way out and the program ends normally.
+TEST(ProgramLists, ClosingWhilePreviewsDecodeEndsCleanly) {
+    lv::StartGdiPlus();
+    ProgramFixture program;
+    const RunDirectoryFixture& run = program.runDirectory();
+    const std::string jpeg = EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string folder = run / "weidong" + "\\wall " + std::to_string(i);
+        MakeDirectories(folder);
+        WriteFileBytes(folder + "\\preview.jpg", jpeg);
+    }
+    Process* process = nullptr;
+    HWND panel = program.StartAndWaitForPanel(&process);
+    ASSERT_NE(panel, nullptr);
+    PostMessageA(panel, WM_CLOSE, 0, 0);
+    const DWORD exitCode = process->Wait(30000);
+    EXPECT_EQ(exitCode, 0u) << "ended normally, not by a crash and not still running";
+}
+
 }  // namespace

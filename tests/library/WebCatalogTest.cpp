@@ -100,6 +100,28 @@ TEST(ReadWebWallpaper, PreviewNamesThatStayInsideTheFolder) {
     for (const Case& c : cases) EXPECT_EQ(lv::IsPreviewNameInsideFolder(c.name), c.inside) << c.name;
 }
 
+// The catalog holds previews to the browser engine's rule: nothing from outside the
+// wallpaper's folder, links included; a link that stays inside is followed.
+TEST(ReadWebWallpaper, PreviewLinksThatLeadOutOfTheFolderAreNotShown) {
+    struct Case { const char* name; const char* link; const char* target; const char* project; std::string preview; };
+    const Case cases[] = {
+        {"file link out", "w\\preview.jpg", "outside.jpg", nullptr, ""},
+        {"file link inside", "w\\preview.jpg", "w\\real\\pic.jpg", nullptr, kPicture},
+        {"folder link out", "w\\img", "elsewhere", "\"preview\" : \"img/p.jpg\"", ""},
+        {"folder link inside", "w\\img", "w\\real", "\"preview\" : \"img/pic.jpg\"", kPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lvtest::TempDirectory root;
+        lvtest::MakeTree(root.path(), {{"outside.jpg", kOther}, {"elsewhere\\p.jpg", kOther},
+                                       {"w\\real\\pic.jpg", kPicture}, {"w\\index.html", "<html>"}});
+        if (c.project) lvtest::WriteFileBytes(root / "w\\project.json", Project(c.project));
+        ASSERT_TRUE(lvtest::MakeSymbolicLink(root / c.link, root / c.target));
+        ASSERT_TRUE(lvtest::FileExists(root / c.link)) << "the link leads somewhere";
+        EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "w").previewBytes, c.preview);
+    }
+}
+
 TEST(ReadWebWallpaper, ReadsOnlyTheFirstMebibyteOfProjectJson) {
     lvtest::TempDirectory root;
     const std::string pad(50u << 20, ' ');

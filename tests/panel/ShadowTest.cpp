@@ -251,7 +251,7 @@ TEST_P(ShadowRings, RingsDarkenByStepTimesTheirNumber) {
     for (int ring = 1; ring <= c.size; ++ring) {
         const int depth = ring - 1;
         EXPECT_TRUE(WaitForAlpha(c.size, depth, step * ring, 6)) << "ring " << ring << ": " << Describe(c.size, depth);
-        if (c.colour == RGB(255, 0, 0)) {  // NOLINT
+        if (c.colour == RGB(255, 0, 0)) {
             EXPECT_LE(SideAlphas(c.size, depth, 0)[0], 3) << "red stays at full";
         }
     }
@@ -310,7 +310,9 @@ TEST_F(ShadowOnScreen, ASecondAttachReusesTheWindowAndTheSubclass) {
 
     // Size 0 and below remove it and give the window its own procedure back.
     for (int size : {0, -3}) {
-        if (size == -3) ASSERT_EQ(lv::AttachShadow(target(), 0, 10), 1);
+        if (size == -3) {
+            ASSERT_EQ(lv::AttachShadow(target(), 0, 10), 1);
+        }
         HWND s = shadow();
         EXPECT_EQ(lv::AttachShadow(target(), 0, size), 0);
         EXPECT_FALSE(IsWindow(s));

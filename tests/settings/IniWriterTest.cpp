@@ -109,6 +109,57 @@ TEST_F(IniWriter, GbkKeysRoundTripThroughTheProfileApi) {
     EXPECT_EQ(bytes.rfind("[Catalog]\r\n", 0), 0u) << "no BOM, section first";
 }
 
+// UTF-16LE bytes of an ASCII/UTF-8 text, for files saved as "Unicode" by hand.
+std::string Utf16Bytes(const std::wstring& text) {
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+// A Settings.ini saved by Notepad: the profile API reads it through its byte-order mark,
+// and our writer writes into the same section in the same encoding.
+TEST_F(IniWriter, FileWithAByteOrderMarkKeepsItsSectionAndEncoding) {
+    const char* volumeGbk = "\xD2\xF4\xC1\xBF";                     // 音量
+    const char* kindGbk = "\xB6\xAF\xCC\xAC\xB1\xDA\xD6\xBD";    // 动态壁纸
+    const std::string pathGbk = "C:\\\xD6\xD0\xCE\xC4.mp4";           // C:\中文.mp4
+    const std::string utf8Bom = "\xEF\xBB\xBF";
+    const std::string utf8Text = "[Catalog]\r\n\xE9\x9F\xB3\xE9\x87\x8F=30\r\n";  // 音量=30
+    struct Case {
+        const char* name;
+        std::string initial, expected;
+    } cases[] = {
+        {"UTF-8", utf8Bom + utf8Text,
+         utf8Bom + "[Catalog]\r\n\xE9\x9F\xB3\xE9\x87\x8F=55\r\n"
+                   "\xE5\x8A\xA8\xE6\x80\x81\xE5\xA3\x81\xE7\xBA\xB8=1\r\n"
+                   "Catalog=C:\\\xE4\xB8\xAD\xE6\x96\x87.mp4\r\n"},
+        {"UTF-16", "\xFF\xFE" + Utf16Bytes(L"[Catalog]\r\n\u97F3\u91CF=30\r\n"),
+         "\xFF\xFE" + Utf16Bytes(L"[Catalog]\r\n\u97F3\u91CF=55\r\n\u52A8\u6001\u58C1\u7EB8=1\r\n"
+                                 L"Catalog=C:\\\u4E2D\u6587.mp4\r\n")},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(ours, c.initial);
+        EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", volumeGbk, "?"), "30") << c.name << ": the API reads the mark";
+        ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, "Catalog", volumeGbk, "55")) << c.name;
+        ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, "Catalog", kindGbk, "1")) << c.name;
+        ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, "Catalog", "Catalog", pathGbk.c_str())) << c.name;
+        const std::string bytes = ReadFileBytes(ours);
+        EXPECT_EQ(bytes, c.expected) << c.name;
+        EXPECT_EQ(Count(bytes, std::string(volumeGbk)), 0u) << c.name << ": no GBK key in the file";
+        EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", volumeGbk, "?"), "55") << c.name;
+        EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", kindGbk, "?"), "1") << c.name;
+        EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "Catalog", "?"), pathGbk) << c.name;
+    }
+}
+
 TEST_F(IniWriter, ReadsDefaultsForMissingFileSectionAndKey) {
     EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", "0"), "0");
     EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "a", ""), "");

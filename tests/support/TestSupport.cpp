@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+
 #include <shellapi.h>
 
 #include "base/FileBytes.h"
+#include "base/Log.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +65,12 @@ void RemoveTree(const std::string& path) {
     RemoveDirectoryA(path.c_str());
 }
 
+LogCapture::LogCapture() : previous_(lv::log::FilePath()) {
+    lv::log::SetFilePathForTesting(lv::AnsiToWide(folder_ / "Lumivane.log"));
+}
+LogCapture::~LogCapture() { lv::log::SetFilePathForTesting(previous_); }
+std::string LogCapture::Text() const { return ReadFileBytes(folder_ / "Lumivane.log"); }
+
 TempDirectory::TempDirectory() {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -73,8 +83,22 @@ TempDirectory::TempDirectory() {
 
 TempDirectory::~TempDirectory() { RemoveTree(path_); }
 
+// The video engine loads the FFmpeg libraries from its own folder.
+static std::vector<std::string> WithEngineLibraries(std::vector<std::string> files) {
+    if (std::find(files.begin(), files.end(), "APlayerCaller.dll") == files.end()) return files;
+    for (const char* pattern : {"avcodec-*.dll", "avformat-*.dll", "avutil-*.dll", "swscale-*.dll", "swresample-*.dll"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((DistDirectory() + "\\" + pattern).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do files.push_back(found.cFileName);
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return files;
+}
+
 RunDirectoryFixture::RunDirectoryFixture(const std::vector<std::string>& fromDist) {
-    for (const std::string& relative : fromDist) {
+    for (const std::string& relative : WithEngineLibraries(fromDist)) {
         std::string target = *this / relative;
         size_t slash = target.find_last_of('\\');
         MakeDirectories(target.substr(0, slash));

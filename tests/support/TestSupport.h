@@ -36,8 +36,24 @@ private:
     std::string path_;
 };
 
+// The program's log written to a file of its own while this lives (this process's
+// modules that share the test's copy of the logger; an engine DLL keeps its own).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string Text() const;
+    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
+
+private:
+    TempDirectory folder_;
+    std::wstring previous_;
+};
+
 // A temp run directory holding a copy of the staged program and its video engine (or the
-// files from build/dist given, relative paths).
+// files from build/dist given, relative paths); the engine comes with the FFmpeg DLLs.
 class RunDirectoryFixture : public TempDirectory {
 public:
     explicit RunDirectoryFixture(const std::vector<std::string>& fromDist = {"Lumivane.exe", "APlayerCaller.dll"});

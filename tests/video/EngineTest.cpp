@@ -223,20 +223,68 @@ TEST_F(EngineTest, OpensAChinesePathInTheAnsiCodePage) {
     api_.Close(h_);
 }
 
-class WideEngineTest : public EngineTest {
+struct ScalingCase {
+    const char* name;
+    const char* clip;
+    int windowWidth, windowHeight;
+    const char* scaling;  // null: the default
+    int barsLeft, barsWidth, barsRow;  // where the full-width bars land on screen
+    POINT black[2];                      // bands, or {-1, -1}
+    POINT picture[2];                    // edges that must show the picture
+};
+
+class EngineScalingTest : public EngineTest, public ::testing::WithParamInterface<ScalingCase> {
 protected:
     void SetUp() override {
-        parentWidth_ = 480;
+        parentWidth_ = GetParam().windowWidth;
+        parentHeight_ = GetParam().windowHeight;
         EngineTest::SetUp();
     }
 };
 
-TEST_F(WideEngineTest, KeepsTheAspectRatioOnBlack) {
-    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
-    // 4:3 in a 2:1 window: 320 wide, centred, black at both sides.
-    EXPECT_TRUE(ColourNear(ScreenPixel(20, 120), RGB(0, 0, 0), 8));
-    EXPECT_TRUE(ColourNear(ScreenPixel(460, 120), RGB(0, 0, 0), 8));
-    ExpectBars(80, 320, "letterboxed");
+TEST_P(EngineScalingTest, KeepsTheShapeFillingOrFitting) {
+    const ScalingCase& c = GetParam();
+    if (c.scaling) {
+        ASSERT_EQ(api_.SetConfigA(h_, APLAYER_OPTION_SCALING, c.scaling), 1);
+    }
+    ASSERT_TRUE(OpenAndWait(Clip(c.clip)));
+    SaveScreenshot(std::string("video-engine-scaling-") + c.name);
+    for (const POINT& p : c.black) {
+        if (p.x < 0) continue;
+        EXPECT_TRUE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 8)) << c.name << " band at " << p.x << "," << p.y;
+    }
+    for (const POINT& p : c.picture) {
+        EXPECT_FALSE(ColourNear(ScreenPixel(p.x, p.y), RGB(0, 0, 0), 30))
+            << c.name << " no picture at " << p.x << "," << p.y;
+    }
+    for (const Bar& bar : kBars) {
+        int x = c.barsLeft + (2 * bar.index + 1) * c.barsWidth / 14;
+        if (x < 4 || x >= c.windowWidth - 4) continue;  // cropped away
+        COLORREF seen = ScreenPixel(x, c.barsRow);
+        EXPECT_TRUE(ColourNear(seen, bar.colour, 40))
+            << c.name << ": " << bar.name << " bar at x=" << x << " shows " << std::hex << seen;
+    }
+}
+
+// A 4:3 clip in a 2:1 window and a 21:9 clip in a 4:3 window.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, EngineScalingTest,
+    ::testing::Values(
+        ScalingCase{"fill_4_3", "bars-h264.mp4", 480, 240, nullptr, 0, 480, 30, {{-1, -1}, {-1, -1}},
+                    {{5, 30}, {474, 30}}},
+        ScalingCase{"fit_4_3", "bars-h264.mp4", 480, 240, APLAYER_SCALING_FIT, 80, 320, 60, {{20, 120}, {460, 120}},
+                    {{85, 60}, {394, 60}}},
+        ScalingCase{"fill_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FILL, -120, 560, 60,
+                    {{-1, -1}, {-1, -1}}, {{160, 3}, {315, 60}}},
+        ScalingCase{"fit_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FIT, 0, 320, 80, {{160, 20}, {160, 225}},
+                    {{5, 80}, {315, 80}}}),
+    [](const ::testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, ScalingOptionTakesOnlyItsTwoValues) {
+    EXPECT_STREQ(api_.GetConfigA(h_, APLAYER_OPTION_SCALING), APLAYER_SCALING_FILL);
+    EXPECT_EQ(api_.SetConfigA(h_, APLAYER_OPTION_SCALING, "stretch"), 0);
+    EXPECT_EQ(api_.SetConfigA(h_, APLAYER_OPTION_SCALING, APLAYER_SCALING_FIT), 1);
+    EXPECT_STREQ(api_.GetConfigA(h_, APLAYER_OPTION_SCALING), APLAYER_SCALING_FIT);
 }
 
 class ScaledEngineTest : public EngineTest {

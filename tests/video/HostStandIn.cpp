@@ -2,20 +2,18 @@
 
 #include <string>
 
-#include "desktop/HostWindow.h"
-#include "web/WebWallpaper.h"
+#include "settings/Settings.h"
+#include "video/VideoPlayer.h"
 
 namespace {
 HWND g_host = nullptr;
 HWND g_videoSurface = nullptr;
 int g_clears = 0;
-}  // namespace
 
-namespace lv {
-HWND HostWindowHandle() { return g_host; }
-HWND VideoSurface() { return g_videoSurface; }
-void ClearWebPage() { ++g_clears; }
-}  // namespace lv
+void ShowHost() { ShowWindow(g_host, SW_SHOWNA); }
+void ShowVideoSurface() { ShowWindow(g_videoSurface, SW_SHOWNA); }
+void CountClear() { ++g_clears; }
+}  // namespace
 
 namespace lvtest {
 
@@ -33,9 +31,12 @@ HostStandIn::HostStandIn() {
     g_host = host;
     g_videoSurface = videoSurface;
     g_clears = 0;
+    // As the program does at start-up, with these windows and the real settings file.
+    lv::SetVideoPlayerActions({ShowVideoSurface, ShowHost, CountClear, lv::WriteSetting});
 }
 
 HostStandIn::~HostStandIn() {
+    lv::SetVideoPlayerActions({});
     g_host = g_videoSurface = nullptr;
     DestroyWindow(host);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Windows standing in for the host window and its video surface "外形框2", and a count
-// of page clearings, behind the functions the player calls in the desktop and web
-// subsystems. Real windows, so visibility is what Windows says it is.
+// of page clearings, handed to the player as its outside actions. Real windows, so
+// visibility is what Windows says it is.
 #include <windows.h>
 
 #include <string>

@@ -86,9 +86,13 @@ struct StatusCase { int first; int second; bool shows; };
 class PlayerStatusTest : public PlayerEventsTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(PlayerStatusTest, OnlyAZeroSecondNumberShowsTheHost) {
+    LogCapture logged;
     script_.fireStatus(GetParam().first, GetParam().second);
     EXPECT_EQ(IsWindowVisible(windows_.host) != FALSE, GetParam().shows);
     EXPECT_EQ(script_.Log(), "") << "status makes no engine call";
+    // An error is logged; the user sees nothing of it.
+    EXPECT_EQ(logged.Contains("video engine error " + std::to_string(GetParam().second) + " "), !GetParam().shows)
+        << logged.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, PlayerStatusTest,

@@ -44,7 +44,10 @@ protected:
 TEST_F(PlayerTest, MissingPathStillRecordsTheVideoAndShowsTheSurface) {
     TempDirectory folder;
     std::string path = folder / "\xB2\xBB\xB4\xE6\xD4\xDA.mp4";  // 不存在.mp4
+    LogCapture logged;
     EXPECT_EQ(player_.Open(path), 0);
+    EXPECT_TRUE(logged.Contains("ERROR VideoPlayer.cpp:")) << logged.Text();
+    EXPECT_TRUE(logged.Contains("the video engine cannot open " + path)) << logged.Text();
     EXPECT_EQ(lv::ReadSetting("Catalog"), path);
     EXPECT_EQ(lv::ReadSetting("\xB6\xAF\xCC\xAC\xB1\xDA\xD6\xBD"), "1");  // 动态壁纸
     EXPECT_NE(GetWindowLongA(windows_.videoSurface, GWL_STYLE) & WS_VISIBLE, 0);
@@ -66,12 +69,15 @@ TEST_F(PlayerTest, OpeningPlaysShowsTheHostAndAppliesTheSlider) {
 
 TEST_F(PlayerTest, AfterAMissingDecoderTheSameInstanceOpensTheNextFile) {
     MessageBoxCloser closer("\xD0\xC5\xCF\xA2\xA3\xBA", 15000);
+    LogCapture logged;
     int handle = player_.engineHandle();
     ASSERT_EQ(player_.Open(Clip("unknown-fourcc.avi")), 1);
     // The message comes from the engine's event, so keep this thread's messages flowing.
     ASSERT_TRUE(WaitUntil([&] { return closer.Finished(); }, 20000));
     std::string text = closer.Text();
     EXPECT_NE(text.find("LVZ1\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(logged.Contains("OnCodecMissing: missing video decoder LVZ1 for " + Clip("unknown-fourcc.avi")))
+        << logged.Text();
     PumpMessages(200);
     EXPECT_EQ(player_.GetState(), APLAYER_STATE_IDLE);
     EXPECT_TRUE(IsWindowVisible(windows_.host));

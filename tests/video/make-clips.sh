@@ -22,6 +22,7 @@ make bars-wmv2.wmv  $bars -c:v wmv2 -q:v 3 -c:a wmav2 &
 make bars-mpeg2.mpg $bars -c:v mpeg2video -q:v 3 -c:a mp2 -f vob &
 make bars-mjpeg.avi -f lavfi -i smptebars=size=320x240:rate=25:duration=3 -f lavfi -i sine=duration=3 \
      -pix_fmt yuvj420p -c:v mjpeg -q:v 3 -c:a mp2 &
+make bars-21x9.mp4 -f lavfi -i smptebars=size=560x240:rate=25:duration=3 -pix_fmt yuv420p -c:v libx264 -preset veryfast &
 make bars-av1.mkv   $bars -c:v libaom-av1 -cpu-used 8 -row-mt 1 -crf 30 -c:a libopus &
 wait
 }

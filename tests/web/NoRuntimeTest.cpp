@@ -4,17 +4,19 @@
 
 #include <windows.h>
 
+#include "TestSupport.h"
 #include "base/RunDirectory.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
 
+// Silently for the user: the log says why there is no browser.
 TEST(NoBrowserRuntime, StartUpAndThePageOperationsGoOnSilently) {
     ASSERT_EQ(GetFileAttributesA((lv::RunDirectory() + "\\Installer32.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+    lvtest::LogCapture logged;
     lv::BrowserEvents events;
     // A message box here would never be answered: the test would time out.
     lv::InitBrowserRuntime();
-    EXPECT_TRUE(lv::BrowserRuntimeLoaded());
     EXPECT_FALSE(lv::BrowserBridgePresent());
     HWND surface = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     lv::CreateBrowserOnSurface(surface, 100, 100);
@@ -24,4 +26,12 @@ TEST(NoBrowserRuntime, StartUpAndThePageOperationsGoOnSilently) {
     EXPECT_EQ(GetWindow(surface, GW_CHILD), nullptr) << "the surface stays empty";
     EXPECT_EQ(GetModuleHandleA("libtransfer.dll"), nullptr);
     DestroyWindow(surface);
+    const std::string log = logged.Text();
+    EXPECT_NE(log.find("WARN BrowserObjects.cpp:"), std::string::npos) << log;
+    EXPECT_NE(log.find("InitBrowserRuntime: browser runtime not loaded: no Installer32.dll in the run directory"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ERROR WebWallpaper.cpp:"), std::string::npos) << log;
+    EXPECT_NE(log.find("CreateBrowserOnSurface: browser not started: browser runtime not loaded"), std::string::npos)
+        << log;
 }

@@ -8,22 +8,14 @@
 
 #include "DesktopShellFixture.h"
 #include "ProgramFixture.h"
+#include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace {
 
 using namespace lvtest;
 
-std::string UnixPathOf(const std::string& windowsPath) {
-    auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!toUnix) return {};
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* path = toUnix(wide.c_str());
-    if (!path) return {};
-    std::string result = path;
-    HeapFree(GetProcessHeap(), 0, path);
-    return result;
-}
+std::string UnixPathOf(const std::string& windowsPath) { return lv::WineUnixPath(lv::AnsiToWide(windowsPath)); }
 
 // Browser processes whose profile lies under the given run directory.
 int BrowsersUnder(const std::string& unixRunDirectory) {

@@ -10,11 +10,12 @@
 #include "ShellProtocol.h"
 #include "base/Handles.h"
 #include "base/Window.h"
+#include "desktop/ShellShim.h"
 
 namespace desktopshell {
 namespace {
 
-constexpr UINT kSplitDesktopMessage = 0x052C;
+using lv::kSplitDesktopMessage;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
 constexpr UINT_PTR kRestackTimer = 1;

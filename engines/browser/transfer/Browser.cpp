@@ -6,8 +6,8 @@
 #include "Engine.h"
 #include "FileServer.h"
 #include "base/Bitmap.h"
-#include "base/ForeignParent.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 #include "base/Window.h"
 
 #include <stb/stb_image.h>
@@ -385,36 +385,12 @@ void Browser::Paint(HDC dc) {
     }
 }
 
-// Compatibility shim for Wine, where the wallpaper sits inside the shell's window: a
-// frame drawn into the redirected DC also covers the shell's transparent icon view
-// above it, which Wine does not clip. Asking that view to repaint after each frame puts
-// the icons back in front. On Windows (or in our own window tree) there is none.
-void RepaintTransparentWindowsAbove(HWND window) {
-    if (!lv::RunningUnderWine()) return;
-    HWND root = GetAncestor(window, GA_ROOT);
-    DWORD ourProcess = GetCurrentProcessId(), rootProcess = 0;
-    GetWindowThreadProcessId(root, &rootProcess);
-    if (rootProcess == ourProcess) return;
-    // The highest window of ours inside the foreign tree, then its siblings above it.
-    HWND ours = window;
-    for (HWND parent = GetAncestor(ours, GA_PARENT); parent && parent != root; parent = GetAncestor(ours, GA_PARENT)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(parent, &process);
-        if (process != ourProcess) break;
-        ours = parent;
-    }
-    for (HWND above = GetWindow(ours, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (IsWindowVisible(above) && (GetWindowLongA(above, GWL_EXSTYLE) & WS_EX_TRANSPARENT))
-            RedrawWindow(above, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    }
-}
-
 void Browser::Draw() {
     HDC dc = GetDC(window_);
     if (!dc) return;
     Paint(dc);
     ReleaseDC(window_, dc);
-    RepaintTransparentWindowsAbove(window_);
+    lv::RepaintTransparentWindowsAbove(window_);
 }
 
 void Browser::ClearToBlack() {

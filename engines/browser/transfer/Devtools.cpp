@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace lvb {
 
@@ -49,21 +50,6 @@ bool HandleTransport::Receive(std::string& message) {
 
 namespace {
 
-using WineUnixFileName = char*(__cdecl*)(const wchar_t*);
-
-WineUnixFileName WineUnixFileNameFunction() {
-    return reinterpret_cast<WineUnixFileName>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-}
-
-std::string UnixPath(WineUnixFileName toUnix, const std::wstring& windowsPath) {
-    char* unix = toUnix(windowsPath.c_str());
-    if (!unix) return {};
-    std::string path = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return path;
-}
-
 void CreateFolderTree(const std::wstring& path) {
     for (size_t i = 3; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
@@ -83,12 +69,12 @@ std::string CommonSwitches(const LaunchOptions& options) {
 // Under Wine the browser is a native program: sh makes two FIFOs and a ready marker,
 // then runs it on them and removes the run's folder when it exits. It exits when the
 // command FIFO closes, which happens when this process ends, however it ends.
-std::unique_ptr<Transport> LaunchUnderWine(WineUnixFileName toUnix, const LaunchOptions& options) {
+std::unique_ptr<Transport> LaunchUnderWine(const LaunchOptions& options) {
     wchar_t runName[64];
     swprintf(runName, 64, L"\\run-%lu-%lu", GetCurrentProcessId(), GetTickCount());
     std::wstring runFolder = options.userDataFolder + runName;
     CreateFolderTree(runFolder);
-    std::string unixRun = UnixPath(toUnix, runFolder);
+    std::string unixRun = lv::WineUnixPath(runFolder);
     if (unixRun.empty()) return nullptr;
 
     std::string script =
@@ -197,7 +183,7 @@ std::unique_ptr<Transport> LaunchOnWindows(const LaunchOptions& options) {
 }  // namespace
 
 std::unique_ptr<Transport> LaunchBrowser(const LaunchOptions& options) {
-    if (WineUnixFileName toUnix = WineUnixFileNameFunction()) return LaunchUnderWine(toUnix, options);
+    if (lv::RunningUnderWine()) return LaunchUnderWine(options);
     return LaunchOnWindows(options);
 }
 

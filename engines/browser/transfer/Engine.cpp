@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "Base64.h"
-#include "base/ForeignParent.h"
+#include "base/WineShim.h"
 #include "base/Text.h"
 
 #define STBI_ONLY_JPEG
@@ -294,13 +294,8 @@ bool StartRuntime() {
             options.extraSwitches += " " + lv::PosixShellWord(word);
         }
     }
-    if (auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
-            GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"))) {
-        if (char* unixCache = toUnix(settings.cacheFolder.c_str())) {
-            options.extraSwitches += " " + lv::PosixShellWord(std::string("--disk-cache-dir=") + unixCache);
-            HeapFree(GetProcessHeap(), 0, unixCache);
-        }
-    }
+    const std::string unixCache = lv::WineUnixPath(settings.cacheFolder);
+    if (!unixCache.empty()) options.extraSwitches += " " + lv::PosixShellWord("--disk-cache-dir=" + unixCache);
 
     std::unique_ptr<Transport> transport = LaunchBrowser(options);
     if (!transport) return false;

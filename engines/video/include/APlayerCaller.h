@@ -39,6 +39,12 @@ extern "C" {
 
 /* Options kept as texts by APlayer_SetConfigA / APlayer_GetConfigA. */
 #define APLAYER_OPTION_LOOP 119 /* "1" (default): start again at the end of a file; "0": stop there */
+/* How the picture meets the display window, both keeping the picture's shape:
+ * APLAYER_SCALING_FILL (default) covers the whole window, cropping the overflow evenly on
+ * both sides; APLAYER_SCALING_FIT shows the whole picture with black bands. */
+#define APLAYER_OPTION_SCALING 120
+#define APLAYER_SCALING_FILL "fill"
+#define APLAYER_SCALING_FIT "fit"
 /* Overlay option group: 601 tells whether the group is available (read-only, "0" here),
  * 602 switches it on ("1") or off ("0"), 606 and 607 are two numbers, 612 a text. The
  * engine keeps the values; it draws no overlay. */

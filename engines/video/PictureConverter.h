@@ -1,0 +1,75 @@
+#pragma once
+// The engine's one picture conversion: swscale converts and scales a decoded frame once,
+// straight into the BGRA picture the display copies 1:1. Fill covers the whole window
+// and crops the overflow evenly (how Windows shows a picture wallpaper by default); Fit
+// shows the whole frame in the largest rectangle that keeps its shape.
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libavutil/rational.h>
+}
+
+struct SwsContext;
+
+namespace lv::video {
+
+enum class Scaling { Fill, Fit };
+
+// A decoded frame as the decoder left it: planes, strides (negative for bottom-up rows).
+struct SourcePicture {
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    int width = 0;
+    int height = 0;
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    AVColorSpace colorspace = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    AVRational sampleAspect{1, 1};
+};
+
+// Top-down BGRA rows of width * 4 bytes, for a client area of the given size.
+struct Picture {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    RECT placement{};  // where the picture goes in the client area
+    SIZE client{};
+};
+
+// Which part of the source is shown, and where in the client area. Crop offsets are
+// multiples of alignX/alignY source pixels so that every plane starts on a whole sample.
+struct Placement {
+    RECT source{};
+    RECT dest{};
+};
+Placement PlacePicture(int sourceWidth, int sourceHeight, AVRational sampleAspect, int clientWidth, int clientHeight,
+                       Scaling scaling, int alignX = 1, int alignY = 1);
+
+class PictureConverter {
+public:
+    PictureConverter() = default;
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    // Fills out (reusing its buffer) for a client area of the given size; false when the
+    // source cannot be converted or the client area is empty.
+    bool Convert(const SourcePicture& source, SIZE client, Scaling scaling, Picture* out);
+
+private:
+    bool Prepare(const SourcePicture& source, const Placement& placement);
+
+    struct Setup {
+        int width, height;
+        AVPixelFormat format;
+        int destWidth, destHeight, colorspace, fullRange;
+    };
+    SwsContext* context_ = nullptr;
+    Setup setup_{};
+};
+
+}  // namespace lv::video

@@ -1,0 +1,422 @@
+// The catalog with its previews decoded on worker threads: what it finally shows against
+// the same catalog decoded in place, bad pictures, order of decoding, an answering panel
+// and a decoder stopped half way.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "LibraryFixtures.h"
+#include "TestSupport.h"
+#include "base/GdiPlus.h"
+#include "library/PreviewDecoder.h"
+#include "library/WebCatalog.h"
+#include "toolkit/IconList.h"
+#include "toolkit/ImageHeader.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Label.h"
+#include "toolkit/Picture.h"
+
+namespace {
+
+namespace tk = lv::toolkit;
+
+std::string RandomBytes(size_t count, unsigned seed) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    return bytes;
+}
+
+void Put16(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+// A GIF of diagonal bands in 128 colours, with frames - 1 further one-pixel frames. Its
+// LZW data is written without compression: a clear code every 126 codes keeps every code
+// 8 bits wide.
+std::string MakeGif(int width, int height, int frames) {
+    std::string gif = "GIF89a";
+    Put16(gif, width);
+    Put16(gif, height);
+    gif += "\xF6";  // global table of 128 colours
+    gif += '\0';
+    gif += '\0';
+    for (int i = 0; i < 128; ++i) {
+        gif += static_cast<char>(i * 2);
+        gif += static_cast<char>(255 - i * 2);
+        gif += static_cast<char>((i * 37) & 0xFF);
+    }
+    auto image = [&](int w, int h) {
+        gif += "\x21\xF9\x04";  // graphic control: 5 hundredths a frame
+        gif += '\0';
+        Put16(gif, 5);
+        gif += '\0';
+        gif += '\0';
+        gif += ',';
+        Put16(gif, 0);
+        Put16(gif, 0);
+        Put16(gif, w);
+        Put16(gif, h);
+        gif += '\0';
+        gif += '\x07';  // LZW minimum code size
+        std::string codes;
+        const char kClear = static_cast<char>(0x80), kEnd = static_cast<char>(0x81);
+        codes += kClear;
+        for (int i = 0; i < w * h; ++i) {
+            const int x = i % w, y = i / w;
+            codes += static_cast<char>(((x + y) / 12) % 128);
+            if (i % 126 == 125) codes += kClear;
+        }
+        codes += kEnd;
+        for (size_t at = 0; at < codes.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, codes.size() - at);
+            gif += static_cast<char>(n);
+            gif += codes.substr(at, n);
+        }
+        gif += '\0';
+    };
+    image(width, height);
+    for (int i = 1; i < frames; ++i) image(1, 1);
+    gif += ';';
+    return gif;
+}
+
+// A PNG whose header claims the size; the rest is the start of a real PNG's data.
+std::string PngClaiming(unsigned width, unsigned height) {
+    std::string png = lvtest::EncodeImage(64, 64, RGB(10, 200, 10), "image/png");
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    return png;
+}
+
+struct BadPicture {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<BadPicture> BadPictures() {
+    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(200, 100, 30), "image/jpeg", true);
+    std::string corrupt = jpeg;
+    for (size_t i = corrupt.size() / 3; i < corrupt.size() - 2; i += 7) corrupt[i] = static_cast<char>(i * 31);
+    return {
+        {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2)},
+        {"corrupt jpeg", corrupt},
+        {"zero bytes", ""},
+        {"jpeg header only", jpeg.substr(0, 600)},
+        {"png claiming 30000 x 30000", PngClaiming(30000, 30000)},
+        {"random bytes", RandomBytes(200000, 9)},
+    };
+}
+
+double NowMs() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+int ThreadsOfThisProcess() {
+    lv::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    return count;
+}
+
+// Pixels of a window as the screen shows them.
+std::vector<COLORREF> WindowPixels(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    std::vector<COLORREF> pixels(static_cast<const COLORREF*>(bits), static_cast<const COLORREF*>(bits) + w * h);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+class CatalogDecode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { lv::StartGdiPlus(); }
+
+    void SetUp() override {
+        lv::RegisterWindowClassOnce("LvCatalogDecodeHost", DefWindowProcA, 0,
+                                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        host_ = CreateWindowExA(WS_EX_TOPMOST, "LvCatalogDecodeHost", "catalog decode",
+                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1107, 656, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(host_, nullptr);
+        ASSERT_TRUE(titleFont_.Create(host_, "标签EX1", 40, 424, 72, 72));
+        titleFont_.SetFont(tk::Font::SimSun(12));
+        ASSERT_TRUE(nameFont_.Create(host_, "标签EX4", 40, 544, 72, 56));
+        nameFont_.SetFont(tk::Font::SimSun());
+    }
+
+    void TearDown() override {
+        if (host_) DestroyWindow(host_);
+    }
+
+    // A list at the panel's place, filled in place (no decoder) or by the decoder.
+    std::unique_ptr<tk::IconList> Fill(const std::string& root, tk::ImageList& pictures, lv::PreviewDecoder* decoder) {
+        auto list = std::make_unique<tk::IconList>();
+        EXPECT_TRUE(list->Create(host_, "图标列表框EX1", 434, 52, 670, 600));
+        lv::FillWebCatalog(*list, pictures, titleFont_, nameFont_, root, decoder);
+        return list;
+    }
+
+    static bool WaitForDecoder(lv::PreviewDecoder& decoder, DWORD timeoutMs = 60000) {
+        return lvtest::WaitUntil([&] { return decoder.Outstanding() == 0; }, timeoutMs);
+    }
+
+    HWND host_ = nullptr;
+    tk::Label titleFont_;
+    tk::Label nameFont_;
+};
+
+// Tolerance of the comparison: libjpeg-turbo's scaled DCT against GDI+'s full decode,
+// both then averaged down to the cell, differ by a few levels on smooth parts and more
+// on sharp detail; pixels further apart than kPixelTolerance in a channel must stay rare.
+constexpr int kPixelTolerance = 40;
+constexpr double kMaxFarShare = 0.01;
+constexpr double kMaxMeanDifference = 3.0;
+// GDI+ turns a corrupt JPEG into a garbled picture; the catalog shows none: that cell differs.
+constexpr int kCorruptJpegItem = 36;
+
+TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
+    lvtest::TempDirectory root;
+    std::vector<lvtest::TreeEntry> tree;
+    int n = 0;
+    auto add = [&](const std::string& file, const std::string& bytes) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "w%02d\\", n++);
+        tree.push_back({std::string(folder) + "project.json",
+                        "{\"title\" : \"" + std::string(folder, 3) + "\", \"preview\" : \"" + file + "\"}"});
+        tree.push_back({folder + file, bytes});
+    };
+    const struct { int w, h; } sizes[] = {{1920, 1080}, {1280, 720}, {640, 360}, {300, 600}, {150, 150}, {100, 80},
+                                          {2560, 1440}, {401, 223}};
+    for (int i = 0; i < 24; ++i) {
+        const auto size = sizes[i % std::size(sizes)];
+        add("preview.jpg", lvtest::EncodeImage(size.w, size.h, RGB(30 + i * 9, 200 - i * 7, 90), "image/jpeg", true));
+    }
+    for (int i = 0; i < 6; ++i) {
+        add("p.png", lvtest::EncodeImage(200 + i * 150, 160 + i * 60, RGB(220, 40 + i * 30, 30), "image/png", true));
+    }
+    add("a.gif", MakeGif(320, 200, 3));
+    add("b.gif", MakeGif(200, 200, 1));
+    add("c.gif", MakeGif(240, 160, 40));
+    add("many.gif", MakeGif(180, 180, 5000));
+    for (const BadPicture& bad : BadPictures()) add("bad.jpg", bad.bytes);
+    ASSERT_EQ(n, 40);
+    lvtest::MakeTree(root.path(), tree);
+
+    tk::ImageList inPlacePictures;
+    auto inPlace = Fill(root.path(), inPlacePictures, nullptr);
+    tk::ImageList decodedPictures;
+    lv::PreviewDecoder decoder;
+    auto decoded = Fill(root.path(), decodedPictures, &decoder);
+    ShowWindow(decoded->hwnd(), SW_HIDE);
+    ASSERT_TRUE(WaitForDecoder(decoder));
+    ASSERT_EQ(decoded->ItemCount(), 40);
+    ASSERT_EQ(inPlace->ItemCount(), 40);
+    EXPECT_EQ(decodedPictures.Count(), inPlacePictures.Count());
+
+    for (int item = 1; item <= 40; ++item) {
+        SCOPED_TRACE(inPlace->ItemText(item, 3));
+        EXPECT_EQ(decoded->ItemText(item, 2), inPlace->ItemText(item, 2));
+        EXPECT_EQ(decoded->ItemText(item, 3), inPlace->ItemText(item, 3));
+        const SIZE want = tk::PictureSize(inPlace->ItemPicture(item, 1));
+        const SIZE got = tk::PictureSize(decoded->ItemPicture(item, 1));
+        if (item != kCorruptJpegItem) {
+            EXPECT_EQ(got.cx, want.cx);
+            EXPECT_EQ(got.cy, want.cy);
+        }
+        if (item > 34) {
+            EXPECT_EQ(decoded->ItemPicture(item, 1), 0) << "a bad picture shows nothing";
+        }
+        if (item == kCorruptJpegItem) continue;  // GDI+ shows what it makes of the data
+        EXPECT_EQ(decoded->ItemPicture(item, 1) == 0, inPlace->ItemPicture(item, 1) == 0);
+    }
+    EXPECT_GT(tk::PictureSize(decoded->ItemPicture(34, 1)).cx, 0) << "a GIF of 5000 frames shows its first";
+
+    // Page by page, the two lists on screen at the same place and scroll offset.
+    for (int first = 1; first <= 40; first += 12) {
+        std::vector<COLORREF> shots[2];
+        tk::IconList* lists[2] = {inPlace.get(), decoded.get()};
+        for (int i = 0; i < 2; ++i) {
+            ShowWindow(lists[1 - i]->hwnd(), SW_HIDE);
+            ShowWindow(lists[i]->hwnd(), SW_SHOW);
+            lists[i]->ScrollToItem(std::min(40, first + 11));
+            RedrawWindow(lists[i]->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            lvtest::PumpMessages(400);
+            shots[i] = WindowPixels(lists[i]->hwnd());
+        }
+        ASSERT_EQ(inPlace->ScrollOffset(), decoded->ScrollOffset());
+        lvtest::SaveScreenshot("library-catalog-decoded-from-" + std::to_string(first));
+        ASSERT_EQ(shots[0].size(), shots[1].size());
+        size_t beyond = 0;
+        double total = 0;
+        RECT corrupt = decoded->ItemRect(kCorruptJpegItem);
+        InflateRect(&corrupt, 3, 3);
+        RECT client{};
+        GetClientRect(decoded->hwnd(), &client);
+        for (size_t p = 0; p < shots[0].size(); ++p) {
+            const POINT at{static_cast<LONG>(p % static_cast<size_t>(client.right)),
+                           static_cast<LONG>(p / static_cast<size_t>(client.right))};
+            if (PtInRect(&corrupt, at)) continue;
+            const COLORREF a = shots[0][p], b = shots[1][p];
+            const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                    std::abs(GetBValue(a) - GetBValue(b))});
+            total += d;
+            if (d > kPixelTolerance) ++beyond;
+        }
+        const double mean = total / static_cast<double>(shots[0].size());
+        const double farShare = static_cast<double>(beyond) / static_cast<double>(shots[0].size());
+        std::printf("page from item %d: mean difference %.2f, %.3f %% of pixels beyond %d\n", first, mean,
+                    farShare * 100, kPixelTolerance);
+        EXPECT_LE(farShare, kMaxFarShare) << "page from item " << first;
+        EXPECT_LE(mean, kMaxMeanDifference) << "page from item " << first;
+    }
+}
+
+TEST_F(CatalogDecode, BadPicturesGiveNoPictureQuickly) {
+    for (const BadPicture& bad : BadPictures()) {
+        SCOPED_TRACE(bad.name);
+        const double start = NowMs();
+        EXPECT_FALSE(lv::DecodePreview(bad.bytes, SIZE{150, 150}, true));
+        tk::Dib inPlace;
+        const bool decodedInPlace = tk::DecodeCovering(bad.bytes, 150, 150, true, inPlace);
+        if (tk::ReadImageHeader(bad.bytes).format != tk::ImageFormat::Jpeg) {
+            EXPECT_FALSE(decodedInPlace);
+        }
+        EXPECT_LT(NowMs() - start, 5000.0);
+    }
+    const std::string many = MakeGif(180, 180, 5000);
+    const double start = NowMs();
+    tk::Dib first = lv::DecodePreview(many, SIZE{150, 150}, true);
+    EXPECT_LT(NowMs() - start, 5000.0);
+    EXPECT_EQ(first.width, 150);
+    EXPECT_EQ(first.height, 150);
+}
+
+// 1000 previews of 1080p: the list's thread answers other threads all the while, the
+// items in view are decoded first, and scrolling brings the new ones forward.
+TEST_F(CatalogDecode, PanelAnswersWhileAThousandPreviewsDecodeInViewFirst) {
+    lvtest::TempDirectory root;
+    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
+    for (int i = 0; i < 1000; ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "\\wall %04d", i);
+        lvtest::MakeDirectories(root.path() + folder);
+        lvtest::WriteFileBytes(root.path() + folder + "\\preview.jpg", jpeg);
+    }
+    tk::ImageList pictures;
+    lv::PreviewDecoder decoder(2);
+    std::vector<int> order;
+    auto list = Fill(root.path(), pictures, &decoder);
+    auto fillerOnDecoded = decoder.onDecoded;
+    decoder.onDecoded = [&](lv::PreviewDecoder::Decoded& d) {
+        order.push_back(d.item);
+        fillerOnDecoded(d);
+    };
+    ASSERT_GT(decoder.Outstanding(), 800) << "decoding goes on after the fill";
+    RedrawWindow(list->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    // Another thread sends to the list and times each answer while this thread pumps.
+    std::atomic<bool> done{false};
+    std::vector<double> answers;
+    std::thread sender([&] {
+        while (!done && answers.size() < 40) {
+            const double start = NowMs();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(list->hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+            answers.push_back(NowMs() - start);
+            Sleep(25);
+        }
+    });
+    bool scrolled = false;
+    size_t orderAtScroll = 0;
+    lvtest::WaitUntil([&] {
+        if (!scrolled && order.size() >= 60) {
+            scrolled = true;
+            orderAtScroll = order.size();
+            list->ScrollToItem(1000);
+            UpdateWindow(list->hwnd());
+        }
+        return decoder.Outstanding() == 0;
+    }, 120000, 5);
+    done = true;
+    sender.join();
+    ASSERT_EQ(decoder.Outstanding(), 0);
+    ASSERT_EQ(order.size(), 1000u);
+
+    std::sort(answers.begin(), answers.end());
+    ASSERT_FALSE(answers.empty());
+    std::printf("answers while decoding: %zu, median %.1f ms, slowest %.1f ms\n", answers.size(),
+                answers[answers.size() / 2], answers.back());
+    EXPECT_LT(answers.back(), 200.0) << "the list's thread answered within 200 ms all the while";
+
+    const auto [first, last] = list->ItemsInView();
+    ASSERT_GT(first, 900);
+    // The first items in view at the start, and the last ones after the scroll, come
+    // right after what the workers had in hand.
+    for (int item = 1; item <= 8; ++item) {
+        const auto at = std::find(order.begin(), order.end(), item) - order.begin();
+        EXPECT_LT(at, 16) << "item " << item << " in view at the start";
+    }
+    for (int item = first; item <= last; ++item) {
+        const auto at = std::find(order.begin(), order.end(), item) - order.begin();
+        EXPECT_LT(static_cast<size_t>(at), orderAtScroll + 40) << "item " << item << " in view after the scroll";
+    }
+    for (int item = 1; item <= 1000; ++item) EXPECT_GT(tk::PictureSize(list->ItemPicture(item, 1)).cx, 0);
+}
+
+TEST_F(CatalogDecode, StoppingHalfWayJoinsEveryWorker) {
+    lvtest::TempDirectory root;
+    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
+    for (int i = 0; i < 300; ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "\\w%03d", i);
+        lvtest::MakeDirectories(root.path() + folder);
+        lvtest::WriteFileBytes(root.path() + folder + "\\preview.jpg", jpeg);
+    }
+    const int before = ThreadsOfThisProcess();
+    tk::ImageList pictures;
+    std::unique_ptr<tk::IconList> list;
+    {
+        lv::PreviewDecoder decoder(3);
+        list = Fill(root.path(), pictures, &decoder);
+        lvtest::PumpMessages(100);
+        EXPECT_EQ(decoder.ThreadCount(), 3);
+        EXPECT_GT(decoder.Outstanding(), 0);
+        EXPECT_GT(ThreadsOfThisProcess(), before);
+        const double start = NowMs();
+        decoder.Stop();
+        EXPECT_LT(NowMs() - start, 3000.0);
+        list->onItemsInViewChanged = nullptr;
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    lvtest::PumpMessages(200);  // a delivery posted before the stop finds no decoder
+    EXPECT_EQ(list->ItemCount(), 300);
+}
+
+}  // namespace
