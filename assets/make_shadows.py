@@ -3,9 +3,11 @@
 alpha, transparent inside, a band along every edge whose alpha rises inwards, and
 rounded corners. Usage: make_shadows.py OUTPUT_DIR (writes shadow5.png, shadow10.png)"""
 import os
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_assets import write_png  # noqa: E402
 
 SIDE = 100
 
@@ -60,22 +62,9 @@ def shadow_alpha(x, y, top, left, bottom, right, diagonal, reach):
 
 
 def make_picture(top, left, bottom, right, diagonal, reach):
-    rows = []
-    for y in range(SIDE):
-        rows.append([shadow_alpha(x, y, top, left, bottom, right, diagonal, reach) for x in range(SIDE)])
-    return rows
-
-
-def write_png(path, alphas):
-    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", 0, 0, 0, a) for a in row) for row in alphas)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    """Rows of black RGBA pixels."""
+    return [[(0, 0, 0, shadow_alpha(x, y, top, left, bottom, right, diagonal, reach)) for x in range(SIDE)]
+            for y in range(SIDE)]
 
 
 def main():

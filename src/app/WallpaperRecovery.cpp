@@ -64,7 +64,10 @@ void RestoreShownWallpaper() {
         break;
     case ShownWallpaper::kNothing: break;
     }
-    // The new desktop comes up over everything; the panel belongs in front of it.
+    KeepPanelInFront();
+}
+
+void KeepPanelInFront() {
     HWND panel = App().mainWindow;
     if (panel && IsWindowVisible(panel)) {
         SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

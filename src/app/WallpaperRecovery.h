@@ -9,5 +9,7 @@ namespace lv {
 void RememberShownWallpaper();
 // Host-rebuilt step: the noted wallpaper on the new host, the panel in front.
 void RestoreShownWallpaper();
+// The new desktop comes up over everything: the panel belongs in front of it.
+void KeepPanelInFront();
 
 }  // namespace lv

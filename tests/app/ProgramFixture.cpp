@@ -1,5 +1,8 @@
 #include "ProgramFixture.h"
 
+#include "base/Text.h"
+#include "base/WineShim.h"
+
 #include <initializer_list>
 
 namespace lvtest {
@@ -87,22 +90,8 @@ void ClickFirstTrayIcon(TrayClick click) {
     PumpMessages(100);
 }
 
-namespace {
-std::string UnixPathOf(const std::string& windowsPath) {
-    auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    if (!toUnix) return {};
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* path = toUnix(wide.c_str());
-    if (!path) return {};
-    std::string result = path;
-    HeapFree(GetProcessHeap(), 0, path);
-    return result;
-}
-}  // namespace
-
 int BrowsersUnder(const std::string& runDirectory) {
-    const std::string profile = "--user-data-dir=" + UnixPathOf(runDirectory) + "/UserData/";
+    const std::string profile = "--user-data-dir=" + lv::WineUnixPath(lv::AnsiToWide(runDirectory)) + "/UserData/";
     int count = 0;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
