@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CodecFolder.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "base/Window.h"
 #include "ContainerProbe.h"
 
@@ -18,16 +20,17 @@ constexpr UINT kGraphEvent = WM_APP + 1;
 constexpr UINT kFirstFrame = WM_APP + 2;
 constexpr UINT kReady = WM_APP + 3;
 constexpr UINT kCodecMissing = WM_APP + 4;
+constexpr UINT kPipelineEnd = WM_APP + 5;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kProgressIntervalMs = 500;
 constexpr char kVersion[] = "APlayerCaller 1.0";
 
-std::wstring WidePath(const char* path) {
-    int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? length : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
+// Test-only: LUMIVANE_VIDEO_PATH=directshow plays every file through the DirectShow graph,
+// so the benchmark can compare the two paths on one clip.
+bool DirectShowForced() {
+    char value[32] = {};
+    DWORD length = GetEnvironmentVariableA("LUMIVANE_VIDEO_PATH", value, sizeof value);
+    return length > 0 && length < sizeof value && lstrcmpiA(value, "directshow") == 0;
 }
 
 std::vector<ComPtr<IPin>> UnconnectedOutputs(IGraphBuilder* graph) {
@@ -80,6 +83,7 @@ PlayerInstance::PlayerInstance(const Callbacks& callbacks) : callbacks_(callback
 }
 
 PlayerInstance::~PlayerInstance() {
+    pipeline_.reset();
     ReleaseGraph();
     if (messageWindow_) SetWindowLongPtrA(messageWindow_.get(), GWLP_USERDATA, 0);
 }
@@ -106,6 +110,7 @@ LRESULT PlayerInstance::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kFirstFrame: OnFirstFrameShown(wParam); return 0;
     case kReady: OnReady(wParam); return 0;
     case kCodecMissing: OnCodecMissing(wParam); return 0;
+    case kPipelineEnd: OnPipelineEnd(wParam); return 0;
     case WM_TIMER:
         if (wParam == kProgressTimer) OnProgressTimer();
         return 0;
@@ -143,9 +148,53 @@ HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool withCodecFolde
 
 int PlayerInstance::Open(const char* path) {
     Close();
-    if (!path || !*path || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+    if (!path || !*path) return 0;
+    std::wstring widePath = lv::AnsiToWide(path);
+    DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        LV_LOG_WARN("not a file: %s", path);
+        return 0;
+    }
+    std::string codecName;
+    if (!DirectShowForced()) {
+        if (OpenWithFFmpeg(widePath, &codecName)) return 1;
+        if (codecName == "-") return 0;  // refused outright
+    }
+    return OpenWithDirectShow(path, widePath, codecName);
+}
+
+int PlayerInstance::OpenWithFFmpeg(const std::wstring& path, std::string* codecName) {
+    OpenedMedia media;
+    OpenResult result = OpenMedia(lv::WideToUtf8(path), &media);
+    if (result == OpenResult::TooLarge) {
+        *codecName = "-";
+        return 0;
+    }
+    if (result == OpenResult::NoVideoDecoder) *codecName = VideoCodecName(media.format.get());
+    if (result != OpenResult::Opened) return 0;
+    generation_++;
+    HWND notify = messageWindow_.get();
+    WPARAM generation = generation_;
+    PipelineEvents events;
+    events.firstPicture = [notify, generation] { PostMessageA(notify, kFirstFrame, generation, 0); };
+    events.endOfFile = [notify, generation] { PostMessageA(notify, kPipelineEnd, generation, 0); };
+    pipeline_ = std::make_unique<MediaPipeline>(std::move(media), display_, std::move(events));
+    pipeline_->SetVolume(volume_);
+    pipeline_->Start(LoopsAtEnd());
+    Started();
+    return 1;
+}
+
+void PlayerInstance::Started() {
+    state_ = APLAYER_STATE_PLAYING;
+    readyDelivered_ = false;
+    firstFramePending_ = false;
+    PostMessageA(messageWindow_.get(), kReady, generation_, 0);
+    SetTimer(messageWindow_.get(), kProgressTimer, kProgressIntervalMs, nullptr);
+}
+
+int PlayerInstance::OpenWithDirectShow(const char* path, const std::wstring& widePath, const std::string& codecName) {
     bool rendered = false;
-    std::wstring widePath = WidePath(path);
     HRESULT hr = BuildGraph(widePath, false, &rendered);
     bool videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
     if (!videoConnected && CodecFilterCount() > 0) {
@@ -154,18 +203,21 @@ int PlayerInstance::Open(const char* path) {
         hr = BuildGraph(widePath, true, &rendered);
         videoConnected = SUCCEEDED(hr) && renderer_ && renderer_->IsConnected();
     }
-    std::string codecName;
+    std::string missing = codecName;
     // The splitter drops a stream it cannot decode without a word: read the header.
-    if (!videoConnected) codecName = ProbeVideoCodec(path);
+    if (!videoConnected && missing.empty()) missing = ProbeVideoCodec(path);
     if (FAILED(hr) || !videoConnected) {
-        if (!codecName.empty()) {
+        if (!missing.empty()) {
             // Known container with a video stream nobody here decodes.
             ReleaseGraph();
-            missingCodec_ = codecName;
+            LV_LOG_WARN("no decoder for the %s video of %s", missing.c_str(), path);
+            missingCodec_ = missing;
             PostMessageA(messageWindow_.get(), kCodecMissing, generation_, 0);
             return 1;
         }
         if (FAILED(hr) || !rendered) {
+            if (FAILED(hr)) LV_LOG_HRESULT(hr, "DirectShow cannot play %s either", path);
+            else LV_LOG_WARN("DirectShow finds nothing to play in %s", path);
             ReleaseGraph();
             return 0;
         }
@@ -176,21 +228,20 @@ int PlayerInstance::Open(const char* path) {
     seeking_ = QueryGraph<IMediaSeeking>(graph_.get(), IID_IMediaSeeking);
     audio_ = QueryGraph<IBasicAudio>(graph_.get(), IID_IBasicAudio);
     if (!control_ || !events_) {
+        LV_LOG_ERROR("the filter graph offers no control");
         ReleaseGraph();
         return 0;
     }
     events_->SetNotifyWindow(reinterpret_cast<OAHWND>(messageWindow_.get()), kGraphEvent, 0);
     ApplyVolume();
     state_ = APLAYER_STATE_OPENING;
-    if (FAILED(control_->Run())) {
+    hr = control_->Run();
+    if (FAILED(hr)) {
+        LV_LOG_HRESULT(hr, "IMediaControl::Run");
         ReleaseGraph();
         return 0;
     }
-    state_ = APLAYER_STATE_PLAYING;
-    readyDelivered_ = false;
-    firstFramePending_ = false;
-    PostMessageA(messageWindow_.get(), kReady, generation_, 0);
-    SetTimer(messageWindow_.get(), kProgressTimer, kProgressIntervalMs, nullptr);
+    Started();
     return 1;
 }
 
@@ -214,12 +265,18 @@ void PlayerInstance::ReleaseGraph() {
 }
 
 void PlayerInstance::Close() {
-    bool hadGraph = graph_ || renderer_;
+    bool hadFile = pipeline_ || graph_ || renderer_;
+    pipeline_.reset();
     ReleaseGraph();
-    if (hadGraph) display_.Clear();
+    if (hadFile) display_.Clear();
 }
 
 int PlayerInstance::Play() {
+    if (pipeline_) {
+        pipeline_->Play();
+        state_ = APLAYER_STATE_PLAYING;
+        return 1;
+    }
     if (!control_) return 0;
     if (FAILED(control_->Run())) return 0;
     state_ = APLAYER_STATE_PLAYING;
@@ -227,6 +284,11 @@ int PlayerInstance::Play() {
 }
 
 int PlayerInstance::Pause() {
+    if (pipeline_) {
+        pipeline_->Pause();
+        state_ = APLAYER_STATE_PAUSED;
+        return 1;
+    }
     if (!control_) return 0;
     if (FAILED(control_->Pause())) return 0;
     state_ = APLAYER_STATE_PAUSED;
@@ -240,6 +302,7 @@ int PlayerInstance::SetVolume(int volume) {
 }
 
 void PlayerInstance::ApplyVolume() {
+    if (pipeline_) pipeline_->SetVolume(volume_);
     if (!audio_) return;
     // DirectShow volume is attenuation in hundredths of a decibel.
     long attenuation = volume_ <= 0 ? -10000 : static_cast<long>(std::lround(2000.0 * std::log10(volume_ / 100.0)));
@@ -254,6 +317,7 @@ int PlayerInstance::SetConfig(int option, const char* value) {
         if (text != APLAYER_SCALING_FILL && text != APLAYER_SCALING_FIT) return 0;
         display_.SetScaling(text == APLAYER_SCALING_FIT ? Scaling::Fit : Scaling::Fill);
     }
+    if (option == APLAYER_OPTION_LOOP && pipeline_) pipeline_->SetLoop(text != "0");
     config_[option] = text;
     return 1;
 }
@@ -276,18 +340,24 @@ bool PlayerInstance::LoopsAtEnd() {
 }
 
 int PlayerInstance::DurationMs() {
+    if (pipeline_) return static_cast<int>(pipeline_->DurationMs());
     LONGLONG duration = 0;
     if (!seeking_ || FAILED(seeking_->GetDuration(&duration))) return 0;
     return static_cast<int>(duration / 10000);
 }
 
 int PlayerInstance::PositionMs() {
+    if (pipeline_) return static_cast<int>(pipeline_->PositionMs());
     LONGLONG position = 0;
     if (!seeking_ || FAILED(seeking_->GetCurrentPosition(&position))) return 0;
     return static_cast<int>(position / 10000);
 }
 
 int PlayerInstance::SetPositionMs(int position) {
+    if (pipeline_) {
+        pipeline_->Seek(position);
+        return 1;
+    }
     if (!seeking_ || !control_) return 0;
     LONGLONG target = static_cast<LONGLONG>(position < 0 ? 0 : position) * 10000;
     // Seeking a running graph under Wine can leave its streaming threads stuck at the
@@ -299,7 +369,15 @@ int PlayerInstance::SetPositionMs(int position) {
     return SUCCEEDED(hr) ? 1 : 0;
 }
 
-SIZE PlayerInstance::VideoSize() { return renderer_ ? renderer_->VideoSize() : SIZE{0, 0}; }
+SIZE PlayerInstance::VideoSize() {
+    if (pipeline_) return pipeline_->VideoSize();
+    return renderer_ ? renderer_->VideoSize() : SIZE{0, 0};
+}
+
+void PlayerInstance::OnPipelineEnd(WPARAM generation) {
+    // The last picture stays; Play again starts nothing new.
+    if (generation == generation_ && pipeline_) state_ = APLAYER_STATE_PAUSED;
+}
 
 void PlayerInstance::OnGraphEvents() {
     if (!events_) return;
@@ -356,7 +434,7 @@ void PlayerInstance::OnCodecMissing(WPARAM generation) {
 }
 
 void PlayerInstance::OnProgressTimer() {
-    if (callbacks_.progress && graph_) callbacks_.progress(PositionMs(), DurationMs(), state_);
+    if (callbacks_.progress && (graph_ || pipeline_)) callbacks_.progress(PositionMs(), DurationMs(), state_);
 }
 
 }  // namespace lv::video

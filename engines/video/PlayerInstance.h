@@ -1,6 +1,7 @@
 #pragma once
 // One engine instance: the display, a hidden message window on the creating thread
-// (every callback is made from there), and the DirectShow graph of the open file.
+// (every callback is made from there), and the open file: played by FFmpeg in-process, or
+// by a DirectShow graph when FFmpeg cannot open it or has no decoder for its video.
 #include <windows.h>
 #include <dshow.h>
 
@@ -10,6 +11,7 @@
 
 #include "APlayerCaller.h"
 #include "FrameDisplay.h"
+#include "MediaPipeline.h"
 #include "VideoRenderer.h"
 #include "base/Handles.h"
 
@@ -41,7 +43,7 @@ public:
     const char* Config(int option);
     const char* Version();
     HWND Window() const { return display_.window(); }
-    int BufferProgress() const { return graph_ ? 100 : 0; }
+    int BufferProgress() const { return pipeline_ || graph_ ? 100 : 0; }
     int DurationMs();
     int PositionMs();
     int SetPositionMs(int position);
@@ -53,11 +55,16 @@ private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnGraphEvents();
     void OnEndOfFile();
+    void OnPipelineEnd(WPARAM generation);
     void OnFirstFrameShown(WPARAM generation);
     void OnReady(WPARAM generation);
     void OnCodecMissing(WPARAM generation);
     void OnProgressTimer();
 
+    // 1 when FFmpeg plays the file; 0 when it cannot (codecName: the video it cannot decode).
+    int OpenWithFFmpeg(const std::wstring& path, std::string* codecName);
+    int OpenWithDirectShow(const char* path, const std::wstring& widePath, const std::string& codecName);
+    void Started();
     // Builds the graph for path: our renderer connected first, every other stream rendered.
     // withCodecFolder adds the codecs folder's filters first.
     HRESULT BuildGraph(const std::wstring& path, bool withCodecFolder, bool* anythingRendered);
@@ -70,6 +77,7 @@ private:
     FrameDisplay display_;
     UniqueHwnd messageWindow_;
 
+    std::unique_ptr<MediaPipeline> pipeline_;
     ComPtr<IGraphBuilder> graph_;
     ComPtr<IMediaControl> control_;
     ComPtr<IMediaEventEx> events_;

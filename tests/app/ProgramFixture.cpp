@@ -1,7 +1,5 @@
 #include "ProgramFixture.h"
 
-#include "base/Text.h"
-#include "base/WineShim.h"
 
 #include <initializer_list>
 
@@ -88,29 +86,6 @@ void ClickFirstTrayIcon(TrayClick click) {
     case TrayClick::kRight: SendMouse({MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP}); break;
     }
     PumpMessages(100);
-}
-
-int BrowsersUnder(const std::string& runDirectory) {
-    const std::string profile = "--user-data-dir=" + lv::WineUnixPath(lv::AnsiToWide(runDirectory)) + "/UserData/";
-    int count = 0;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
-    if (find == INVALID_HANDLE_VALUE) return -1;
-    do {
-        if (data.cFileName[0] < '0' || data.cFileName[0] > '9') continue;
-        // /proc files report no size: read them in pieces.
-        std::string cmdline;
-        HANDLE file = CreateFileA((std::string("Z:\\proc\\") + data.cFileName + "\\cmdline").c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        char chunk[4096];
-        DWORD read = 0;
-        while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) cmdline.append(chunk, read);
-        CloseHandle(file);
-        if (cmdline.find(profile) != std::string::npos) ++count;
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return count;
 }
 
 void ProgramFixture::StageBrowser() const {

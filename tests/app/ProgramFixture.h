@@ -27,10 +27,6 @@ POINT FirstTrayIconPoint();
 enum class TrayClick { kLeft, kDouble, kRight };
 void ClickFirstTrayIcon(TrayClick click);
 
-// Browser processes whose profile lies under the run directory (a Windows path); -1
-// when processes cannot be listed.
-int BrowsersUnder(const std::string& runDirectory);
-
 // Starts of the program soon after the system started count as starts with Windows and
 // leave only the notification icon: waits until the system has run longer than that.
 void WaitUntilPastStartWithWindows();

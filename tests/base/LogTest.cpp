@@ -64,6 +64,19 @@ TEST_F(LogFile, LineBreaksInAMessageStayInsideTheLine) {
     EXPECT_EQ(Lines(Text()).size(), 1u);
 }
 
+TEST_F(LogFile, ALongLineIsCutAtAWholeCharacter) {
+    std::string chinese;
+    for (int i = 0; i < 1500; ++i) chinese += "\xD6\xD0";  // 中
+    // Either parity of the head's length: one of the two would cut inside a character.
+    LV_LOG_INFO("%s", chinese.c_str());
+    LV_LOG_INFO("x%s", chinese.c_str());
+    for (const std::string& line : Lines(Text())) {
+        EXPECT_LE(line.size() + 2, lv::log::kMaxLineBytes);
+        EXPECT_GT(line.size() + 2, lv::log::kMaxLineBytes - 2) << "cut no shorter than needed";
+        EXPECT_EQ(line.back(), '\xD0') << "the last character is whole";
+    }
+}
+
 TEST_F(LogFile, FourThreadsNeverPassTheBoundNorInterleave) {
     constexpr int kThreads = 4, kPerThread = 2500;
     const std::string padding(120, 'x');

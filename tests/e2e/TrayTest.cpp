@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BrowserProcesses.h"
 #include "DesktopShellFixture.h"
 #include "ProgramFixture.h"
 #include "base/Window.h"
@@ -217,9 +218,9 @@ TEST_F(TrayProgram, ClosingTakesTheIconAwayBeforeTheFadeAndEndsEverything) {
     })) << "no moment half way through the fade-out";
     EXPECT_EQ(copy_->Wait(10000), 0u) << "the program did not end by itself";
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(WineTrayWindow()); }, 3000));
-    const std::string run = program_->runDirectory().path();
-    EXPECT_TRUE(WaitUntil([&] { return BrowsersUnder(run) == 0; }, 10000, 100))
-        << BrowsersUnder(run) << " browser processes outlived the program";
+    const std::string run = UnixPathOf(program_->runDirectory().path());
+    EXPECT_TRUE(WaitUntil([&] { return BrowsersUnder(run).empty(); }, 10000, 100))
+        << BrowsersUnder(run).size() << " browser processes outlived the program";
 }
 
 }  // namespace

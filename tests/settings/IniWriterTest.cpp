@@ -172,7 +172,10 @@ TEST_F(IniWriter, ReadsDefaultsForMissingFileSectionAndKey) {
 TEST_F(IniWriter, ReadOnlyFileKeepsItsContentSilently) {
     WriteFileBytes(ours, "[Catalog]\r\na=1\r\n");
     SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_READONLY);
+    lvtest::LogCapture logged;
     EXPECT_FALSE(lv::WriteProfileStringAtomic(ours, "Catalog", "a", "2"));
+    EXPECT_TRUE(logged.Contains("ERROR Settings.cpp:")) << logged.Text();
+    EXPECT_TRUE(logged.Contains("a not written: " + ours + " is read-only")) << "silent for the user, not for the log";
     SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFileBytes(ours), "[Catalog]\r\na=1\r\n");
     // No temp file is left behind.

@@ -61,7 +61,7 @@ TEST_F(PlayerTest, OpeningPlaysShowsTheHostAndAppliesTheSlider) {
     EXPECT_TRUE(IsWindowVisible(windows_.host));
     ASSERT_TRUE(WaitForPicture());
     EXPECT_TRUE(WaitUntil([&] { return player_.GetVolume() == 35; }, 5000)) << "ready did not apply the slider";
-    EXPECT_EQ(player_.GetConfig(119), std::optional<std::string>("1"));
+    EXPECT_EQ(player_.GetConfig(APLAYER_OPTION_LOOP), std::optional<std::string>("1"));
     PumpMessages(300);
     SaveScreenshot("video-player-bars");
     EXPECT_TRUE(ColourNear(ScreenPixel(3 * 320 / 14, 60), RGB(191, 191, 0), 40)) << "the yellow bar is not on screen";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BrowserProcesses.h"
 #include "TestSupport.h"
 #include "base/RunDirectory.h"
 #include "web/BrowserEvents.h"
@@ -261,6 +262,132 @@ TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
     int shownAgain = FramesReceived();
     EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > shownAgain + 10; }, 10000, 50))
         << "frames did not come back";
+}
+
+}  // namespace
+
+namespace {
+
+// Pages that ask for far more than fits: what they get, and what it costs us.
+const char kBigBodiesPage[] = R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(20,120,60)"><video id="v" muted></video><script>
+var report = {};
+function measure(name, url, init) {
+  return fetch(url, init).then(function (r) {
+    return r.arrayBuffer().then(function (b) { report[name] = r.status + ':' + b.byteLength + ':' + (r.headers.get('Content-Range') || ''); });
+  }, function (e) { report[name] = 'failed'; });
+}
+var fetches = [measure('whole', 'big300.bin')];
+for (var i = 0; i < 8; ++i) fetches.push(measure('parallel' + i, 'big250.bin?n=' + i));
+fetches.push(measure('farRange', 'movie.webm', {headers: {Range: 'bytes=1400000000-'}}));
+var video = document.getElementById('v');
+var seeked = new Promise(function (resolve) {
+  video.addEventListener('loadedmetadata', function () { video.currentTime = 2.5; });
+  video.addEventListener('seeked', function () { report.seeked = String(video.currentTime >= 2); resolve(); });
+  video.addEventListener('error', function () { report.seeked = 'error ' + (video.error && video.error.code); resolve(); });
+});
+video.src = 'movie.webm';
+Promise.all(fetches.concat([seeked])).then(function () { report.done = true; });
+</script></body></html>)PAGE";
+
+TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Big", "index.html", kBigBodiesPage);
+    const std::string folder = Weidong() + "\\Big";
+    ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big300.bin", 300ull << 20));
+    ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big250.bin", 250ull << 20));
+    // A real clip at the front of a 1.5 GB file: the player reads its header, seeks
+    // inside it, and a range far out is answered too.
+    std::string clip = lvtest::ReadFileBytes(lvtest::BuildDirectory() + "\\tests\\web-data\\clip.webm");
+    ASSERT_FALSE(clip.empty()) << "the test clip was not made";
+    ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\movie.webm", clip));
+    {
+        HANDLE file = CreateFileA((folder + "\\movie.webm").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = 1500000000;
+        ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+
+    lvtest::MemorySampler memory;
+    lv::LoadWebWallpaper("Big");
+    ASSERT_TRUE(WaitForColour(RGB(20, 120, 60)));
+    bool done = lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 60000, 200);
+    memory.Stop();
+    std::printf("peak private bytes %.1f MB, resident anonymous memory %.1f MB, working set %.1f MB\n",
+                memory.PeakPrivateMb(), memory.PeakAnonymousMb(), memory.PeakWorkingSetMb());
+    ASSERT_TRUE(done) << Evaluate("JSON.stringify(report)");
+
+    const std::string piece = "206:" + std::to_string(4u << 20) + ":bytes 0-" + std::to_string((4u << 20) - 1) + "/";
+    EXPECT_EQ(Evaluate("report.whole"), piece + std::to_string(300u << 20));
+    for (int i = 0; i < 8; ++i) {
+        std::string got = Evaluate("report.parallel" + std::to_string(i));
+        // Each gets its first piece, or a clean answer to try again later.
+        EXPECT_TRUE(got == piece + std::to_string(250u << 20) || got.rfind("503:", 0) == 0) << i << ": " << got;
+    }
+    EXPECT_EQ(Evaluate("report.farRange"), "206:" + std::to_string(4u << 20) + ":bytes 1400000000-" +
+                                               std::to_string(1400000000u + (4u << 20) - 1) + "/1500000000");
+    EXPECT_EQ(Evaluate("report.seeked"), "true");
+    EXPECT_LT(memory.PeakAnonymousMb(), 150.0);
+    EXPECT_LT(memory.PeakPrivateMb(), 150.0);
+    // The page still draws.
+    EXPECT_TRUE(WaitForColour(RGB(20, 120, 60), 5000));
+}
+
+// Every refusal answers as a missing file does: a page cannot tell which files exist.
+TEST_F(WebEngine, RefusedAndMissingFilesLookTheSame) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_TRUE(lvtest::WriteFileBytes(Weidong() + "\\exists-outside.txt", "OUTSIDE"));
+    WritePage("Probe", "index.html", R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:rgb(200,200,40)"><script>
+var report = {};
+function probe(name, url) {
+  return fetch(url).then(function (r) { return r.text().then(function (t) { report[name] = r.status + ':' + t; }); },
+                         function () { report[name] = 'failed'; });
+}
+Promise.all([probe('existingOutside', '..%2fexists-outside.txt'), probe('missingOutside', '..%2fmissing-outside.txt'),
+             probe('missingInside', 'missing-inside.txt'), probe('device', 'CON'), probe('stream', './index.html:x')])
+  .then(function () { report.done = true; });
+</script></body></html>)PAGE");
+    lv::LoadWebWallpaper("Probe");
+    ASSERT_TRUE(WaitForColour(RGB(200, 200, 40)));
+    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 20000, 100));
+    const std::string missing = Evaluate("report.missingInside");
+    EXPECT_EQ(missing.rfind("404:", 0), 0u) << missing;
+    for (const char* name : {"existingOutside", "missingOutside", "device", "stream"})
+        EXPECT_EQ(Evaluate(std::string("report.") + name), missing) << name;
+}
+
+// Dialogs are answered at once, the way a user who is never there would: the page goes on.
+TEST_F(WebEngine, DialogsNeverStopAPage) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Dialogs", "index.html", R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{margin:0;height:100vh;animation:pulse 0.8s infinite alternate}
+@keyframes pulse{from{background:rgb(10,10,200)}to{background:rgb(230,230,30)}}</style></head><body><script>
+var report = {alerts: 0};
+window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; });
+setInterval(function () {
+  alert('hello'); report.alerts++;
+  report.confirm = String(confirm('sure?'));
+  report.prompt = String(prompt('name?', 'x'));
+  window.print();
+}, 300);
+if (!sessionStorage.reloaded) { sessionStorage.reloaded = '1'; setTimeout(function () { location.reload(); }, 700); }
+else report.reloaded = 'yes';
+</script></body></html>)PAGE");
+    lv::LoadWebWallpaper("Dialogs");
+    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.reloaded)") == "yes"; }, 20000, 100))
+        << "leaving the page was not allowed";
+    ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 3; }, 10000, 100));
+    EXPECT_EQ(Evaluate("report.confirm"), "false");
+    EXPECT_EQ(Evaluate("report.prompt"), "null");
+    // Still animating: the picture changes between two looks.
+    COLORREF first = lvtest::ScreenPixel(kWidth / 2, kHeight / 5);
+    lvtest::SaveScreenshot("web-engine-dialogs-1");
+    bool changed = lvtest::WaitUntil(
+        [&] { return !lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), first, 30); }, 5000, 50);
+    lvtest::SaveScreenshot("web-engine-dialogs-2");
+    EXPECT_TRUE(changed) << "the page stopped animating";
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ TEST(FileServerParsing, RangesOfOneSpanAreReadAndOthersRefused) {
         {"bytes=-5000", kTotal, true, 0, 999},
         {"bytes=10-5000", kTotal, true, 10, 999},
         {"bytes=999-999", kTotal, true, 999, 999},
-        {"bytes=0-", 100ull << 20, true, 0, kOpenRangeBytes - 1},
+        {"bytes=0-", 100ull << 20, true, 0, kMaxBodyBytes - 1},
+        {"bytes=0-999999999", 1ull << 30, true, 0, kMaxBodyBytes - 1},
+        {"bytes=1000000000-", 1500000000ull, true, 1000000000, 1000000000 + kMaxBodyBytes - 1},
+        {"bytes=-100000000", 1ull << 30, true, (1ull << 30) - 100000000, (1ull << 30) - 100000000 + kMaxBodyBytes - 1},
         {"bytes=1000-", kTotal, false, 0, 0},
         {"bytes=5-4", kTotal, false, 0, 0},
         {"bytes=-0", kTotal, false, 0, 0},
@@ -91,6 +94,15 @@ TEST(FileServerParsing, PathsMapIntoTheFolderOrNowhere) {
         {"/a%22b", L""},
         {"/%3Cx%3E", L""},
         {"/a|b", L""},
+        {"/CON", L""},
+        {"/nul.txt", L""},
+        {"/Com1.js", L""},
+        {"/lpt9", L""},
+        {"/aux .html", L""},
+        {"/conin$", L""},
+        {"/a/prn/b.js", L""},
+        {"/console.js", L"C:\\walls\\Sea\\console.js"},
+        {"/com10", L"C:\\walls\\Sea\\com10"},
     };
     for (auto& c : cases) EXPECT_EQ(FileForPath(root, c.path), c.file) << c.path;
 }
@@ -157,52 +169,103 @@ protected:
 };
 
 TEST_F(FileServerAnswers, FilesOfTheFolderAreServedWholeOrInRanges) {
-    Answer page = Serve(site_, base_ + "/", Json::object());
-    EXPECT_FALSE(page.refused);
+    Answer page = Serve(site_, base_ + "/", "");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body, "<p>hello</p>");
     EXPECT_EQ(Header(page, "Content-Type"), "text/html; charset=utf-8");
 
-    Answer range = Serve(site_, base_ + "/data.bin?v=2", Json{{"Range", "bytes=2-5"}});
+    Answer range = Serve(site_, base_ + "/data.bin?v=2", "bytes=2-5");
     EXPECT_EQ(range.status, 206);
     EXPECT_EQ(range.body, "2345");
     EXPECT_EQ(Header(range, "Content-Range"), "bytes 2-5/10");
     EXPECT_EQ(Header(range, "Accept-Ranges"), "bytes");
 
-    Answer lowerCase = Serve(site_, base_ + "/data.bin", Json{{"range", "bytes=-3"}});
-    EXPECT_EQ(lowerCase.body, "789");
+    Answer suffix = Serve(site_, base_ + "/data.bin", "bytes=-3");
+    EXPECT_EQ(suffix.body, "789");
+    EXPECT_EQ(RangeHeader(Json{{"range", "bytes=-3"}}), "bytes=-3") << "header names are not case-sensitive";
+    EXPECT_EQ(RangeHeader(Json{{"Range", 5}}), "");
+    EXPECT_EQ(RangeHeader(Json::array()), "");
 }
 
 TEST_F(FileServerAnswers, AMissingFileGetsTheNotFoundPage) {
-    Answer missing = Serve(site_, base_ + "/nothing.js", Json::object());
-    EXPECT_FALSE(missing.refused);
+    Answer missing = Serve(site_, base_ + "/nothing.js", "");
     EXPECT_EQ(missing.status, 404);
     EXPECT_NE(missing.body.find("Not found"), std::string::npos);
+}
+
+TEST_F(FileServerAnswers, LargeFilesAreServedInBoundedPieces) {
+    // Sparse: the file system holds almost nothing of it.
+    const uint64_t size = 300ull << 20;
+    {
+        HANDLE file = CreateFileA((temp_ / "site\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(size);
+        ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+        CloseHandle(file);
+    }
+    const struct {
+        const char* range;
+        uint64_t first;
+    } cases[] = {{"", 0}, {"bytes=0-", 0}, {"bytes=0-314572799", 0}, {"bytes=200000000-", 200000000}};
+    for (auto& c : cases) {
+        Answer answer = Serve(site_, base_ + "/big.bin", c.range);
+        EXPECT_EQ(answer.status, 206) << c.range;
+        EXPECT_EQ(answer.body.size(), kMaxBodyBytes) << c.range;
+        EXPECT_EQ(Header(answer, "Content-Range"), "bytes " + std::to_string(c.first) + "-" +
+                                                       std::to_string(c.first + kMaxBodyBytes - 1) + "/" +
+                                                       std::to_string(size))
+            << c.range;
+    }
+    Answer tail = Serve(site_, base_ + "/big.bin", "bytes=-10");
+    EXPECT_EQ(tail.body, std::string(10, '\0'));
+
+    ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\limit.bin", std::string(kMaxBodyBytes, 'x')));
+    Answer whole = Serve(site_, base_ + "/limit.bin", "");
+    EXPECT_EQ(whole.status, 200) << "a file of the limit's size is served whole";
+    EXPECT_EQ(whole.body.size(), kMaxBodyBytes);
+}
+
+TEST_F(FileServerAnswers, EveryRefusalLooksLikeAMissingFile) {
+    const Answer missing = Serve(site_, base_ + "/missing.txt", "");
+    ASSERT_EQ(missing.status, 404);
+    const std::string urls[] = {
+        base_ + "/..%2fsecret.txt",         base_ + "/..%2fmissing-outside.txt",
+        base_ + "/%2e%2e/secret.txt",       base_ + "/CON",
+        base_ + "/index.html:stream",       base_ + "/nul",
+        "https://other.lumivane.invalid/index.html",
+        "http://" + site_.host + "/index.html",
+    };
+    for (const std::string& url : urls) {
+        Answer answer = Serve(site_, url, "");
+        EXPECT_EQ(answer.status, missing.status) << url;
+        EXPECT_EQ(answer.body, missing.body) << url;
+        EXPECT_EQ(answer.headers, missing.headers) << url;
+    }
+    lvtest::MakeDirectories(temp_ / "site\\sub");
+    EXPECT_EQ(Serve(site_, base_ + "/sub", "").body, missing.body);
 }
 
 TEST_F(FileServerAnswers, NothingOutsideTheFolderOrOnAnotherHostIsServed) {
     const std::string urls[] = {base_ + "/..%2fsecret.txt", base_ + "/%2e%2e/secret.txt",
                                 "https://other.lumivane.invalid/index.html", "http://" + site_.host + "/index.html"};
     for (const std::string& url : urls) {
-        Answer answer = Serve(site_, url, Json::object());
+        Answer answer = Serve(site_, url, "");
         EXPECT_EQ(answer.body.find("TOP-SECRET"), std::string::npos) << url;
-        EXPECT_TRUE(answer.refused || answer.status == 404) << url;
+        EXPECT_EQ(answer.status, 404) << url;
     }
 }
 
-TEST_F(FileServerAnswers, AnswersBecomeFetchCommands) {
-    auto [fulfil, params] = FetchCommand("req-1", Serve(site_, base_ + "/data.bin", Json::object()));
-    EXPECT_STREQ(fulfil, "Fetch.fulfillRequest");
+TEST_F(FileServerAnswers, AnswersBecomeFulfilParameters) {
+    Json params = FulfilParams("req-1", Serve(site_, base_ + "/data.bin", ""));
     EXPECT_EQ(TextOf(At(params, {"requestId"})), "req-1");
     EXPECT_EQ(IntegerOf(At(params, {"responseCode"})), 200);
     EXPECT_EQ(TextOf(At(params, {"body"})), "MDEyMzQ1Njc4OQ==");
     EXPECT_TRUE(At(params, {"responseHeaders"}).is_array());
 
-    Answer refused;
-    refused.refused = true;
-    auto [fail, failParams] = FetchCommand("req-2", refused);
-    EXPECT_STREQ(fail, "Fetch.failRequest");
-    EXPECT_EQ(TextOf(At(failParams, {"requestId"})), "req-2");
+    Json unavailable = FulfilParams("req-2", Unavailable());
+    EXPECT_EQ(IntegerOf(At(unavailable, {"responseCode"})), 503);
+    EXPECT_EQ(TextOf(At(unavailable, {"body"})), "");
 }
 
 }  // namespace

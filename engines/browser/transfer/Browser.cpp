@@ -5,7 +5,9 @@
 #include "Base64.h"
 #include "Engine.h"
 #include "FileServer.h"
+#include "Supervisor.h"
 #include "base/Bitmap.h"
+#include "base/Log.h"
 #include "base/Text.h"
 #include "base/WineShim.h"
 #include "base/Window.h"
@@ -17,6 +19,16 @@ namespace lvb {
 namespace {
 
 const char kWindowClass[] = "LumivaneBrowserWindow";
+// Hiding any window the browser sits in sends it nothing, so its visibility is looked at
+// on a timer of its own window's thread.
+constexpr UINT_PTR kVisibilityTimer = 1;
+constexpr UINT kVisibilityIntervalMs = 250;
+// Threads that answer a browser's intercepted requests, each holding at most one body
+// (kMaxBodyBytes) at a time, and how many requests may wait for them.
+constexpr int kRequestThreads = 2;
+constexpr size_t kMaxWaitingRequests = 256;
+// Longer addresses on the virtual origin are not looked at.
+constexpr size_t kMaxRequestUrlBytes = 16 * 1024;
 
 LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -34,7 +46,12 @@ LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam
             EndPaint(window, &ps);
             return 0;
         }
+        case WM_TIMER:
+            if (wParam == kVisibilityTimer)
+                if (auto browser = BrowserOfWindow(window)) browser->OnVisibilityTimer();
+            return 0;
         case WM_DESTROY:
+            KillTimer(window, kVisibilityTimer);
             if (auto browser = BrowserOfWindow(window)) browser->OnWindowDestroyed();
             return 0;
     }
@@ -43,60 +60,117 @@ LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam
 
 }  // namespace
 
-Browser::Browser(HWND window, int width, int height)
-    : EngineObject(LVB_CLASS_BROWSER), window_(window), width_(width), height_(height), alive_(std::make_shared<bool>(true)) {}
-
-Browser::~Browser() {
-    {
-        std::lock_guard<std::mutex> guard(frameLock_);
-        closed_ = true;
-    }
-    frameArrived_.notify_all();
+Browser::Browser(HWND window, int width, int height, std::string firstUrlUtf8)
+    : EngineObject(LVB_CLASS_BROWSER), window_(window), width_(width), height_(height) {
+    if (!firstUrlUtf8.empty()) NavigateUtf8("", std::move(firstUrlUtf8));
 }
+
+Browser::~Browser() { Shutdown(); }
 
 HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
     if (!lv::RegisterWindowClassOnce(kWindowClass, BrowserWindowProcedure, CS_HREDRAW | CS_VREDRAW)) return nullptr;
-    return CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
-                           nullptr, lv::ThisModule(), nullptr);
+    HWND window = CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
+                                  parent, nullptr, lv::ThisModule(), nullptr);
+    if (!window) {
+        LV_LOG_LAST_ERROR("CreateWindowEx of the browser window");
+        return nullptr;
+    }
+    if (!SetTimer(window, kVisibilityTimer, kVisibilityIntervalMs, nullptr)) LV_LOG_LAST_ERROR("SetTimer");
+    return window;
 }
 
-void Browser::Start(const std::string& firstUrlUtf8) {
-    DevtoolsClient* client = Runtime();
-    if (!client) return;
-    bool ok = false;
-    Json created = client->Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
-    std::string target = TextOf(At(created, {"targetId"}));
-    if (!ok || target.empty()) return;
-    Json attached = client->Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", 15000, &ok);
-    if (!ok) return;
+void Browser::Begin() {
+    for (int i = 0; i < kDecoders; ++i) decoders_.emplace_back([this] { DecodeLoop(); });
+    requests_ = std::make_unique<RequestPool>(kRequestThreads, kMaxWaitingRequests,
+                                              [this](const PausedRequest& request) { ServeRequest(request); });
+}
+
+void Browser::Shutdown() {
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        stopping_ = true;
+    }
+    frameArrived_.notify_all();
+    for (std::thread& decoder : decoders_)
+        if (decoder.joinable()) decoder.join();
+    if (requests_) requests_->Stop();
+}
+
+bool Browser::OpenTarget(DevtoolsClient& client) {
+    std::string oldTarget = targetId();
+    if (!oldTarget.empty()) client.Send("Target.closeTarget", {{"targetId", oldTarget}});
     {
         std::lock_guard<std::mutex> guard(stateLock_);
-        targetId_ = target;
-        sessionId_ = TextOf(At(attached, {"sessionId"}));
-        mainFrameId_ = target;
+        targetId_.clear();
+        sessionId_.clear();
+        frames_.clear();
+        contexts_.clear();
     }
-    // Two decoders: one 1080p frame takes about as long to decode as the browser takes
-    // to make one, so a single decoder would fall behind.
-    for (int i = 0; i < kDecoders; ++i) std::thread([self = shared_from_this()] { self->DecodeLoop(); }).detach();
+    screencasting_ = false;
+    bool ok = false;
+    Json created = client.Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
+    std::string target = TextOf(At(created, {"targetId"}));
+    if (!ok || target.empty()) return false;
+    Json attached = client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", 15000, &ok);
+    std::string session = TextOf(At(attached, {"sessionId"}));
+    if (!ok || session.empty()) return false;
+    std::lock_guard<std::mutex> guard(stateLock_);
+    targetId_ = target;
+    sessionId_ = session;
+    mainFrameId_ = target;
+    return true;
+}
 
-    CallPage("Emulation.setDeviceMetricsOverride",
-             {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
-    CallPage("Page.enable");
-    CallPage("Runtime.enable");
+void Browser::SetUpPage(DevtoolsClient& client) {
+    std::string session = sessionId();
+    auto call = [&](const char* method, Json params = Json::object()) {
+        return client.Call(method, std::move(params), session);
+    };
+    call("Emulation.setDeviceMetricsOverride",
+         {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    call("Page.enable");
+    call("Runtime.enable");
     Json pattern = {{"urlPattern", std::string("*://*") + kVirtualDomain + "/*"}, {"requestStage", "Request"}};
-    CallPage("Fetch.enable", {{"patterns", Json::array({std::move(pattern)})}});
+    call("Fetch.enable", {{"patterns", Json::array({std::move(pattern)})}});
     // New windows are attached paused, offered to the program and closed.
-    CallPage("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
-    Json tree = CallPage("Page.getFrameTree");
+    call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
+    Json tree = call("Page.getFrameTree");
     const Json& mainFrame = At(tree, {"frameTree", "frame"});
     if (!TextOf(At(mainFrame, {"id"})).empty()) {
         std::lock_guard<std::mutex> guard(stateLock_);
         mainFrameId_ = TextOf(At(mainFrame, {"id"}));
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", TextOf(At(mainFrame, {"url"}))};
     }
-    std::thread([self = shared_from_this()] { self->WatchVisibility(); }).detach();
-    if (!firstUrlUtf8.empty()) Navigate("", lv::Utf8ToSystem(firstUrlUtf8));
-    FireBrowserEvent(10, shared_from_this());
+}
+
+bool Browser::ShutDown() {
+    std::lock_guard<std::mutex> guard(frameLock_);
+    return stopping_;
+}
+
+bool Browser::Attach(DevtoolsClient& client) {
+    needsAttach_ = false;
+    if (ShutDown()) return true;
+    if (!OpenTarget(client)) return false;
+    if (ShutDown()) {
+        // The window went while its page was being opened.
+        client.Send("Target.closeTarget", {{"targetId", targetId()}});
+        return true;
+    }
+    SetUpPage(client);
+    std::string url;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        url = mainUrl_;
+    }
+    if (!url.empty()) SendToPage("Page.navigate", {{"url", url}});
+    if (!reported_.exchange(true)) FireBrowserEvent(10, shared_from_this());
+    return true;
+}
+
+void Browser::ShowBlack() {
+    blank_ = true;
+    ClearToBlack();
 }
 
 void Browser::StartScreencastIfNeeded() {
@@ -110,28 +184,24 @@ void Browser::StartScreencastIfNeeded() {
 
 // A wallpaper nobody can see costs nothing: while the window (or a window it sits in)
 // is hidden, the browser sends no frames.
-void Browser::WatchVisibility() {
-    while (!closed_) {
-        Sleep(250);
-        bool visible = IsWindowVisible(window_) != FALSE;
-        if (!visible && !paused_) {
-            paused_ = true;
-            if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
-        } else if (visible && paused_) {
-            paused_ = false;
-            StartScreencastIfNeeded();
-        }
+void Browser::OnVisibilityTimer() {
+    bool visible = IsWindowVisible(window_) != FALSE;
+    if (!visible && !paused_) {
+        paused_ = true;
+        if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+    } else if (visible && paused_) {
+        paused_ = false;
+        StartScreencastIfNeeded();
     }
 }
 
 void Browser::SendToPage(const std::string& method, Json params) {
-    if (DevtoolsClient* client = Runtime(); client && !sessionId().empty())
-        client->Send(method, std::move(params), sessionId());
+    if (auto client = Runtime(); client && !sessionId().empty()) client->Send(method, std::move(params), sessionId());
 }
 
 Json Browser::CallPage(const std::string& method, Json params, bool* ok) {
     if (ok) *ok = false;
-    DevtoolsClient* client = Runtime();
+    auto client = Runtime();
     if (!client || sessionId().empty()) return Json();
     return client->Call(method, std::move(params), sessionId(), 10000, ok);
 }
@@ -145,7 +215,10 @@ std::string Browser::VirtualUrlForFile(const std::string& fileUrl) {
 }
 
 void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
-    std::string url = lv::SystemToUtf8(ansiUrl);
+    NavigateUtf8(frameId, lv::SystemToUtf8(ansiUrl));
+}
+
+void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     bool isMain = frameId.empty() || frameId == MainFrameId();
     if (url.empty()) {
         if (isMain) {
@@ -158,6 +231,10 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
         std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
         if (scheme == "file:") url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
+    }
+    if (isMain) {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        mainUrl_ = url;
     }
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
@@ -183,20 +260,17 @@ bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, 
 }
 
 void Browser::Close() {
-    if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
+    if (auto client = Runtime(); client && !targetId().empty())
         client->Send("Target.closeTarget", {{"targetId", targetId()}});
     PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void Browser::OnWindowDestroyed() {
-    if (DevtoolsClient* client = Runtime(); client && !targetId().empty())
+    auto self = shared_from_this();
+    if (auto client = Runtime(); client && !targetId().empty())
         client->Send("Target.closeTarget", {{"targetId", targetId()}});
-    {
-        std::lock_guard<std::mutex> guard(frameLock_);
-        closed_ = true;
-    }
-    frameArrived_.notify_all();
-    FireBrowserEvent(12, shared_from_this());
+    Shutdown();
+    FireBrowserEvent(12, self);
     RemoveBrowser(this);
 }
 
@@ -225,7 +299,11 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     if (method == "Page.screencastFrame") {
         OnScreencastFrame(params);
     } else if (method == "Fetch.requestPaused") {
-        std::thread([self = shared_from_this(), params] { self->ServeRequest(params); }).detach();
+        OnRequestPaused(params);
+    } else if (method == "Page.javascriptDialogOpening") {
+        OnDialog(params);
+    } else if (method == "Inspector.targetCrashed") {
+        OnRendererCrashed();
     } else if (method == "Target.attachedToTarget") {
         OnAttached(params);
     } else if (method == "Page.windowOpen") {
@@ -278,7 +356,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
 
 void Browser::OnAttached(const Json& params) {
     const Json& info = At(params, {"targetInfo"});
-    DevtoolsClient* client = Runtime();
+    auto client = Runtime();
     if (!client) return;
     if (TextOf(At(info, {"type"})) != "page") {
         // Workers and out-of-process frames of the page itself: let them run.
@@ -299,22 +377,64 @@ void Browser::OnWindowOpen(const Json& params) {
     if (scheme == "http" || scheme == "https") FirePopupEvent(shared_from_this(), lv::Utf8ToSystem(url));
 }
 
-void Browser::ServeRequest(const Json& params) {
+// No page can stop itself with a dialog: alerts are accepted, questions answered "no",
+// and leaving a page is always allowed.
+void Browser::OnDialog(const Json& params) {
+    std::string type = TextOf(At(params, {"type"}));
+    bool accept = type == "alert" || type == "beforeunload";
+    SendToPage("Page.handleJavaScriptDialog", {{"accept", accept}});
+}
+
+void Browser::OnRendererCrashed() {
+    std::string url;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        url = mainUrl_;
+    }
+    LV_LOG_WARN("the renderer of %s crashed", lv::Utf8ToSystem(url).c_str());
+    needsAttach_ = true;
+    TheSupervisor().ReportRendererCrash();
+}
+
+// On the reader thread: queued for the browser's own threads, or answered at once when
+// it cannot be.
+void Browser::OnRequestPaused(const Json& params) {
+    PausedRequest request;
+    request.requestId = TextOf(At(params, {"requestId"}));
+    const std::string& url = At(params, {"request", "url"}).is_string()
+                                 ? At(params, {"request", "url"}).get_ref<const std::string&>()
+                                 : std::string();
+    if (url.size() > kMaxRequestUrlBytes) return AnswerRequest(request.requestId, NotFound());
+    request.url = url;
+    request.range = RangeHeader(At(params, {"request", "headers"}));
+    std::string requestId = request.requestId;
+    if (!requests_ || !requests_->Offer(std::move(request))) AnswerRequest(requestId, Unavailable());
+}
+
+void Browser::AnswerRequest(const std::string& requestId, lvb::Answer answer) {
+    SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
+}
+
+void Browser::ServeRequest(const PausedRequest& request) {
     Site site;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         site = site_;
     }
-    auto [command, answer] = FetchCommand(
-        TextOf(At(params, {"requestId"})),
-        Serve(site, TextOf(At(params, {"request", "url"})), At(params, {"request", "headers"})));
-    SendToPage(command, std::move(answer));
+    lvb::Answer answer;
+    try {
+        answer = Serve(site, request.url, request.range);
+    } catch (const std::bad_alloc&) {
+        LV_LOG_ERROR("out of memory answering %s", request.requestId.c_str());
+        answer = Unavailable();
+    }
+    AnswerRequest(request.requestId, std::move(answer));
 }
 
 void Browser::OnScreencastFrame(const Json& params) {
     // Ack at once so the browser keeps producing; only the newest frame is kept.
     SendToPage("Page.screencastFrameAck", {{"sessionId", IntegerOf(At(params, {"sessionId"}))}});
-    InterlockedIncrement(&received_);
+    ++received_;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
         pendingFrame_ = TextOf(At(params, {"data"}));
@@ -331,8 +451,8 @@ void Browser::DecodeLoop() {
         uint64_t number;
         {
             std::unique_lock<std::mutex> guard(frameLock_);
-            frameArrived_.wait(guard, [&] { return hasPending_ || closed_; });
-            if (closed_) return;
+            frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
+            if (stopping_) return;
             data.swap(pendingFrame_);
             number = pendingNumber_;
             hasPending_ = false;
@@ -361,7 +481,7 @@ void Browser::DecodeLoop() {
             pixelHeight_ = h;
         }
         Draw();
-        InterlockedIncrement(&shown_);
+        ++shown_;
     }
 }
 

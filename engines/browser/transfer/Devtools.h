@@ -3,6 +3,7 @@
 // ended by a NUL byte on the wire). One reader thread receives; anyone may send.
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "Json.h"
+#include "base/Handles.h"
 
 namespace lvb {
 
@@ -19,34 +21,17 @@ class Transport {
 public:
     virtual ~Transport() = default;
     virtual bool Send(const std::string& message) = 0;
-    // Blocks until a whole message arrives; false when the browser has gone.
+    // Blocks until a whole message arrives; false when the browser has gone or Wake
+    // was called.
     virtual bool Receive(std::string& message) = 0;
+    // Makes a blocked (or the next) Receive return false. Any thread.
+    virtual void Wake() = 0;
+    // Signalled once the browser process has ended (null when unknown).
+    virtual HANDLE ExitEvent() const = 0;
 };
 
-// The two named pipe ends Chromium reads (commands) and writes (events).
-class HandleTransport : public Transport {
-public:
-    HandleTransport(HANDLE commands, HANDLE events) : commands_(commands), events_(events) {}
-    ~HandleTransport() override;
-    bool Send(const std::string& message) override;
-    bool Receive(std::string& message) override;
-
-private:
-    HANDLE commands_;
-    HANDLE events_;
-    std::mutex sendLock_;
-    std::string pending_;
-};
-
-struct LaunchOptions {
-    std::wstring userDataFolder;  // Windows path; a fresh folder under it is used
-    int width = 1280;
-    int height = 720;
-    std::string extraSwitches;    // already quoted for a shell, each starting with a space
-};
-
-// Starts the browser and returns the transport to it, or null.
-std::unique_ptr<Transport> LaunchBrowser(const LaunchOptions& options);
+// The longest message read whole; a longer one is dropped (a reply among them fails).
+constexpr size_t kMaxMessageBytes = 32u << 20;
 
 class DevtoolsClient {
 public:
@@ -55,31 +40,42 @@ public:
     using ReplyHandler = std::function<void(const Json& result, bool ok)>;
 
     DevtoolsClient(std::unique_ptr<Transport> transport, EventHandler onEvent);
-    ~DevtoolsClient();
+    ~DevtoolsClient();  // Close()
+    DevtoolsClient(const DevtoolsClient&) = delete;
+    DevtoolsClient& operator=(const DevtoolsClient&) = delete;
 
     // Fire and forget, or with a handler called on the reader thread.
     void Send(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",
               ReplyHandler onReply = nullptr);
-    // Waits for the result; refuses (null, false) on the reader thread or on timeout.
+    // Waits for the result; refuses (null, false) on the reader thread, on timeout and
+    // once the client is closed.
     Json Call(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",
               DWORD timeoutMs = 10000, bool* ok = nullptr);
+    // Stops the reader and joins it; every waiting Call returns. Not on the reader thread.
+    void Close();
 
     bool OnReaderThread() const { return GetCurrentThreadId() == readerThreadId_; }
     bool Connected() const { return connected_; }
+    // Signalled when the reader has stopped (the browser closed its end, or Close).
+    HANDLE ReaderEnded() const { return readerEnded_.get(); }
+    HANDLE BrowserExited() const { return transport_->ExitEvent(); }
 
 private:
     void ReadLoop();
     void Dispatch(const std::string& message);
     void FailReply(int id);
+    void FailAllReplies();
 
     std::unique_ptr<Transport> transport_;
     EventHandler onEvent_;
     std::mutex lock_;
     int nextId_ = 1;
     std::map<int, ReplyHandler> replies_;
+    lv::UniqueHandle readerEnded_;
+    std::atomic<DWORD> readerThreadId_{0};
+    std::atomic<bool> connected_{true};
+    std::mutex closeLock_;
     std::thread reader_;
-    DWORD readerThreadId_ = 0;
-    volatile bool connected_ = true;
 };
 
 }  // namespace lvb

@@ -8,6 +8,7 @@
 #include "Base64.h"
 #include "base/WineShim.h"
 #include "base/Text.h"
+#include "Supervisor.h"
 
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
@@ -42,7 +43,8 @@ struct Entry {
     int holds;
 };
 std::mutex g_referenceLock;
-std::map<uint32_t, Entry> g_references;
+// Never destroyed: what the caller still holds must not be torn down while the process ends.
+std::map<uint32_t, Entry>& g_references = *new std::map<uint32_t, Entry>;
 uint32_t g_nextReference = 0x1000;
 std::mutex g_typeLock;
 std::map<int, const void*> g_types;
@@ -141,13 +143,13 @@ struct Settings {
 };
 Settings g_settings;
 lvb_events* g_events = nullptr;
-std::mutex g_runtimeLock;
-std::unique_ptr<DevtoolsClient> g_runtime;
-bool g_runtimeTried = false;
+std::mutex g_settingsLock;
 std::string g_proxy;
+std::string g_browserProgram;  // tests only
 std::recursive_mutex g_eventLock;
 std::mutex g_browserLock;
-std::vector<std::shared_ptr<Browser>> g_browsers;
+// Never destroyed: while the process ends, nothing of a browser may run.
+std::vector<std::shared_ptr<Browser>>& g_browsers = *new std::vector<std::shared_ptr<Browser>>;
 
 // Switches that mean something to Chromium and cannot weaken what a page may reach.
 const char* const kPassedSwitches[] = {"touch-events", "lang", "accept-lang", "autoplay-policy",
@@ -166,7 +168,7 @@ std::wstring FolderOrDefault(const char* ansi, const wchar_t* fallbackName) {
 
 
 void SetSettings(const lvb_settings* settings, lvb_events* events) {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    std::lock_guard<std::mutex> guard(g_settingsLock);
     g_events = events;
     g_settings = Settings{};
     g_settings.cacheFolder = FolderOrDefault(settings ? settings->cacheFolder : nullptr, L"Cache");
@@ -176,14 +178,16 @@ void SetSettings(const lvb_settings* settings, lvb_events* events) {
 }
 
 void SetProxy(const std::string& proxy) {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
+    std::lock_guard<std::mutex> guard(g_settingsLock);
     g_proxy = proxy;
 }
 
-DevtoolsClient* Runtime() {
-    std::lock_guard<std::mutex> guard(g_runtimeLock);
-    return g_runtime.get();
+void SetBrowserProgramForTesting(const std::string& unixPath) {
+    std::lock_guard<std::mutex> guard(g_settingsLock);
+    g_browserProgram = unixPath;
 }
+
+std::shared_ptr<DevtoolsClient> Runtime() { return TheSupervisor().Client(); }
 
 template <typename... Words>
 static intptr_t CallEvent(int index, Words... words) {
@@ -246,12 +250,12 @@ static bool OpenedByOurPage(const std::string& openerId) {
     return false;
 }
 
-static void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
+void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId) {
     if (sessionId.empty()) {
         // However a page's new window came about, it is closed at once.
         const Json& info = At(params, {"targetInfo"});
         if (method == "Target.targetCreated" && OpenedByOurPage(TextOf(At(info, {"openerId"})))) {
-            if (DevtoolsClient* client = Runtime())
+            if (auto client = Runtime())
                 client->Send("Target.closeTarget", {{"targetId", TextOf(At(info, {"targetId"}))}});
         }
         return;
@@ -259,15 +263,16 @@ static void OnRuntimeEvent(const std::string& method, const Json& params, const 
     if (auto browser = BrowserOfSession(sessionId)) browser->OnEvent(method, params);
 }
 
-// Called on an engine thread, never on the reader.
-bool StartRuntime() {
-    std::unique_lock<std::mutex> guard(g_runtimeLock);
-    if (g_runtime || g_runtimeTried) return g_runtime != nullptr;
-    g_runtimeTried = true;
-    Settings settings = g_settings;
-    std::string proxy = g_proxy;
-    guard.unlock();
-
+LaunchOptions NextLaunchOptions() {
+    Settings settings;
+    std::string proxy;
+    LaunchOptions options;
+    {
+        std::lock_guard<std::mutex> guard(g_settingsLock);
+        settings = g_settings;
+        proxy = g_proxy;
+        options.browserProgram = g_browserProgram;
+    }
     auto commandLine = std::make_shared<CommandLine>();
     if (!settings.locale.empty()) commandLine->Add("lang", lv::Utf8ToSystem(settings.locale));
     if (!settings.acceptLanguages.empty()) commandLine->Add("accept-lang", lv::Utf8ToSystem(settings.acceptLanguages));
@@ -277,7 +282,6 @@ bool StartRuntime() {
         CallEvent(1, cmd.get());
     }
 
-    LaunchOptions options;
     options.userDataFolder = settings.userDataFolder;
     CreateDirectoryW(settings.userDataFolder.c_str(), nullptr);
     CreateDirectoryW(settings.cacheFolder.c_str(), nullptr);
@@ -296,34 +300,38 @@ bool StartRuntime() {
     }
     const std::string unixCache = lv::WineUnixPath(settings.cacheFolder);
     if (!unixCache.empty()) options.extraSwitches += " " + lv::PosixShellWord("--disk-cache-dir=" + unixCache);
+    return options;
+}
 
-    std::unique_ptr<Transport> transport = LaunchBrowser(options);
-    if (!transport) return false;
-    auto client = std::make_unique<DevtoolsClient>(std::move(transport), OnRuntimeEvent);
-    bool ok = false;
-    client->Call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, "", 15000, &ok);
-    if (!ok) return false;
-    client->Call("Target.setDiscoverTargets", {{"discover", true}}, "", 15000, &ok);
-    guard.lock();
-    g_runtime = std::move(client);
-    guard.unlock();
-    CallEvent(2);
-    return true;
+void ReportRuntimeReady() { CallEvent(2); }
+
+std::vector<std::shared_ptr<Browser>> AllBrowsers() {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    return g_browsers;
 }
 
 void AddBrowser(std::shared_ptr<Browser> browser) {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    g_browsers.push_back(std::move(browser));
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        g_browsers.push_back(std::move(browser));
+    }
+    TheSupervisor().Start();
 }
 
 void RemoveBrowser(Browser* browser) {
-    std::shared_ptr<Browser> last;
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    auto it = std::find_if(g_browsers.begin(), g_browsers.end(), [&](auto& b) { return b.get() == browser; });
-    if (it != g_browsers.end()) {
-        last = *it;
-        g_browsers.erase(it);
+    std::shared_ptr<Browser> last;  // released outside the lock
+    bool none;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        auto it = std::find_if(g_browsers.begin(), g_browsers.end(), [&](auto& b) { return b.get() == browser; });
+        if (it != g_browsers.end()) {
+            last = *it;
+            g_browsers.erase(it);
+        }
+        none = g_browsers.empty();
     }
+    // The browser process lives as long as a browser does.
+    if (none) TheSupervisor().Stop();
 }
 
 std::shared_ptr<Browser> BrowserOfWindow(HWND window) {

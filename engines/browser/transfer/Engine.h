@@ -9,10 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Devtools.h"
 #include "FileServer.h"
+#include "Launcher.h"
+#include "RequestPool.h"
 #include "lumivane_browser.h"
 
 namespace lvb {
@@ -122,27 +125,39 @@ struct FrameInfo {
 
 class Browser : public EngineObject, public std::enable_shared_from_this<Browser> {
 public:
-    Browser(HWND window, int width, int height);
-    ~Browser() override;
+    Browser(HWND window, int width, int height, std::string firstUrlUtf8);
+    ~Browser() override;  // Shutdown()
 
     HWND window() const { return window_; }
-    // Runs on an engine thread: opens the page target and reports the browser.
-    void Start(const std::string& firstUrlUtf8);
+    // Starts the browser's own threads (decoders, request pool).
+    void Begin();
+    // Stops and joins them. Idempotent; never on one of them.
+    void Shutdown();
+    // On the supervisor's thread: opens a fresh page target on the connected browser
+    // process, loads the page that was showing and, the first time, reports the browser.
+    bool Attach(DevtoolsClient& client);
+    bool NeedsAttach() const { return needsAttach_; }
+    void MarkForAttach() { needsAttach_ = true; }
+    // The browser process gave up: the surface stays black.
+    void ShowBlack();
 
     // Sending operations: safe everywhere.
     void Navigate(const std::string& frameId, const std::string& ansiUrl);
+    void NavigateUtf8(const std::string& frameId, std::string url);
     void SendToPage(const std::string& method, Json params = Json::object());
     // Waiting operation: empty/false on the reader thread.
     bool Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value);
     Json CallPage(const std::string& method, Json params = Json::object(), bool* ok = nullptr);
     void Close();
     void OnWindowDestroyed();
+    // On the window's thread, from its timer.
+    void OnVisibilityTimer();
 
     std::string MainFrameId();
     std::vector<FrameInfo> Frames();
     bool FindFrame(const std::string& id, FrameInfo& info);
     bool IsLoading() { return loading_; }
-    double zoomLevel = 0;
+    std::atomic<double> zoomLevel{0};
 
     void OnEvent(const std::string& method, const Json& params);
     std::string sessionId() {
@@ -157,13 +172,19 @@ public:
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
+    bool ShutDown();
+    bool OpenTarget(DevtoolsClient& client);
+    void SetUpPage(DevtoolsClient& client);
     void StartScreencastIfNeeded();
-    void WatchVisibility();
     void OnScreencastFrame(const Json& params);
+    void OnDialog(const Json& params);
+    void OnRendererCrashed();
     void DecodeLoop();
     void Draw();
     void ClearToBlack();
-    void ServeRequest(const Json& params);
+    void OnRequestPaused(const Json& params);
+    void AnswerRequest(const std::string& requestId, lvb::Answer answer);
+    void ServeRequest(const PausedRequest& request);
     void OnAttached(const Json& params);
     void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
@@ -175,10 +196,13 @@ private:
     std::map<std::string, FrameInfo> frames_;
     std::map<int, std::string> contexts_;  // execution context -> frame
     std::string mainFrameId_;
-    volatile bool loading_ = false;
+    // The page the main frame shows (UTF-8, after mapping), loaded again after a crash.
+    std::string mainUrl_;
+    std::atomic<bool> loading_{false};
     std::atomic<bool> screencasting_{false};
     std::atomic<bool> paused_{false};
-    volatile bool closed_ = false;
+    std::atomic<bool> needsAttach_{true};
+    std::atomic<bool> reported_{false};
     // The virtual origin of the page on show and the folder that answers it.
     Site site_;
 
@@ -186,26 +210,37 @@ private:
     std::condition_variable frameArrived_;
     std::string pendingFrame_;  // base64 JPEG, newest only
     bool hasPending_ = false;
+    bool stopping_ = false;
     uint64_t frameNumber_ = 0, pendingNumber_ = 0;
+    // One 1080p frame takes about as long to decode as the browser takes to make one,
+    // so a single decoder would fall behind.
     static constexpr int kDecoders = 2;
-    volatile bool blank_ = true;
+    std::vector<std::thread> decoders_;
+    std::unique_ptr<RequestPool> requests_;
+    std::atomic<bool> blank_{true};
     std::mutex pixelLock_;
     std::vector<uint32_t> pixels_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     uint64_t shownNumber_ = 0;
-    volatile LONG received_ = 0, shown_ = 0;
-    std::shared_ptr<bool> alive_;
+    std::atomic<int> received_{0}, shown_{0};
 };
 
-// The shared runtime: one browser process per program, started by the first browser.
-DevtoolsClient* Runtime();
+// The shared runtime: one browser process for all browsers, started with the first
+// browser, started again after a crash and ended with the last browser.
+std::shared_ptr<DevtoolsClient> Runtime();
 void SetSettings(const lvb_settings* settings, lvb_events* events);
-bool StartRuntime();
+// Fires the command-line event and gathers what the next browser process starts with.
+LaunchOptions NextLaunchOptions();
+// The runtime-ready event.
+void ReportRuntimeReady();
+void OnRuntimeEvent(const std::string& method, const Json& params, const std::string& sessionId);
+std::vector<std::shared_ptr<Browser>> AllBrowsers();
 std::shared_ptr<Browser> BrowserOfWindow(HWND window);
 std::shared_ptr<Browser> BrowserOfSession(const std::string& sessionId);
 void AddBrowser(std::shared_ptr<Browser> browser);
 void RemoveBrowser(Browser* browser);
 void SetProxy(const std::string& proxy);
+void SetBrowserProgramForTesting(const std::string& unixPath);
 
 // Events, one at a time, on engine threads. Object arguments become wrappers of the
 // registered types for the duration of the call.

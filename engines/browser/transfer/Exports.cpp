@@ -122,16 +122,10 @@ int __stdcall elibCreateBrowser(const char* url, void* parent, int x, int y, int
     GUARDED(0, {
         HWND window = CreateBrowserWindow(static_cast<HWND>(parent), x, y, width, height);
         if (!window) return 0;
-        auto browser = std::make_shared<Browser>(window, width, height);
+        auto browser = std::make_shared<Browser>(window, width, height, Utf8(url));
+        browser->Begin();
+        // Starting the browser process takes a second or two: event 10 reports it later.
         AddBrowser(browser);
-        std::string first = Utf8(url);
-        // Starting the runtime takes a second or two: it is reported by event 10 later.
-        std::thread([browser, first] {
-            try {
-                if (StartRuntime()) browser->Start(first);
-            } catch (...) {
-            }
-        }).detach();
         return 1;
     })
 }
@@ -142,6 +136,11 @@ void __stdcall elibGetBrowserObject(void* window, lvb_object* browser) {
 
 int __stdcall elibRelease(uint32_t reference, int) { GUARDED(0, return ReleaseReference(reference);) }
 int __stdcall elibAddRef(uint32_t reference, int) { GUARDED(0, return AddReference(reference);) }
+
+// Tests: the Unix path of a browser program to start instead of the one found.
+void __stdcall lvbSetBrowserProgramForTesting(const char* unixPath) {
+    GUARDED(, SetBrowserProgramForTesting(Text(unixPath));)
+}
 
 int __stdcall elibGetFrameStatistics(uint32_t browser, int* received, int* shown) {
     GUARDED(0, {
@@ -238,7 +237,7 @@ void __stdcall elibCloseBrowser(uint32_t browser, int force) {
 void* __stdcall elibGetWindowHandle(uint32_t browser) {
     GUARDED(nullptr, auto b = BrowserRef(browser); return b ? b->window() : nullptr;)
 }
-double __stdcall elibGetZoomLevel(uint32_t browser) { GUARDED(0.0, auto b = BrowserRef(browser); return b ? b->zoomLevel : 0.0;) }
+double __stdcall elibGetZoomLevel(uint32_t browser) { GUARDED(0.0, auto b = BrowserRef(browser); return b ? b->zoomLevel.load() : 0.0;) }
 void __stdcall elibSetZoomLevel(uint32_t browser, float level) {
     GUARDED(, {
         auto b = BrowserRef(browser);

@@ -7,6 +7,8 @@
 #include <cwctype>
 
 #include "Base64.h"
+#include "base/Handles.h"
+#include "base/Log.h"
 #include "base/Text.h"
 
 namespace lvb {
@@ -45,25 +47,22 @@ const char kNotFoundPage[] =
     "display:flex;align-items:center;justify-content:center\">"
     "\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0\xe9\xa1\xb5\xe9\x9d\xa2 (404)</body></html>";
 
+// CON, NUL, COM1... name devices in every folder, whatever follows a dot.
+bool IsDeviceName(const std::string& segment) {
+    std::string stem = Lower(segment.substr(0, segment.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const char* const devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
+    for (const char* device : devices)
+        if (stem == device) return true;
+    return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) && stem[3] >= '0' &&
+           stem[3] <= '9';
+}
+
 std::wstring FinalPath(HANDLE file) {
     wchar_t path[1024];
     DWORD n = GetFinalPathNameByHandleW(file, path, 1024, FILE_NAME_NORMALIZED);
     if (n == 0 || n >= 1024) return {};
     return Lower(std::wstring(path, n));
-}
-
-Answer Refusal() {
-    Answer answer;
-    answer.refused = true;
-    return answer;
-}
-
-Answer NotFound() {
-    Answer answer;
-    answer.status = 404;
-    answer.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
-    answer.body = kNotFoundPage;
-    return answer;
 }
 
 // A link inside the folder must not lead out of it.
@@ -74,13 +73,6 @@ bool LeadsOutOf(const std::wstring& root, HANDLE file) {
     if (rootHandle != INVALID_HANDLE_VALUE) CloseHandle(rootHandle);
     std::wstring finalFile = FinalPath(file);
     return !finalRoot.empty() && !finalFile.empty() && finalFile.compare(0, finalRoot.size() + 1, finalRoot + L"\\") != 0;
-}
-
-std::string RangeHeader(const Json& requestHeaders) {
-    if (!requestHeaders.is_object()) return {};
-    for (auto it = requestHeaders.begin(); it != requestHeaders.end(); ++it)
-        if (Lower(it.key()) == "range") return TextOf(it.value());
-    return {};
 }
 
 // The path part of an address on the site's host, or false when it is not one.
@@ -155,7 +147,7 @@ std::wstring FileForPath(const std::wstring& root, std::string_view urlPath) {
         std::string segment = PercentDecode(urlPath.substr(start, slash - start));
         start = slash + 1;
         if (segment.empty()) continue;
-        if (segment == "." || segment == "..") return {};
+        if (segment == "." || segment == ".." || IsDeviceName(segment)) return {};
         for (unsigned char c : segment)
             if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
                 return {};
@@ -181,11 +173,20 @@ bool ParseRange(std::string_view header, uint64_t total, uint64_t& first, uint64
         last = total - 1;
     } else {
         first = std::strtoull(a.c_str(), nullptr, 10);
-        last = b.empty() ? std::min(total - 1, first + kOpenRangeBytes - 1) : std::strtoull(b.c_str(), nullptr, 10);
+        last = b.empty() ? total - 1 : std::strtoull(b.c_str(), nullptr, 10);
         if (first >= total) return false;
         last = std::min(last, total - 1);
     }
-    return first <= last;
+    if (first > last) return false;
+    last = std::min(last, first + kMaxBodyBytes - 1);
+    return true;
+}
+
+std::string RangeHeader(const Json& requestHeaders) {
+    if (!requestHeaders.is_object()) return {};
+    for (auto it = requestHeaders.begin(); it != requestHeaders.end(); ++it)
+        if (Lower(it.key()) == "range") return TextOf(it.value()).substr(0, 256);
+    return {};
 }
 
 Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
@@ -219,67 +220,81 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
     return site;
 }
 
-Answer Serve(const Site& site, const std::string& url, const Json& requestHeaders) {
+Answer NotFound() {
+    Answer answer;
+    answer.status = 404;
+    answer.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+    answer.body = kNotFoundPage;
+    return answer;
+}
+
+Answer Unavailable() {
+    Answer answer;
+    answer.status = 503;
+    answer.headers.emplace_back("Content-Type", "text/plain");
+    answer.headers.emplace_back("Retry-After", "1");
+    return answer;
+}
+
+Answer Serve(const Site& site, const std::string& url, const std::string& rangeHeader) {
     std::string path;
-    if (!PathOnSite(site, url, path)) return Refusal();
+    if (!PathOnSite(site, url, path)) return NotFound();
     std::wstring file = FileForPath(site.root, path);
-    if (file.empty()) return Refusal();
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.empty()) return NotFound();
+    lv::UniqueFileHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION fileInfo{};
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &fileInfo) ||
-        (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!handle || GetFileType(handle.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle.get(), &fileInfo) ||
+        (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || LeadsOutOf(site.root, handle.get()))
         return NotFound();
-    }
-    if (LeadsOutOf(site.root, handle)) {
-        CloseHandle(handle);
-        return Refusal();
-    }
 
     uint64_t total = (static_cast<uint64_t>(fileInfo.nFileSizeHigh) << 32) | fileInfo.nFileSizeLow;
     uint64_t first = 0, last = total ? total - 1 : 0;
-    std::string range = RangeHeader(requestHeaders);
     Answer answer;
     answer.headers.emplace_back("Accept-Ranges", "bytes");
-    if (!range.empty() && ParseRange(range, total, first, last)) {
+    bool ranged = !rangeHeader.empty() && ParseRange(rangeHeader, total, first, last);
+    if (!ranged && total > kMaxBodyBytes) {
+        ranged = true;
+        last = kMaxBodyBytes - 1;
+    }
+    if (ranged) {
         answer.status = 206;
         answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) +
                                                          "/" + std::to_string(total));
-    } else if (total > (256u << 20)) {
-        CloseHandle(handle);
-        answer.status = 413;
-        answer.headers.emplace_back("Content-Type", "text/plain");
-        answer.body = "too large";
-        return answer;
     }
     if (total > 0) {
         answer.body.resize(static_cast<size_t>(last - first + 1));
         LARGE_INTEGER offset;
         offset.QuadPart = static_cast<LONGLONG>(first);
-        SetFilePointerEx(handle, offset, nullptr, FILE_BEGIN);
-        DWORD read = 0;
-        ReadFile(handle, answer.body.data(), static_cast<DWORD>(answer.body.size()), &read, nullptr);
-        answer.body.resize(read);
+        size_t got = 0;
+        if (SetFilePointerEx(handle.get(), offset, nullptr, FILE_BEGIN)) {
+            DWORD read = 0;
+            while (got < answer.body.size() &&
+                   ReadFile(handle.get(), answer.body.data() + got, static_cast<DWORD>(answer.body.size() - got), &read,
+                            nullptr) &&
+                   read > 0)
+                got += read;
+        }
+        if (got < answer.body.size()) {
+            LV_LOG_LAST_ERROR("reading %u bytes of a wallpaper's file", static_cast<unsigned>(answer.body.size()));
+            return Unavailable();
+        }
     }
-    CloseHandle(handle);
     answer.headers.emplace_back("Content-Type", ContentType(file));
     return answer;
 }
 
-std::pair<const char*, Json> FetchCommand(const std::string& requestId, Answer answer) {
-    if (answer.refused)
-        return {"Fetch.failRequest", Json{{"requestId", requestId}, {"errorReason", "AccessDenied"}}};
+Json FulfilParams(const std::string& requestId, Answer answer) {
     Json headers = Json::array();
     for (auto& [name, value] : answer.headers) headers.push_back({{"name", name}, {"value", value}});
     headers.push_back({{"name", "Cache-Control"}, {"value", "no-cache"}});
     headers.push_back({{"name", "X-Content-Type-Options"}, {"value", "nosniff"}});
     std::string body = Base64Encode(answer.body);
     answer.body = std::string();
-    return {"Fetch.fulfillRequest", Json{{"requestId", requestId},
-                                         {"responseCode", answer.status},
-                                         {"responseHeaders", std::move(headers)},
-                                         {"body", std::move(body)}}};
+    return Json{{"requestId", requestId},
+                {"responseCode", answer.status},
+                {"responseHeaders", std::move(headers)},
+                {"body", std::move(body)}};
 }
 
 }  // namespace lvb

@@ -25,10 +25,14 @@ const char* ContentType(std::wstring_view path);
 // path may not be answered.
 std::wstring FileForPath(const std::wstring& root, std::string_view urlPath);
 
-// A "bytes=" header against a file of total bytes: one range, inclusive. An open range
-// ("bytes=N-") ends after at most kOpenRangeBytes.
+// Files up to this size are served whole; longer ones, and every range, in pieces of at
+// most this size (206 answers, even when the page asked for all of it), so memory is
+// bounded by it and not by the file.
+constexpr uint64_t kMaxBodyBytes = 4u << 20;
+
+// A "bytes=" header against a file of total bytes: the span served, inclusive, at most
+// kMaxBodyBytes long. False when the header names no satisfiable single range.
 bool ParseRange(std::string_view header, uint64_t total, uint64_t& first, uint64_t& last);
-constexpr uint64_t kOpenRangeBytes = 8u << 20;
 
 // The virtual origin of one wallpaper folder.
 struct Site {
@@ -40,18 +44,26 @@ struct Site {
 // page's address there in virtualUrl.
 Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl);
 
-// One answer to an intercepted request: a response, or a refusal (a network error).
+// One answer to an intercepted request.
 struct Answer {
-    bool refused = false;
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 };
 
-// Answers a GET of url (with the request's headers object) from the site.
-Answer Serve(const Site& site, const std::string& url, const Json& requestHeaders);
+// Answers a GET of url (with its Range header, or "") from the site. Every path that
+// is refused (outside the folder, a link out of it, a device or stream name, another
+// host) gets the same answer as a missing file, so no file outside can be probed.
+Answer Serve(const Site& site, const std::string& url, const std::string& rangeHeader);
+// The engine's page for a missing file, with status 404.
+Answer NotFound();
+// The answer to a request that cannot be served now (too many waiting, out of memory).
+Answer Unavailable();
 
-// The DevTools command that gives the answer to the paused request, and its parameters.
-std::pair<const char*, Json> FetchCommand(const std::string& requestId, Answer answer);
+// The Range header of a request's headers object, or "".
+std::string RangeHeader(const Json& requestHeaders);
+
+// The parameters of Fetch.fulfillRequest that give the answer to the paused request.
+Json FulfilParams(const std::string& requestId, Answer answer);
 
 }  // namespace lvb

@@ -1,0 +1,149 @@
+// The real browser under Wine crashes and comes back: its process killed, a page's
+// renderer killed, a page that eats memory until its renderer dies. Three crashes in
+// two minutes and the bridge gives up, leaving the surface black and saying why.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BrowserProcesses.h"
+#include "TestSupport.h"
+#include "base/Log.h"
+#include "base/RunDirectory.h"
+#include "base/Text.h"
+#include "web/BrowserEvents.h"
+#include "web/BrowserObjects.h"
+#include "web/WebWallpaper.h"
+
+namespace {
+
+using namespace lvtest;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 300;
+constexpr COLORREF kPageColour = RGB(0, 150, 200);
+
+std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
+std::string UnixUserData() { return UnixPathOf(lv::RunDirectory() + "\\UserData"); }
+
+const char kPage[] = "<!DOCTYPE html><html><body style=\"margin:0;height:100vh;background:rgb(0,150,200)\"></body></html>";
+
+// Eats memory on its first load only, so the page comes back after its renderer died.
+const char kHungryPage[] = R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:rgb(0,150,200)"><script>
+if (!localStorage.getItem('ate')) {
+  localStorage.setItem('ate', '1');
+  document.body.style.background = 'rgb(200,40,40)';
+  setTimeout(function () { var hoard = []; for (;;) hoard.push(new Array(1 << 20).fill(Math.random())); }, 500);
+}
+</script></body></html>)PAGE";
+
+class Recovery : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        lv::InitBrowserRuntime();
+        new lv::BrowserEvents;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "LvRecoveryHost";
+        RegisterClassA(&wc);
+    }
+    void SetUp() override {
+        host_ = CreateWindowExA(WS_EX_TOPMOST, "LvRecoveryHost", "recovery", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND surface = CreateWindowExA(0, "LvRecoveryHost", "外形框1", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, host_,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+        lv::CreateBrowserOnSurface(surface, kWidth, kHeight);
+        browserWindow_ = FindWindowExA(surface, nullptr, nullptr, nullptr);
+        ASSERT_NE(browserWindow_, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return lv::BrowserWindow() == browserWindow_; }, 30000, 50)) << "never reported";
+    }
+    void TearDown() override {
+        DestroyWindow(host_);  // the browser goes, and with the last one its process
+        EXPECT_TRUE(WaitUntil([] { return BrowsersUnder(UnixUserData()).empty(); }, 10000, 100))
+            << "the browser process outlived its last browser";
+    }
+
+    static void Show(const char* folder, const char* page) {
+        MakeDirectories(Weidong() + "\\" + folder);
+        ASSERT_TRUE(WriteFileBytes(Weidong() + "\\" + folder + "\\index.html", page));
+        lv::LoadWebWallpaper(folder);
+    }
+    static bool Shows(COLORREF colour, DWORD timeoutMs) {
+        return WaitUntil([&] { return ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), colour, 16); }, timeoutMs, 50);
+    }
+    // Shows the plain page and paints over it from its own script, so that its coming
+    // back can be seen.
+    static void ShowPaintedOver(const char* folder) {
+        Show(folder, kPage);
+        ASSERT_TRUE(Shows(kPageColour, 20000));
+        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+        lv::FrameObject frame = browser.GetMainFrame();
+        std::string ignored;
+        frame.ExecuteJavaScriptEx("document.body.style.background = 'rgb(250,220,0)'; 1", ignored);
+        ASSERT_TRUE(Shows(RGB(250, 220, 0), 10000));
+    }
+    static int WaitForNewMainBrowser(int old) {
+        int found = 0;
+        WaitUntil([&] { found = MainBrowserUnder(UnixUserData()); return found != 0 && found != old; }, 15000, 100);
+        return found != old ? found : 0;
+    }
+
+    HWND host_ = nullptr;
+    HWND browserWindow_ = nullptr;
+};
+
+TEST_F(Recovery, AKilledBrowserProcessIsStartedAgainWithThePage) {
+    ShowPaintedOver("Killed");
+    if (HasFatalFailure()) return;
+    int first = MainBrowserUnder(UnixUserData());
+    ASSERT_NE(first, 0);
+    KillUnixProcess(first);
+    EXPECT_NE(WaitForNewMainBrowser(first), 0) << "no new browser process";
+    bool back = Shows(kPageColour, 10000);
+    SaveScreenshot("web-recovery-browser-killed");
+    EXPECT_TRUE(back) << "the wallpaper did not come back";
+}
+
+TEST_F(Recovery, AKilledRendererIsReplacedAndThePageLoadedAgain) {
+    ShowPaintedOver("Renderer");
+    if (HasFatalFailure()) return;
+    int main = MainBrowserUnder(UnixUserData());
+    int killed = 0;
+    for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
+        if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
+    ASSERT_NE(killed, 0) << "no renderer found";
+    EXPECT_TRUE(Shows(kPageColour, 10000)) << "the wallpaper did not come back";
+    EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser process itself needed no restart";
+}
+
+TEST_F(Recovery, APageThatEatsMemoryEndsOnlyItsRendererAndComesBack) {
+    Show("Hungry", kHungryPage);
+    ASSERT_TRUE(Shows(RGB(200, 40, 40), 20000)) << "the page did not start";
+    bool back = Shows(kPageColour, 20000);
+    SaveScreenshot("web-recovery-memory-eater");
+    EXPECT_TRUE(back) << "the wallpaper did not come back after its renderer ran out of memory";
+}
+
+TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
+    Show("Three", kPage);
+    ASSERT_TRUE(Shows(kPageColour, 20000));
+    int pid = MainBrowserUnder(UnixUserData());
+    for (int crash = 1; crash <= 3; ++crash) {
+        ASSERT_NE(pid, 0) << "crash " << crash;
+        KillUnixProcess(pid);
+        if (crash < 3) {
+            pid = WaitForNewMainBrowser(pid);
+            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+        }
+    }
+    EXPECT_TRUE(Shows(RGB(0, 0, 0), 5000)) << "the surface did not turn black";
+    // Longer than every back-off: no fourth start.
+    PumpMessages(6000);
+    EXPECT_EQ(MainBrowserUnder(UnixUserData()), 0) << "the browser was started a fourth time";
+    SaveScreenshot("web-recovery-gave-up");
+    std::string log = ReadFileBytes(lv::WideToAnsi(lv::log::FilePath()));
+    EXPECT_NE(log.find("stay black"), std::string::npos) << "the log does not say why";
+}
+
+}  // namespace
