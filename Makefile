@@ -1,5 +1,5 @@
 # The two front doors. Both install what they need on a fresh Debian machine.
-.PHONY: run test build bench dist clean
+.PHONY: run test build bench soak dist clean
 
 # WALLPAPER=video or web chooses the sample the program starts with.
 run:
@@ -14,6 +14,10 @@ build:
 
 bench:
 	bash scripts/bench.sh
+
+# An hour of wallpaper changes and shell restarts, by hand; SOAK_MINUTES=5 for a quick check.
+soak:
+	SOAK_MINUTES=$(SOAK_MINUTES) bash scripts/bench.sh soak
 
 # build/Lumivane-<version>-portable.zip and build/Lumivane-<version>-setup.exe.
 dist:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make bench: builds, then runs every bench/*/run.sh under Wine inside Xvfb. Each prints
-# ratios measured in the same run.
+# ratios measured in the same run. "bench.sh NAME" runs bench/NAME only; "bench.sh soak"
+# runs the soak benchmark instead (make soak).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export LV_BUILD="${LV_BUILD:-$root/build}"
@@ -13,11 +14,15 @@ run_all() {
   xcompmgr >/dev/null 2>&1 &
   local compositor=$!
   lv_start_wineserver
-  for script in "$root"/bench/*/run.sh; do
-    [ -n "${1:-}" ] && [[ "$script" != *"/$1/"* ]] && continue
-    echo "== ${script#$root/}"
-    bash "$script" || echo "(failed: $script)"
-  done
+  if [ "${1:-}" = soak ]; then
+    python3 "$root/bench/idle/soak.py"
+  else
+    for script in "$root"/bench/*/run.sh; do
+      [ -n "${1:-}" ] && [[ "$script" != *"/$1/"* ]] && continue
+      echo "== ${script#$root/}"
+      bash "$script" || echo "(failed: $script)"
+    done
+  fi
   lv_stop_wineserver
   kill "$compositor" 2>/dev/null
 }

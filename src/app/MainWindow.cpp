@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
+#include "app/StandAside.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -91,7 +92,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
         }
         break;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+        StopStandingAside();
+        PostQuitMessage(0);
+        return 0;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
@@ -117,6 +121,7 @@ LRESULT MainWindow::OnCreate() {
     fadeInTimer_.onTick = [this] { OnFadeInTick(); };
     fadeInTimer_.SetPeriod(1);
     LoadWallpaperHost(hwnd_);
+    StartStandingAside(*App().videoPlayer);
     trayIcon_.Add(hwnd_, IDI_PROGRAM);
     ApplySavedSettings();
     const std::string last = ReadSetting("Catalog");

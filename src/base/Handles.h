@@ -3,6 +3,7 @@
 // Borrowed handles (windows of other processes, DCs passed in WM_PAINT) stay plain.
 #include <windows.h>
 #include <objbase.h>
+#include <wtsapi32.h>
 #include <utility>
 
 namespace lv {
@@ -46,6 +47,9 @@ inline void CloseGlobal(HGLOBAL h) { ::GlobalFree(h); }
 inline void CloseIcon(HICON h) { ::DestroyIcon(h); }
 inline void CloseMenu(HMENU h) { ::DestroyMenu(h); }
 template <typename G> void CloseGdi(G h) { ::DeleteObject(h); }
+inline void CloseWinEventHook(HWINEVENTHOOK h) { ::UnhookWinEvent(h); }
+inline void ClosePowerNotification(HPOWERNOTIFY h) { ::UnregisterPowerSettingNotification(h); }
+inline void CloseSessionNotification(HWND h) { ::WTSUnRegisterSessionNotification(h); }
 }  // namespace detail
 
 using UniqueHandle = UniqueAny<HANDLE, detail::CloseKernel>;
@@ -70,6 +74,10 @@ using UniqueKey = UniqueAny<HKEY, detail::CloseKey>;
 using UniqueGlobal = UniqueAny<HGLOBAL, detail::CloseGlobal>;
 using UniqueIcon = UniqueAny<HICON, detail::CloseIcon>;
 using UniqueMenu = UniqueAny<HMENU, detail::CloseMenu>;
+using UniqueWinEventHook = UniqueAny<HWINEVENTHOOK, detail::CloseWinEventHook>;
+using UniquePowerNotification = UniqueAny<HPOWERNOTIFY, detail::ClosePowerNotification>;
+// Holds the window registered with WTSRegisterSessionNotification (links wtsapi32).
+using UniqueSessionNotification = UniqueAny<HWND, detail::CloseSessionNotification>;
 template <typename G> using UniqueGdi = UniqueAny<G, detail::CloseGdi<G>>;
 using UniqueBitmap = UniqueGdi<HBITMAP>;
 using UniqueFont = UniqueGdi<HFONT>;

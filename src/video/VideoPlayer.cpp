@@ -15,6 +15,7 @@ const char kCodecPackUrl[] = LUMIVANE_CODEC_PACK_URL;
 
 struct VideoPlayerAccess {
     static int& Handle(VideoPlayer& player) { return player.engineHandle_; }
+    static bool& PausedByUser(VideoPlayer& player) { return player.pausedByUser_; }
     static const VideoPlayerOperations*& Operations(VideoPlayer& player) { return player.operations_; }
 };
 
@@ -91,14 +92,25 @@ int Open(VideoPlayer& self, const std::string& path) {
     // Written before the engine is asked, so the settings name the video even when it fails.
     WriteSetting("Catalog", CurrentVideoPath().c_str());
     WriteSetting("动态壁纸", "1");
+    // The engine starts a file by itself, whatever the last one was doing.
+    VideoPlayerAccess::PausedByUser(self) = false;
     int result = engine::APlayer_OpenA(H(self), CurrentVideoPath().c_str());
     if (result != 0) ShowHostWindow();
     else LV_LOG_ERROR("the video engine cannot open %s", CurrentVideoPath().c_str());
     return result;
 }
 
-int Pause(VideoPlayer& self) { return engine::APlayer_Pause(H(self)); }
-int Play(VideoPlayer& self) { return engine::APlayer_Play(H(self)); }
+int Pause(VideoPlayer& self) {
+    VideoPlayerAccess::PausedByUser(self) = true;
+    return engine::APlayer_Pause(H(self));
+}
+
+// While standing aside the user's play is remembered and carried out afterwards.
+int Play(VideoPlayer& self) {
+    VideoPlayerAccess::PausedByUser(self) = false;
+    if (self.standingAside()) return 1;
+    return engine::APlayer_Play(H(self));
+}
 
 int EnableOptionGroup(VideoPlayer& self, const std::string& text, int a, int b) {
     if (self.GetConfig(APLAYER_OPTION_GROUP_AVAILABLE) != std::optional<std::string>("1")) return 0;
@@ -128,6 +140,15 @@ int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
                                0, 0, OnCodecMissing, 0);
 }
 
+void VideoPlayer::SetStandingAside(bool standAside) {
+    if (standAside == standingAside_) return;
+    standingAside_ = standAside;
+    if (pausedByUser_ || engineHandle_ == 0) return;
+    const int state = GetState();
+    if (standAside && state == APLAYER_STATE_PLAYING) engine::APlayer_Pause(engineHandle_);
+    else if (!standAside && state == APLAYER_STATE_PAUSED) engine::APlayer_Play(engineHandle_);
+}
+
 std::string& CurrentVideoPath() {
     static std::string path;
     return path;
@@ -145,6 +166,8 @@ void __stdcall OnPlayerReady() {
     // The slider as it is now, not the saved volume.
     g_eventPlayer->SetVolume(VolumeSliderPosition());
     g_eventPlayer->SetConfig(APLAYER_OPTION_LOOP, "1");
+    // Opened while nobody can see it: hold the first frame.
+    if (g_eventPlayer->standingAside()) engine::APlayer_Pause(g_eventPlayer->engineHandle());
 }
 
 void __stdcall OnCodecMissing(const char* name) {

@@ -88,10 +88,18 @@ public:
 
     int engineHandle() const { return engineHandle_; }
 
+    // While nobody can see the wallpaper the video holds its current frame; afterwards it
+    // plays on, unless the user paused it. A video opened meanwhile waits too.
+    void SetStandingAside(bool standAside);
+    bool standingAside() const { return standingAside_; }
+    bool pausedByUser() const { return pausedByUser_; }
+
 private:
     friend struct VideoPlayerAccess;
     const VideoPlayerOperations* operations_ = &kVideoPlayerOperations;
     int engineHandle_ = 0;
+    bool standingAside_ = false;
+    bool pausedByUser_ = false;
 };
 
 // What the player does outside the video engine. The program hands these in at

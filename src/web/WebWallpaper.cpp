@@ -33,6 +33,7 @@ std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
 // User-interface thread only.
 std::string g_currentFolder;
+std::atomic<bool> g_paused{false};
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -50,6 +51,12 @@ BrowserSettings* FillBrowserSettings() {
     settings->record.companionProgram = settings->companionProgram.c_str();  // 28
     g_settings = std::move(settings);
     return g_settings.get();
+}
+
+void ApplyPause(HWND window, bool paused) {
+    if (!window) return;
+    BrowserObject browser = GetBrowserObject(window);
+    if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
 void LoadIntoMainFrame(const std::string& url) {
@@ -113,6 +120,7 @@ void BrowserReported(HWND window) {
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
     }
+    if (g_paused) ApplyPause(window, true);
     if (pending) LoadIntoMainFrame(*pending);
 }
 
@@ -136,6 +144,11 @@ void LoadWebWallpaper(const std::string& folderName) {
         }
     }
     LoadIntoMainFrame(url);
+}
+
+void SetWebWallpaperPaused(bool paused) {
+    if (g_paused.exchange(paused) == paused) return;
+    ApplyPause(BrowserWindow(), paused);
 }
 
 void ClearWebPage() {

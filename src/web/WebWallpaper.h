@@ -22,6 +22,10 @@ void LoadWebWallpaper(const std::string& folderName);
 const std::string& CurrentWebWallpaper();
 // The browser's window went down with its surface: pages wait for the next browser.
 void ForgetBrowserWindow();
+// While nobody can see the wallpaper the page stops drawing and is told it is hidden;
+// its last frame stays on the desktop. Holds for pages loaded meanwhile, and for a
+// browser reported later.
+void SetWebWallpaperPaused(bool paused);
 
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.

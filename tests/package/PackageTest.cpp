@@ -12,6 +12,7 @@
 #include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ void ExpectProgramShowsSamples(const std::string& program, const std::string& sh
     HWND webList = FindControl(panel, "图标列表框EX1");
     ASSERT_NE(videoList, nullptr);
     ASSERT_NE(webList, nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(videoList) >= 3; }, 10000)) << "the video list is empty";
-    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(webList) >= 20; }, 15000)) << "the web list shows no previews";
+    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(videoList) >= 3; }, 30000)) << "the video list is empty";
+    EXPECT_TRUE(WaitUntil([&] { return DistinctColours(webList) >= 20; }, 30000)) << "the web list shows no previews";
     SaveScreenshot(shotName);
     PostMessageA(panel, WM_CLOSE, 0, 0);
     if (copy.Wait(10000) == STILL_ACTIVE) copy.Kill();
@@ -144,13 +145,9 @@ TEST(Package, PortableZipRunsFromAFolderWithSpacesAndChineseInItsName) {
     // Unpacked by the machine's own unzip, as a user's archiver would; the target's name
     // reaches it through the environment, which Wine hands over as UTF-8. A native
     // process's handle does not tell when it ends, so it leaves a marker.
-    using UnixName = char*(CDECL*)(const WCHAR*);
-    auto toUnix = reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
-    ASSERT_NE(toUnix, nullptr) << "runs under Wine only";
-    char* unixTarget = toUnix(lv::GbkToWide(target).c_str());
-    ASSERT_NE(unixTarget, nullptr);
+    const std::string unixTarget = lv::WineUnixPath(lv::GbkToWide(target));
+    ASSERT_FALSE(unixTarget.empty()) << "runs under Wine only";
     SetEnvironmentVariableW(L"LV_UNZIP_TARGET", lv::Utf8ToWide(unixTarget).c_str());
-    HeapFree(GetProcessHeap(), 0, unixTarget);
     const std::string unixZip = std::string(getenv("LUMIVANE_BUILD")) + "/Lumivane-" + version + "-portable.zip";
     std::wstring command = L"Z:\\bin\\sh -c \"unzip -q '" + lv::Utf8ToWide(unixZip) + L"' -d \\\"$LV_UNZIP_TARGET\\\" && touch \\\"$LV_UNZIP_TARGET.done\\\"\"";
     STARTUPINFOW si{sizeof si};

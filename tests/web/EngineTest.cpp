@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BrowserProbe.h"
 #include "BrowserProcesses.h"
 #include "TestSupport.h"
 #include "base/RunDirectory.h"
@@ -100,13 +101,7 @@ protected:
         return lvtest::WaitUntil([&] { return lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), wanted, 16); },
                                  timeoutMs, 50);
     }
-    static std::string Evaluate(const std::string& code) {
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-        lv::FrameObject frame = browser.GetMainFrame();
-        std::string result;
-        frame.ExecuteJavaScriptEx(code, result);
-        return result;
-    }
+    static std::string Evaluate(const std::string& code) { return lvtest::EvaluateInMainFrame(code); }
 
     static lv::BrowserEvents* events_;
     static HWND host_;
@@ -232,16 +227,7 @@ TEST_F(WebEngine, ANewWindowOpensInTheSameFrame) {
 
 namespace {
 
-using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
-
-int FramesReceived() {
-    auto statistics = reinterpret_cast<FrameStatistics>(
-        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-    int received = 0, shown = 0;
-    if (statistics) statistics(browser.reference(), &received, &shown);
-    return received;
-}
+using lvtest::BrowserFramesReceived;
 
 TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
@@ -249,18 +235,18 @@ TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
               "<!DOCTYPE html><html><head><style>body{margin:0;height:100vh;animation:pulse 1s infinite alternate}"
               "@keyframes pulse{from{background:#204080}to{background:#80c0ff}}</style></head><body></body></html>");
     lv::LoadWebWallpaper("Moving");
-    int start = FramesReceived();
-    ASSERT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
+    int start = BrowserFramesReceived();
+    ASSERT_TRUE(lvtest::WaitUntil([&] { return BrowserFramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
 
     ShowWindow(host_, SW_HIDE);
     lvtest::PumpMessages(1000);
-    int hidden = FramesReceived();
+    int hidden = BrowserFramesReceived();
     lvtest::PumpMessages(1500);
-    EXPECT_LE(FramesReceived() - hidden, 1) << "frames kept coming while the wallpaper was hidden";
+    EXPECT_LE(BrowserFramesReceived() - hidden, 1) << "frames kept coming while the wallpaper was hidden";
 
     ShowWindow(host_, SW_SHOWNA);
-    int shownAgain = FramesReceived();
-    EXPECT_TRUE(lvtest::WaitUntil([&] { return FramesReceived() > shownAgain + 10; }, 10000, 50))
+    int shownAgain = BrowserFramesReceived();
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return BrowserFramesReceived() > shownAgain + 10; }, 10000, 50))
         << "frames did not come back";
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/RunDirectory.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
@@ -181,11 +182,14 @@ HWND BrowserEventsTest::surface_ = nullptr;
 
 TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     ClearLogs();
+    lvtest::LogCapture logged;
     lv::CreateBrowserOnSurface(surface_, 300, 200);
     char expected[160];
     std::snprintf(expected, sizeof expected, "elibBasisInterface\nelibCreateBrowser '' %p 0 0 0 0 300 200\n",
                   static_cast<void*>(surface_));
     EXPECT_EQ(Log(), expected);
+    std::snprintf(expected, sizeof expected, "browser starting on surface %p (300x200)", static_cast<void*>(surface_));
+    EXPECT_TRUE(logged.Contains(expected)) << logged.Text();
     auto settings = Scripted<const lvb_settings* (*)()>("libtransfer.dll", "ScriptedSettings")();
     const std::string run = lv::RunDirectory();
     EXPECT_EQ(std::string(settings->cacheFolder), run + "\\Cache");
@@ -219,7 +223,7 @@ struct EventCase {
 
 const EventCase kEvents[] = {
     {2, 0, 0, false},  {3, 5, 0, true},   {4, 3, 0, false},  {5, 3, 0, false},  {6, 2, 0, false},
-    {7, 2, 0, false},  {8, 4, 0, false},  {11, 1, 0, true},  {12, 1, 0, false}, {13, 4, 0, false},
+    {7, 2, 0, false},  {8, 4, 0, false},  {11, 1, 0, true},  {13, 4, 0, false},
     {14, 2, 0, false}, {15, 4, 0, false}, {16, 4, 0, false}, {17, 4, 0, true},  {18, 2, 1, true},
     {19, 5, 0, true},  {20, 6, 0, false}, {21, 4, 0, false}, {22, 4, 0, false}, {23, 4, 0, true},
     {24, 2, 0, false}, {25, 2, 0, false}, {26, 2, 0, true},  {27, 9, -1, true}, {29, 2, 0, false},
@@ -237,6 +241,23 @@ TEST_F(BrowserEventsTest, OperationsThatDoNothingTakeTheirWordsAndAnswer) {
         }
         EXPECT_EQ(Log(), "") << "operation " << c.index;
     }
+}
+
+// The user sees nothing of it; the log says the browser went and which one.
+TEST_F(BrowserEventsTest, TheBrowserGoingAwayIsLogged) {
+    HWND window = CreateWindowA("STATIC", "gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindow(window);
+    lvtest::LogCapture logged;
+    intptr_t answer;
+    EXPECT_EQ(Fire(12, {EngineWrapper(LVB_CLASS_BROWSER, 0x55)}, answer), 0);
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(window));
+    EXPECT_TRUE(logged.Contains(std::string("OnBrowserGone: browser exited: the engine reports the browser of window ") +
+                                handle + " gone"))
+        << logged.Text();
+    EXPECT_EQ(Count(Log(), "elibRelease 55"), 0) << "event arguments stay the engine's";
+    SetWindow(nullptr);
+    DestroyWindow(window);
 }
 
 TEST_F(BrowserEventsTest, TheCommandLineEventAddsBothSwitchesEachTime) {

@@ -23,17 +23,26 @@
  *
  * Threads
  *   elibCreateBrowser must be called on a thread that pumps window messages: the
- *   browser window belongs to it. Events are called on the engine's own thread, one at
+ *   browser window belongs to it. Events are called on the engine's own threads, one at
  *   a time. Inside an event the caller may use every function that only sends (load,
  *   input, navigation) and every getter of engine state; functions that wait for an
  *   answer from the page (source, text, script results, history) return 0 there.
- *   Reference counting is thread-safe.
+ *   Reference counting is thread-safe. Destroying a browser window (or its parent)
+ *   stops and joins every thread of that browser; with the last browser the browser
+ *   process ends and every engine thread is joined.
+ *
+ * Crashes
+ *   When the browser process or a page's renderer crashes it is started again, and each
+ *   browser loads again the page it showed; after three crashes in two minutes the
+ *   browsers stay black (the log says why) until the last of them is destroyed.
  *
  * Security
  *   file:/// addresses given to elibLoadURL are served from a virtual https origin
  *   (one host per folder under ".lumivane.invalid") answered from that folder only;
- *   paths that leave it are refused. Downloads are denied, no extensions load, new
- *   windows are offered to the event object and never opened.
+ *   every path that leaves it gets the same 404 answer as a missing file. Bodies above
+ *   4 MiB are answered as 206 pieces of at most 4 MiB. Dialogs are answered at once.
+ *   Downloads are denied, no extensions load, new windows are offered to the event
+ *   object and never opened.
  */
 #ifndef LUMIVANE_BROWSER_H
 #define LUMIVANE_BROWSER_H
@@ -234,6 +243,13 @@ void LVB_API elibAuthCallbackContinue(uint32_t callback, const char* user, const
 void LVB_API elibAuthCallbackCancel(uint32_t callback);
 void LVB_API elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList);
 void LVB_API elibFileDialogCallbackCancel(uint32_t callback);
+
+/* The wallpaper stands aside while nobody can see it. paused non-zero: the page stops
+   drawing (no more frames, the last one stays in the browser window) and is told it is
+   hidden: document.hidden becomes true, visibilitychange fires, requestAnimationFrame
+   callbacks and timers stop. Zero: it shows and runs again. Holds across navigations
+   until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
+int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
 
 #ifdef __cplusplus
 }

@@ -174,6 +174,7 @@ void Browser::ShowBlack() {
 }
 
 void Browser::StartScreencastIfNeeded() {
+    if (wallpaperPaused_) return KeepPausedPageFrozen();
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
     SendToPage("Page.startScreencast", {{"format", "jpeg"},
                                         {"quality", 75},

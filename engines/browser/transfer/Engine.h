@@ -169,6 +169,8 @@ public:
         return targetId_;
     }
     void Paint(HDC dc);
+    // Stands aside: no frames, the page hidden and frozen (WallpaperPause.cpp).
+    void SetWallpaperPaused(bool paused);
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
@@ -176,6 +178,7 @@ private:
     bool OpenTarget(DevtoolsClient& client);
     void SetUpPage(DevtoolsClient& client);
     void StartScreencastIfNeeded();
+    void KeepPausedPageFrozen();
     void OnScreencastFrame(const Json& params);
     void OnDialog(const Json& params);
     void OnRendererCrashed();
@@ -201,6 +204,7 @@ private:
     std::atomic<bool> loading_{false};
     std::atomic<bool> screencasting_{false};
     std::atomic<bool> paused_{false};
+    std::atomic<bool> wallpaperPaused_{false};
     std::atomic<bool> needsAttach_{true};
     std::atomic<bool> reported_{false};
     // The virtual origin of the page on show and the folder that answers it.

@@ -1,0 +1,85 @@
+// The program's panel, shown with nothing changing, run in this process so that every
+// paint and timer tick of its windows can be counted. Started like Lumivane.exe (same
+// objects, same resources) from a run directory without a wallpaper to restore.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "base/GdiPlus.h"
+#include "web/BrowserObjects.h"
+
+namespace {
+
+constexpr DWORD kSettleMs = 12000;
+constexpr DWORD kCountMs = 20000;
+
+std::map<std::string, int> g_paints;
+std::map<std::string, int> g_timers;
+bool g_counting = false;
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+void CountMessage(HWND window, UINT message, WPARAM wParam) {
+    if (!g_counting || !window) return;
+    if (message == WM_PAINT) ++g_paints[ClassOf(window)];
+    else if (message == WM_TIMER) ++g_timers[ClassOf(window) + " timer " + std::to_string(wParam)];
+}
+
+// Paints sent straight to a window (UpdateWindow, RedrawWindow) never pass the queue.
+LRESULT CALLBACK SentMessages(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        CountMessage(sent->hwnd, sent->message, sent->wParam);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void PumpUntil(DWORD deadline) {
+    MSG msg;
+    for (DWORD now = GetTickCount(); now < deadline; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, deadline - now, QS_ALLINPUT);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            CountMessage(msg.hwnd, msg.message, msg.wParam);
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+void Report(const char* what, const std::map<std::string, int>& counts) {
+    if (counts.empty()) std::printf("  %-44s none\n", what);
+    for (const auto& [name, count] : counts)
+        std::printf("  %-44s %5d in %lu s = %.2f/s\n", (std::string(what) + " " + name).c_str(), count,
+                    kCountMs / 1000, count * 1000.0 / kCountMs);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    lv::CreateApplicationObjects();
+    lv::InitBrowserRuntime();
+    lv::StartGdiPlus();
+    lv::MainWindow mainWindow;
+    mainWindow.Create();
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, SentMessages, nullptr, GetCurrentThreadId());
+    PumpUntil(GetTickCount() + kSettleMs);
+    g_counting = true;
+    PumpUntil(GetTickCount() + kCountMs);
+    g_counting = false;
+    std::printf("shown panel, nothing changing (bound: no painting; no timer above 1/s but the gradient skin's):\n");
+    Report("paint", g_paints);
+    Report("timer", g_timers);
+    std::fflush(stdout);
+    UnhookWindowsHookEx(hook);
+    PostMessageA(lv::App().mainWindow, WM_CLOSE, 0, 0);
+    PumpUntil(GetTickCount() + 3000);
+    lv::EndProgram(0);
+}

@@ -1,0 +1,87 @@
+"""What the program costs while nobody can see its wallpaper, next to its bounds: covered
+video and web wallpapers, a video paused by the user, and the Wine processes counted
+apart (with an idle prefix that has only the desktop stand-in running)."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wineproc as w  # noqa: E402
+
+SETTLE = 15       # s for the program to start and its wallpaper to show
+WEB_SETTLE = 25   # s, the browser starts too
+WINDOW = 20       # s measured
+
+
+def line(label, figures, bounds=None):
+    bounds = bounds or {}
+    parts = []
+    for kind in ("program", "chromium", "wine", "stand-in"):
+        value = figures.get(kind, 0.0)
+        bound = f" (bound {bounds[kind]} %)" if kind in bounds else ""
+        verdict = "" if kind not in bounds else ("  ok" if value <= bounds[kind] else "  OVER")
+        parts.append(f"{kind} {value:5.2f} %{bound}{verdict}")
+    print(f"{label:32s} " + "   ".join(parts), flush=True)
+
+
+def covered(folder, settle, label, bounds, reference_label):
+    program = w.start_program(folder)
+    time.sleep(settle)
+    line(reference_label, w.measure(10))
+    cover = w.wine(os.path.join(w.HERE, "cover-window.exe"), "full", wait=False)
+    time.sleep(3)
+    figures = w.measure(WINDOW)
+    line(label, figures, bounds)
+    threads = w.measure_threads("program", 10)
+    busiest = sorted(threads.items(), key=lambda item: -item[1])[:5]
+    print(f"{'':32s} program's busiest threads: " + ", ".join(f"{n} {v:.2f} %" for n, v in busiest), flush=True)
+    w.end(cover)
+    time.sleep(2)
+    return program, figures
+
+
+def main():
+    print(f"percent of one core, {WINDOW} s windows; program = Lumivane.exe, wine = wineserver and Wine's own"
+          " processes, stand-in = the desktop shell stand-in", flush=True)
+    shell = w.start_shell()
+    idle = w.measure(WINDOW)
+    line("idle prefix (stand-in only)", idle)
+
+    folder = os.path.join(w.HERE, "run")
+    w.stage_run_directory(folder, "video")
+    bounds = {"program": 0.5}
+    program, video = covered(folder, SETTLE, "covered, video wallpaper", bounds, "shown, video playing")
+    print(f"{'':32s} Wine beyond the idle prefix: {video.get('wine', 0) - idle.get('wine', 0):+.2f} %")
+    pressed = w.probe("press", "按钮1").returncode == 0
+    if pressed:
+        time.sleep(3)
+        line("paused by the user, video", w.measure(WINDOW), bounds)
+    else:
+        print("paused by the user, video        (the panel has no \"按钮1\" yet: not measured)")
+    w.close_program(program)
+
+    w.stage_run_directory(folder, "web")
+    program, web = covered(folder, WEB_SETTLE, "covered, web wallpaper", {"program": 0.5, "chromium": 2.0},
+                           "shown, web wallpaper")
+    print(f"{'':32s} Wine beyond the idle prefix: {web.get('wine', 0) - idle.get('wine', 0):+.2f} %")
+    w.close_program(program)
+    w.end(shell)
+
+    # The panel with nothing to show: its paints and timers, counted in-process.
+    panel = os.path.join(w.HERE, "panel")
+    exe = os.path.join(panel, "quiet-panel.exe")
+    w.stage_run_directory(os.path.join(w.HERE, "panel-run"))
+    for name in os.listdir(os.path.join(w.HERE, "panel-run")):
+        source = os.path.join(w.HERE, "panel-run", name)
+        target = os.path.join(panel, name)
+        if name == "Lumivane.exe" or os.path.exists(target):
+            continue
+        os.rename(source, target)
+    result = subprocess.run(["wine", exe], cwd=panel, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            encoding="utf-8", errors="replace", timeout=120)
+    print(result.stdout, end="", flush=True)
+
+
+if __name__ == "__main__":
+    main()

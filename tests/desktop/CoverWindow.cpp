@@ -1,0 +1,40 @@
+// A window of another program for the cover tests: "full" covers the whole screen,
+// "maximised" is a maximised window, "strip" leaves 40 pixels of desktop on the right.
+// It lives until it is closed.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Procedure;
+    wc.hInstance = instance;
+    wc.hbrBackground = CreateSolidBrush(RGB(200, 60, 160));
+    wc.lpszClassName = "LvCoverWindow";
+    RegisterClassA(&wc);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HWND window = nullptr;
+    if (std::strstr(commandLine, "maximised")) {
+        window = CreateWindowExA(0, wc.lpszClassName, "cover", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr,
+                                 nullptr, instance, nullptr);
+        ShowWindow(window, SW_SHOWMAXIMIZED);
+    } else {
+        const int cut = std::strstr(commandLine, "strip") ? 40 : 0;
+        window = CreateWindowExA(0, wc.lpszClassName, "cover", WS_POPUP, 0, 0, width - cut, height, nullptr, nullptr,
+                                 instance, nullptr);
+        ShowWindow(window, SW_SHOW);
+    }
+    SetForegroundWindow(window);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What tests read back from the real browser engine of this process: frames received
+// by the program's browser, and script results from its main frame.
+#include <windows.h>
+
+#include <string>
+
+#include "web/BrowserEvents.h"
+#include "web/BrowserObjects.h"
+#include "web/WebWallpaper.h"
+
+namespace lvtest {
+
+// Screencast frames the bridge has received for the browser (elibGetFrameStatistics, a
+// bridge extension not bound by the program).
+inline int BrowserFramesReceived() {
+    using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
+    auto statistics = reinterpret_cast<FrameStatistics>(
+        GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
+    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    int received = 0, shown = 0;
+    if (statistics) statistics(browser.reference(), &received, &shown);
+    return received;
+}
+
+// The main frame's result for the script, as text.
+inline std::string EvaluateInMainFrame(const std::string& code) {
+    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    lv::FrameObject frame = browser.GetMainFrame();
+    std::string result;
+    frame.ExecuteJavaScriptEx(code, result);
+    return result;
+}
+
+}  // namespace lvtest
