@@ -1,6 +1,8 @@
 #include "ProgramFixture.h"
 
+#include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace lvtest {
@@ -109,6 +111,11 @@ ProgramFixture::~ProgramFixture() {
         if (HWND panel = MainWindowOf(p->id)) PostMessageA(panel, WM_CLOSE, 0, 0);
         // The panel fades out for about two seconds before the program ends.
         if (p->Wait(10000) == STILL_ACTIVE) p->Kill();
+    }
+    // A failing case shows what the program itself noted.
+    if (::testing::Test::HasFailure()) {
+        const std::string log = ReadFileBytes(runDirectory_ / "Lumivane.log");
+        std::printf("--- Lumivane.log ---\n%s--- end of Lumivane.log ---\n", log.c_str());
     }
 }
 
