@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,67 @@ TEST_F(TrayProgram, StartUpWaitsForTheSplashThenFadesInWithTheIconInPlace) {
     ASSERT_NE(tray, nullptr);
     EXPECT_TRUE(IsWindowVisible(tray)) << "no notification icon";
     SaveScreenshot("tray-panel");
+}
+
+// The shell's tip for the icon: a tooltip of the notification area's own process, as wide
+// as "Lumivane" in the tooltip's font (an icon without tip text shows none).
+HWND ShownTipOf(HWND tray) {
+    DWORD trayProcess = 0;
+    GetWindowThreadProcessId(tray, &trayProcess);
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND w : TopLevelWindowsOf(trayProcess))
+            if (WindowClass(w) == "tooltips_class32" && IsWindowVisible(w)) found = w;
+        return found != nullptr;
+    }, 5000, 50);
+    return found;
+}
+
+int TipTextWidth(const char* text) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectA(&metrics.lfStatusFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+TEST_F(TrayProgram, TheIconsTipReadsLumivane) {
+    ASSERT_NE(panel_, nullptr);
+    HWND tray = WineTrayWindow();
+    ASSERT_NE(tray, nullptr);
+    const POINT point = FirstTrayIconPoint();
+    SetCursorPos(point.x, point.y);
+    for (int i = 0; i < 3; ++i) {
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        move.mi.dx = i % 2 ? 1 : -1;
+        SendInput(1, &move, sizeof move);
+        PumpMessages(100);
+    }
+    HWND tip = ShownTipOf(tray);
+    ASSERT_NE(tip, nullptr) << "no tip over the icon";
+    SaveScreenshot("tray-tip");
+    RECT r{};
+    GetWindowRect(tip, &r);
+    const int text = TipTextWidth("Lumivane");
+    std::printf("tip %ld px wide for a text of %d px\n", r.right - r.left, text);
+    EXPECT_GE(r.right - r.left, text);
+    EXPECT_LE(r.right - r.left, text + 30);
+    // Away from the icon, the tip goes.
+    SetCursorPos(600, 400);
+    INPUT away{};
+    away.type = INPUT_MOUSE;
+    away.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &away, sizeof away);
+    PumpMessages(300);
 }
 
 TEST_F(TrayProgram, MinimisingHidesThePanelAndTheIconStays) {
