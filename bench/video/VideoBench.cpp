@@ -30,7 +30,8 @@ void Phase(const char* name) {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    std::printf("%s working_set_kb=%lu\n", name, static_cast<unsigned long>(counters.WorkingSetSize / 1024));
+    std::printf("%s working_set_kb=%lu peak_kb=%lu\n", name, static_cast<unsigned long>(counters.WorkingSetSize / 1024),
+                static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024));
     std::fflush(stdout);
 }
 }  // namespace

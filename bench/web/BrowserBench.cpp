@@ -1,5 +1,7 @@
-// Frames per second and CPU of the web wallpaper: an animated page at 1280x720 and at
-// 1920x1080, the program's process against the browser's processes (read from /proc).
+// Frames per second and CPU of the web wallpaper: an animated page at 1920x1080 (and
+// 1280x720) at the default cap of 30 frames a second, beside the highest cap (60, as good
+// as uncapped: the browser makes about 47 a second here); the program's process against
+// the browser's processes (read from /proc).
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/RunDirectory.h"
+#include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
@@ -140,7 +143,7 @@ void Pump(DWORD ms) {
 
 using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
 
-void Measure(int width, int height, const char* marker) {
+void Measure(int width, int height, const char* marker, int cap) {
     HWND host = CreateWindowExA(WS_EX_TOPMOST, "LvBench", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                                 nullptr, nullptr, nullptr);
     HWND surface = CreateWindowExA(0, "LvBench", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host, nullptr, nullptr, nullptr);
@@ -151,6 +154,7 @@ void Measure(int width, int height, const char* marker) {
         std::printf("%dx%d: the browser was never reported\n", width, height);
         return;
     }
+    lv::bridge::lvbSetFrameRate(cap);
     lv::LoadWebWallpaper("Animated");
     Pump(4000);  // load and warm up
 
@@ -169,9 +173,9 @@ void Measure(int width, int height, const char* marker) {
     const double ticksPerSecond = 100.0;
     double ownCpu = (own1 - own0) / ticksPerSecond / seconds * 100;
     double browserCpu = (browser1 - browser0) / ticksPerSecond / seconds * 100;
-    std::printf("%4dx%-4d  frames shown %5.1f/s of %5.1f/s received (%.0f %%)   CPU: program %5.1f %%, browser %5.1f %% "
-                "of one core   program/browser %.2f\n",
-                width, height, (shown1 - shown0) / seconds, (received1 - received0) / seconds,
+    std::printf("%4dx%-4d cap %2d  frames shown %5.1f/s of %5.1f/s received (%.0f %%)   CPU: program %5.1f %%, browser "
+                "%5.1f %% of one core   program/browser %.2f\n",
+                width, height, cap, (shown1 - shown0) / seconds, (received1 - received0) / seconds,
                 received1 > received0 ? 100.0 * (shown1 - shown0) / (received1 - received0) : 0.0, ownCpu, browserCpu,
                 browserCpu > 0 ? ownCpu / browserCpu : 0.0);
     std::fflush(stdout);
@@ -210,8 +214,10 @@ int main() {
             HeapFree(GetProcessHeap(), 0, path);
         }
     }
-    std::printf("web wallpaper, animated page (CSS animation + canvas), screencast JPEG decoded with stb_image\n");
-    Measure(1280, 720, unixRun);
-    Measure(1920, 1080, unixRun);
+    std::printf("web wallpaper, animated page (CSS animation + canvas), screencast JPEG decoded with libjpeg-turbo\n");
+    std::printf("goals at 1920x1080, cap 30: shown >= 29/s, program <= 15 %% of a core, program/browser <= 0.25\n");
+    Measure(1920, 1080, unixRun, 30);
+    Measure(1920, 1080, unixRun, 60);
+    Measure(1280, 720, unixRun, 30);
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/Log.h"
 #include "base/RunDirectory.h"
+#include "base/Text.h"
 
 namespace lv::video {
 namespace {
@@ -31,13 +33,19 @@ using DllGetClassObjectFn = HRESULT(__stdcall*)(REFCLSID, REFIID, void**);
 std::vector<CLSID> FilterClassesOf(HMODULE module) {
     std::vector<CLSID> classes;
     auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "DllRegisterServer"));
-    if (!registerServer) return classes;
+    if (!registerServer) {
+        LV_LOG_WARN("codec DLL has no DllRegisterServer");
+        return classes;
+    }
     RegDeleteTreeA(HKEY_CURRENT_USER, kScratchKey);
     UniqueKey scratch;
     // Not volatile: a DLL's own (non-volatile) keys cannot live under a volatile one.
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        scratch.put(), nullptr) != ERROR_SUCCESS)
+    LSTATUS created = RegCreateKeyExA(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, scratch.put(), nullptr);
+    if (created != ERROR_SUCCESS) {
+        LV_LOG_ERROR_CODE(created, "RegCreateKeyEx of the codec registration key");
         return classes;
+    }
     RegOverridePredefKey(HKEY_CLASSES_ROOT, scratch.get());
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch.get());
     registerServer();
@@ -53,10 +61,8 @@ std::vector<CLSID> FilterClassesOf(HMODULE module) {
             DWORD length = sizeof name;
             if (RegEnumKeyExA(instances.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
-            wchar_t wide[64];
-            MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 64);
             CLSID id;
-            if (SUCCEEDED(CLSIDFromString(wide, &id))) classes.push_back(id);
+            if (SUCCEEDED(CLSIDFromString(AnsiToWide(name).c_str(), &id))) classes.push_back(id);
         }
     }
     scratch.reset();
@@ -67,7 +73,10 @@ std::vector<CLSID> FilterClassesOf(HMODULE module) {
 void LoadCodec(const std::string& path) {
     // The full path, never the search path; its own dependencies come from its folder.
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) return;
+    if (!module) {
+        LV_LOG_LAST_ERROR("LoadLibraryEx of codec %s", path.c_str());
+        return;
+    }
     auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
     std::vector<CLSID> classes = getClassObject ? FilterClassesOf(module) : std::vector<CLSID>{};
     bool kept = false;
@@ -78,7 +87,10 @@ void LoadCodec(const std::string& path) {
             kept = true;
         }
     }
-    if (!kept) FreeLibrary(module);
+    if (!kept) {
+        LV_LOG_WARN("codec %s offers no DirectShow filter; unloaded", path.c_str());
+        FreeLibrary(module);
+    }
 }
 
 }  // namespace

@@ -245,9 +245,8 @@ void MediaPipeline::Start(bool loop) {
     loop_ = loop;
     if (audioCodec_) {
         // The device decides whether sound is read at all: none, and the file plays silently.
-        std::promise<bool> opened;
-        std::future<bool> deviceReady = opened.get_future();
-        audio_ = std::thread([this, &opened] { AudioLoop(&opened); });
+        std::future<bool> deviceReady = soundOpened_.get_future();
+        audio_ = std::thread([this] { AudioLoop(&soundOpened_); });
         bool withSound = deviceReady.get();
         packets_.Use(StreamKind::Audio, withSound);
         if (!withSound) {
@@ -362,15 +361,19 @@ void MediaPipeline::SeekTo(int64_t targetUs) {
     SetEvent(audioWake_.get());
 }
 
-bool MediaPipeline::EndPass() {
-    if (passPackets_ == 0 || passEndUs_ <= 0) return false;  // nothing read: looping would spin
-    for (StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
+void MediaPipeline::PushMarkers(QueuedPacket::Kind kind) {
+    for (StreamKind stream : {StreamKind::Video, StreamKind::Audio}) {
         QueuedPacket marker;
-        marker.kind = QueuedPacket::Kind::EndOfPass;
+        marker.kind = kind;
         marker.serial = serial_;
         marker.timelineOffsetUs = passOffsetUs_;
-        packets_.Push(kind, std::move(marker));
+        packets_.Push(stream, std::move(marker));
     }
+}
+
+bool MediaPipeline::EndPass() {
+    if (passPackets_ == 0 || passEndUs_ <= 0) return false;  // nothing read: looping would spin
+    PushMarkers(QueuedPacket::Kind::EndOfPass);
     passOffsetUs_ += passEndUs_;
     passEndUs_ = 0;
     passPackets_ = 0;
@@ -418,13 +421,7 @@ void MediaPipeline::ReadLoop() {
             if (result != AVERROR_EOF && !(format->pb && avio_feof(format->pb)) && ++errors < 64) continue;
             errors = 0;
             if (loop_ && EndPass()) continue;
-            for (StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
-                QueuedPacket marker;
-                marker.kind = QueuedPacket::Kind::EndOfFile;
-                marker.serial = serial_;
-                marker.timelineOffsetUs = passOffsetUs_;
-                packets_.Push(kind, std::move(marker));
-            }
+            PushMarkers(QueuedPacket::Kind::EndOfFile);
             std::unique_lock<std::mutex> guard(readerLock_);
             readerWake_.wait(guard, [&] { return aborted_ || seekRequested_; });
             continue;
@@ -454,18 +451,7 @@ void MediaPipeline::ReadLoop() {
 // ---- video -----------------------------------------------------------------------
 
 bool MediaPipeline::PictureFor(const AVFrame* frame, Picture* picture) {
-    SourcePicture source;
-    source.format = static_cast<AVPixelFormat>(frame->format);
-    source.width = frame->width;
-    source.height = frame->height;
-    source.colorspace = frame->colorspace;
-    source.range = frame->color_range;
-    source.sampleAspect = frame->sample_aspect_ratio;
-    for (int i = 0; i < 4; ++i) {
-        source.planes[i] = frame->data[i];
-        source.strides[i] = frame->linesize[i];
-    }
-    return converter_.Convert(source, display_.ClientSize(), display_.scaling(), picture);
+    return converter_.Convert(SourceOf(frame), display_.ClientSize(), display_.scaling(), picture);
 }
 
 void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {
@@ -618,7 +604,7 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
     ComApartment com(COINIT_MULTITHREADED);
     AudioOutput device;
     bool ready = device.Open();
-    opened->set_value(ready);  // the promise is gone after this
+    opened->set_value(ready);
     if (!ready) return;
 
     const int rate = device.sampleRate();
@@ -649,6 +635,7 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
     bool masterAllowed = true;
     int64_t windowQpc = 0, windowPlayedUs = 0;
     int wakes = 0, starved = 0;
+    int64_t paddingSum = 0;
     int complaints = 0;
 
     auto configureResampler = [&](const AVFrame* f) {
@@ -772,13 +759,13 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
         UINT32 padding = 0;
         if (!device.Padding(&padding)) break;
         ++wakes;
+        paddingSum += padding;
         if (padding == 0 && framesWritten > 0 && haveSound && audioRunning_) ++starved;
 
         int64_t now = clock_.Now();
         // Behind the clock (an underrun): pick up at the clock.
         int64_t nextUs = epochBaseUs + framesToUs(static_cast<int64_t>(framesWritten));
-        if (!audioMaster_ && nextUs + static_cast<int64_t>(framesToUs(padding)) < now - 2 * kAudioSlackUs)
-            epochBaseUs += now - (nextUs + framesToUs(padding));
+        if (!audioMaster_ && nextUs < now - 2 * kAudioSlackUs) epochBaseUs += now - nextUs;
         int64_t limitUs = now + kAudioAheadUs;
         UINT32 room = device.bufferFrames() - padding;
         float volume = volume_.load() / 100.0f;
@@ -824,19 +811,24 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
                 windowQpc = qpc;
                 windowPlayedUs = played;
                 wakes = starved = 0;
+                paddingSum = 0;
             } else if (qpc - windowQpc >= kSecondUs) {
+                // While writes are paced by the clock, a device that takes samples faster
+                // than real time shows as one that holds little of what it was given.
                 double ratio = static_cast<double>(played - windowPlayedUs) / static_cast<double>(qpc - windowQpc);
-                bool realTime = ratio > 0.98 && ratio < 1.02 && starved * 4 < wakes;
+                int64_t heldUs = wakes ? framesToUs(paddingSum / wakes) : 0;
+                bool realTime = ratio > 0.98 && ratio < 1.02 && starved * 4 < wakes && heldUs >= kAudioAheadUs / 2;
                 if (!realTime && masterAllowed) {
-                    LV_LOG_INFO("sound device plays at %.3f of real time (%d of %d periods starved); "
+                    LV_LOG_INFO("sound device plays at %.3f of real time, holding %lld ms (%d of %d periods starved); "
                                 "the clock follows QueryPerformanceCounter for the rest of the file",
-                                ratio, starved, wakes);
+                                ratio, static_cast<long long>(heldUs / 1000), starved, wakes);
                     masterAllowed = false;
                 }
                 audioMaster_ = masterAllowed && realTime;
                 windowQpc = qpc;
                 windowPlayedUs = played;
                 wakes = starved = 0;
+                paddingSum = 0;
             }
         }
         if (audioMaster_ && std::llabs(played - clock_.Now()) > kAudioSlackUs) clock_.Set(played);

@@ -116,6 +116,7 @@ private:
     // Reader helpers.
     void SeekTo(int64_t targetUs);
     bool EndPass();
+    void PushMarkers(QueuedPacket::Kind kind);
     int64_t PacketTimeUs(const AVPacket* packet, int64_t value) const;
     // Video helpers.
     void OutputVideoFrames(int serial, int64_t offsetUs);
@@ -162,7 +163,8 @@ private:
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 
-    // Audio state.
+    // Audio state. The promise lives as long as the thread that keeps it.
+    std::promise<bool> soundOpened_;
     std::atomic<bool> audioMaster_{false};
     std::atomic<bool> audioRunning_{false};
     std::atomic<int64_t> audioPlayedUs_{0};  // timeline time the device has played up to

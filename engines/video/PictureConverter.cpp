@@ -4,6 +4,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -87,6 +88,21 @@ Placement PlacePicture(int sourceWidth, int sourceHeight, AVRational sampleAspec
         placement.source.bottom = top + height;
     }
     return placement;
+}
+
+SourcePicture SourceOf(const AVFrame* frame) {
+    SourcePicture source;
+    source.format = static_cast<AVPixelFormat>(frame->format);
+    source.width = frame->width;
+    source.height = frame->height;
+    source.colorspace = frame->colorspace;
+    source.range = frame->color_range;
+    source.sampleAspect = frame->sample_aspect_ratio;
+    for (int i = 0; i < 4; ++i) {
+        source.planes[i] = frame->data[i];
+        source.strides[i] = frame->linesize[i];
+    }
+    return source;
 }
 
 PictureConverter::~PictureConverter() { sws_freeContext(context_); }

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+struct AVFrame;
 struct SwsContext;
 
 namespace lv::video {
@@ -30,6 +31,9 @@ struct SourcePicture {
     AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
     AVRational sampleAspect{1, 1};
 };
+
+// A decoder's frame as the converter takes it (the frame keeps the planes).
+SourcePicture SourceOf(const AVFrame* frame);
 
 // Top-down BGRA rows of width * 4 bytes, for a client area of the given size.
 struct Picture {

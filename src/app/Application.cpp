@@ -1,10 +1,7 @@
 #include "app/Application.h"
 
-#include "app/MainWindow.h"
-#include "base/GdiPlus.h"
 #include "desktop/HostWindow.h"
 #include "settings/Settings.h"
-#include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
 
 namespace lv {
@@ -14,16 +11,17 @@ bool g_cleanedUp = false;
 
 void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
 void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
+int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>();
-    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting});
+    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting, VolumeSliderPosition});
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
-    g_app.gradientColour = std::make_unique<GradientColour>();
+    g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.previewDecoder = std::make_unique<PreviewDecoder>();
     g_app.firstMemoryImage = std::make_unique<MemoryImage>();
@@ -41,33 +39,12 @@ void ShutdownCleanup() {
     if (g_app.skinMenu) g_app.skinMenu->Destroy();
     g_app.skinMenu.reset();
     g_app.gradientColour.reset();
-    g_app.catalogRoot.clear();
     g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
     g_app.firstMemoryImage.reset();
     g_app.secondMemoryImage.reset();
     g_app.browserEvents.reset();
-}
-
-namespace {
-void RunMessageLoop() {
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-}  // namespace
-
-int RunProgram() {
-    CreateApplicationObjects();
-    InitBrowserRuntime();
-    StartGdiPlus();
-    MainWindow mainWindow;
-    mainWindow.Create();
-    RunMessageLoop();
-    EndProgram(0);
 }
 
 void EndProgram(int exitCode) {

@@ -8,25 +8,21 @@
 
 #include "library/MemoryImage.h"
 #include "library/PreviewDecoder.h"
+#include "panel/Gradient.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
+#include "toolkit/Slider.h"
 #include "video/VideoPlayer.h"
 #include "web/BrowserEvents.h"
 
 namespace lv {
-
-struct GradientColour {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-};
 
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
     std::unique_ptr<toolkit::PopupMenu> folderMenu;
     std::unique_ptr<toolkit::PopupMenu> skinMenu;
-    std::unique_ptr<GradientColour> gradientColour;
+    std::unique_ptr<panel::GradientColour> gradientColour;
     std::unique_ptr<toolkit::ImageList> panelImageList;
     // Decodes the web catalog's previews into panelImageList; stopped before it goes.
     std::unique_ptr<PreviewDecoder> previewDecoder;
@@ -34,15 +30,8 @@ struct Application {
     std::unique_ptr<MemoryImage> secondMemoryImage;
     std::unique_ptr<BrowserEvents> browserEvents;
 
-    // Values, set later by the handlers that own them.
-    std::string catalogRoot;
-    bool videoMode = false;
-    int checkMarkPicture = 0;
-    int markedVideoItem = 0;
-    int rightClickedWebItem = 0;
-    int gradientStage = 0;
-
     HWND mainWindow = nullptr;
+    const toolkit::Slider* volumeSlider = nullptr;  // MainWindow's "音量", once it exists
 };
 
 Application& App();

@@ -1,7 +1,5 @@
 #include "app/MainWindow.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -9,32 +7,29 @@
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "app/StandAside.h"
+#include "app/WallpaperRecovery.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
-#include "app/WallpaperRecovery.h"
 #include "desktop/HostWindow.h"
-#include "panel/Shadow.h"
-#include "panel/SplashWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
-#include "web/WebWallpaper.h"
+#include "panel/PanelEvents.h"
+#include "panel/Rotation.h"
+#include "panel/Shadow.h"
+#include "panel/Skins.h"
+#include "panel/SplashWindow.h"
 #include "resource.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
-#include "video/VolumeSlider.h"
-
-#include <string>
+#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
-constexpr int kVideoLayoutWidth = 436;
-constexpr int kWebLayoutWidth = 844;
-constexpr toolkit::Argb kOpaqueBlack = 0xFF000000;
 constexpr DWORD kFadeStepMs = 8;
 constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
@@ -50,13 +45,21 @@ void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     App().videoPlayer->Create(surface, x, y, width, height);
 }
 
-void LoadWallpaperHost(HWND owner) {
-    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
-    LoadHostWindow(owner);
+toolkit::MenuLook PanelMenuLook() {
+    toolkit::MenuLook look;
+    look.skin = ResourceBytes(IDR_MENU_SKIN);
+    look.background = 0xFFFFFFFF;
+    look.iconColumn = 0xFFFFFFFF;
+    const int sizes[6] = {25, 3, 25, 25, 3, 3};
+    std::copy(std::begin(sizes), std::end(sizes), look.sizes);
+    return look;
 }
 }  // namespace
 
 void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source ? source : GetTickCount; }
+
+MainWindow::MainWindow()
+    : panel_(controls_, *App().videoPlayer, *App().folderMenu, *App().skinMenu, *App().gradientColour) {}
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -65,7 +68,7 @@ bool MainWindow::Create() {
                                   WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
                                   kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (!window) {
-        LV_LOG_LAST_ERROR("CreateWindowEx MainWindow");
+        LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }
     // Minimised, the panel hides itself at once and only the notification icon is left.
@@ -102,81 +105,204 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT MainWindow::OnCreate() {
     App().mainWindow = hwnd_;
-    App().catalogRoot = RunDirectory() + "\\weidong";
-    EnsureSingleInstance("1g794");
-    skin_.Create(hwnd_, "窗口EX1", kCaption);
-    skin_.SetOpacity(0);  // invisible until the fade-in
-    skin_.SetColour(kOpaqueBlack);
-    skin_.onTitleButton = [this](int button) { OnSkinButton(button); };
-    SetWindowPos(hwnd_, nullptr, 0, 0, kVideoLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    toolkit::ImageList& images = *App().panelImageList;
-    images.Clear();
-    App().checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
-    CreatePopupMenus();
-    EnableDebugPrivilege();
-    SetHighPriority();
-    CreateLibraryControls();
-    ShowSplashAndShadow();
-    fadeInTimer_.Create(hwnd_, "时钟3", 0);
-    fadeInTimer_.onTick = [this] { OnFadeInTick(); };
-    fadeInTimer_.SetPeriod(1);
-    LoadWallpaperHost(hwnd_);
+    controls_.window = hwnd_;
+    CreateControls();
+    panel::BindPanelEvents(panel_, volumeSaver_);
+
+    SetCatalogRoot();
+    GuardSingleInstance();
+    SetVideoLayoutWidth();
+    LoadCheckMark();
+    CreateSkinMenu();
+    CreateFolderMenu();
+    RaisePrivilegeAndPriority();
+    ShowSplash();
+    AttachDropShadow();
+    StartFadeIn();
+    LoadWallpaperHost();
     StartStandingAside(*App().videoPlayer);
-    trayIcon_.Add(hwnd_, IDI_PROGRAM);
-    ApplySavedSettings();
+    AddNotificationIcon();
+    RestoreVolume();
+    RestoreLayout();
+    RestoreAutorunBox();
+    RestoreRotation();
+    RestoreSkin();
     const std::string last = ReadSetting("Catalog");
-    FillVideoList(videoList_, RunDirectory());
-    FillWebCatalog(webList_, *App().panelImageList, titleFontHolder_, folderNameFontHolder_, App().catalogRoot,
-                   App().previewDecoder.get());
-    if (!last.empty()) RestoreLastWallpaper(last);
-    startMinimised_ = g_tickCount() < kStartedWithWindowsMs;
+    FillLists();
+    RestoreLastWallpaper(last);
+    MinimiseWhenStartedWithWindows();
     return 0;
 }
 
-void MainWindow::ShowSplashAndShadow() {
-    ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_GIF));
+// The controls, as designed. Positions inside a group are relative to it.
+
+void MainWindow::CreateControls() {
+    controls_.skin.Create(hwnd_, "窗口EX1", kCaption);
+    controls_.skin.SetOpacity(0);  // invisible until the fade-in
+    controls_.skin.SetColour(panel::kOpaqueBlack);
+    controls_.skin.onTitleButton = [this](int button) { panel::OnSkinButton(panel_, button); };
+    HWND body = controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_;
+    CreateVideoGroup(body);
+    CreateKindGroup(body);
+    CreateRotationGroup(body);
+    CreateLists(body);
+    CreateTimers();
+}
+
+void MainWindow::CreateVideoGroup(HWND body) {
+    panel::PanelControls& c = controls_;
+    c.videoGroup.Create(body, "分组框EX3", 8, 34, 160, 112, "动态壁纸设置");
+    HWND group = c.videoGroup.hwnd();
+    // Made in the order Tab visits them: the buttons row, then the slider, then the box.
+    c.refreshButton.Create(group, "按钮2", 6, 24, 75, 32, "刷新目录");
+    c.pauseButton.Create(group, "按钮1", 81, 24, 75, 32, "暂停");
+    c.volumeLabel.Create(group, "标签EX3", 3, 57, 48, 26, "音量：");
+    c.volume.Create(group, "音量", 38, 56, 118, 26);
+    c.volume.SetPosition(0);
+    App().volumeSlider = &c.volume;
+    c.autorunBox.Create(group, "选择框1", 10, 82, 120, 24, "开机自动启动");
+}
+
+void MainWindow::CreateKindGroup(HWND body) {
+    panel::PanelControls& c = controls_;
+    c.kindGroup.Create(body, "分组框EX1", 8, 146, 160, 94, "壁纸类型");
+    HWND group = c.kindGroup.hwnd();
+    c.videoModeButton.Create(group, "单选框EX1", 32, 28, 96, 24, "动态壁纸");
+    c.webModeButton.Create(group, "单选框EX2", 32, 59, 96, 24, "微动态壁纸");
+    // Its place (21, 88 in the group) reaches below the group's card, so it sits on the
+    // skin at that place, where it stays whole.
+    c.changeButton.Create(body, "按钮3", 8 + 21, 146 + 88, 120, 32, "更换背景");
+}
+
+void MainWindow::CreateRotationGroup(HWND body) {
+    panel::PanelControls& c = controls_;
+    c.rotationGroup.Create(body, "分组框EX2", 8, 272, 160, 96, "壁纸自动更换");
+    HWND group = c.rotationGroup.hwnd();
+    c.rotationBox.Create(group, "选择框2", 12, 33, 120, 24, "自动更换壁纸");
+    c.intervalLabel.Create(group, "标签EX2", 8, 64, 104, 26, "更换间隔（分）：");
+    c.intervalBox.Create(group, "编辑框EX1", 118, 66, 27, 24, panel::kDefaultRotationMinutes);
+}
+
+void MainWindow::CreateLists(HWND body) {
+    panel::PanelControls& c = controls_;
+    c.videoList.Create(body, "超级列表框1", 170, 52, 262, 600);
+    c.webList.Create(body, "图标列表框EX1", 434, 52, 670, 600);
+    // Font holders only: their fonts are read when the catalog is filled.
+    c.titleFontHolder.Create(body, "标签EX1", 40, 424, 72, 72);
+    c.titleFontHolder.SetFont(toolkit::Font::SimSun(12));
+    c.folderNameFontHolder.Create(body, "标签EX4", 40, 544, 72, 56);
+    c.folderNameFontHolder.SetFont(toolkit::Font::SimSun());
+}
+
+void MainWindow::CreateTimers() {
+    controls_.rotationTimer.Create(hwnd_, "时钟1", 0);
+    controls_.gradientTimer.Create(hwnd_, "时钟2", 0);
+    controls_.gradientTimer.onTick = [this] { panel::OnGradientTick(panel_); };
+    controls_.fadeTimer.Create(hwnd_, "时钟3", 0);
+    controls_.fadeTimer.onTick = [this] { OnFadeInTick(); };
+}
+
+// Start-up steps.
+
+void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\weidong"; }
+
+void MainWindow::GuardSingleInstance() { EnsureSingleInstance("1g794"); }
+
+void MainWindow::SetVideoLayoutWidth() {
+    SetWindowPos(hwnd_, nullptr, 0, 0, panel::kVideoLayoutWidth, kInitialHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::LoadCheckMark() {
+    toolkit::ImageList& images = *App().panelImageList;
+    images.Clear();
+    panel_.checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
+}
+
+void MainWindow::CreateSkinMenu() {
+    panel_.skinMenu.Create(PanelMenuLook(),
+                           [this](int item, int code) { panel::OnSkinMenuItem(panel_, item, code); });
+    panel::AddSkinMenuItems(panel_.skinMenu);
+}
+
+void MainWindow::CreateFolderMenu() {
+    panel_.folderMenu.Create(PanelMenuLook(),
+                             [this](int item, int code) { panel::OnFolderMenuItem(panel_, item, code); });
+    panel_.folderMenu.AddItem("打开目录");
+}
+
+void MainWindow::RaisePrivilegeAndPriority() {
+    EnableDebugPrivilege();
+    SetHighPriority();
+}
+
+// The splash: shown modally, owned by the panel; returns when it has destroyed itself.
+void MainWindow::ShowSplash() { lv::ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_GIF)); }
+
+// The soft shadow around the panel (colour 0, size 5).
+void MainWindow::AttachDropShadow() {
     SetShadowPictures({App().firstMemoryImage.get(), ResourceBytes(IDR_SHADOW5_PNG)},
                       {App().secondMemoryImage.get(), ResourceBytes(IDR_SHADOW10_PNG)});
     AttachShadow(hwnd_, 0, 5);
 }
 
-void MainWindow::ApplySavedSettings() {
-    SetVolumeSliderPosition(LeadingInteger(ReadSetting("音量", "0")));
+// "时钟3" at 1 ms: the panel fades in once start-up has returned to the message loop.
+void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
+
+// The host is built again after a shell restart, with the wallpaper it showed.
+void MainWindow::LoadWallpaperHost() {
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
+    LoadHostWindow(hwnd_);
+}
+
+// The panel's icon in the notification area.
+void MainWindow::AddNotificationIcon() { trayIcon_.Add(hwnd_, IDI_PROGRAM); }
+
+void MainWindow::RestoreVolume() {
+    controls_.volume.SetPosition(LeadingInteger(ReadSetting("音量", "0")));
+}
+
+void MainWindow::RestoreLayout() {
     // The key is read twice on purpose: a value other than "1" and "0" keeps the video
-    // layout yet restores through the web branch.
-    if (ReadSetting("动态壁纸", "1") == "1") App().videoMode = true;
+    // layout and the buttons as created, yet restores through the web branch.
+    if (ReadSetting("动态壁纸", "1") == "1") {
+        controls_.videoModeButton.SetChecked(true);
+        controls_.webModeButton.SetChecked(false);
+        panel_.videoMode = true;
+    }
     if (ReadSetting("动态壁纸", "1") == "0") {
-        App().videoMode = false;
-        ApplyWebLayout();
+        controls_.videoModeButton.SetChecked(false);
+        controls_.webModeButton.SetChecked(true);
+        panel_.videoMode = false;
+        panel::ApplyWebLayout(panel_);
     }
 }
 
-void MainWindow::ApplyWebLayout() {
-    SetWindowPos(hwnd_, nullptr, 0, 0, kWebLayoutWidth, kInitialHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    videoList_.Move(923, 52);
-    webList_.Move(170, 52);
+void MainWindow::RestoreAutorunBox() {
+    // The autorun entry itself is left as it is.
+    if (ReadSetting("自动启动", "0") == "1") controls_.autorunBox.SetChecked(true);
+}
+
+void MainWindow::RestoreRotation() { panel::RestoreRotation(panel_); }
+
+void MainWindow::RestoreSkin() { panel::RestoreSkin(panel_); }
+
+void MainWindow::FillLists() {
+    FillVideoList(controls_.videoList, RunDirectory());
+    FillWebCatalog(controls_.webList, *App().panelImageList, controls_.titleFontHolder,
+                   controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
 }
 
 void MainWindow::RestoreLastWallpaper(const std::string& last) {
-    if (App().videoMode) RestoreVideo(last);
+    if (last.empty()) return;
+    if (panel_.videoMode) RestoreVideo(last);
     else RestoreWebWallpaper(last);
 }
 
 void MainWindow::RestoreVideo(const std::string& last) {
-    VideoPlayer& player = *App().videoPlayer;
-    if (player.Open(last) != 0) {
-        ShowWindow(HostWindowHandle(), SW_SHOWNA);
-        player.SetVolume(VolumeSliderPosition());
-    }
-    const std::string name(LastPiece(CurrentVideoPath(), "\\"));
-    for (int item = 1; item <= videoList_.ItemCount(); ++item) {
-        if (videoList_.ItemText(item) != name) continue;
-        videoList_.SetSelection(item);
-        videoList_.SetItemIcon(item, App().checkMarkPicture);
-        videoList_.RedrawItem(item);
-        App().markedVideoItem = item;
-        break;
-    }
+    if (panel::OpenVideo(panel_, last) != 0) App().videoPlayer->SetVolume(controls_.volume.position());
+    // Marked even when it did not open.
+    panel::MarkCurrentVideo(panel_);
 }
 
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
@@ -187,57 +313,23 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
     if (fileName.size() == rest.size()) return;  // fewer than two pieces
     rest.remove_suffix(fileName.size() + 1);
     const std::string folder(LastPiece(rest, "\\"));
-    for (int item = 1; item <= webList_.ItemCount(); ++item) {
-        if (webList_.ItemText(item, 3) != folder) continue;
+    toolkit::IconList& list = controls_.webList;
+    for (int item = 1; item <= list.ItemCount(); ++item) {
+        if (list.ItemText(item, 3) != folder) continue;
         LoadWebWallpaper(folder);
-        webList_.Select(item);
+        list.Select(item);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
     }
 }
 
-void MainWindow::CreateLibraryControls() {
-    // The skin covers the client area; the controls live inside it.
-    HWND body = skin_.hwnd() ? skin_.hwnd() : hwnd_;
-    videoList_.Create(body, "超级列表框1", 170, 52, 262, 600);
-    webList_.Create(body, "图标列表框EX1", 434, 52, 670, 600);
-    // Font holders only: their fonts are read when the catalog is filled.
-    titleFontHolder_.Create(body, "标签EX1", 40, 424, 72, 72);
-    titleFontHolder_.SetFont(toolkit::Font::SimSun(12));
-    folderNameFontHolder_.Create(body, "标签EX4", 40, 544, 72, 56);
-    folderNameFontHolder_.SetFont(toolkit::Font::SimSun());
-}
-
-void MainWindow::CreatePopupMenus() {
-    toolkit::MenuLook look;
-    look.skin = ResourceBytes(IDR_MENU_SKIN);
-    look.background = 0xFFFFFFFF;
-    look.iconColumn = 0xFFFFFFFF;
-    const int sizes[6] = {25, 3, 25, 25, 3, 3};
-    std::copy(std::begin(sizes), std::end(sizes), look.sizes);
-
-    toolkit::PopupMenu& skinMenu = *App().skinMenu;
-    skinMenu.Create(look, OnSkinMenuItem);
-    skinMenu.AddItem("渐变皮肤");
-    skinMenu.AddItem("黑色皮肤");
-    skinMenu.AddItem("使用其他颜色");
-
-    toolkit::PopupMenu& folderMenu = *App().folderMenu;
-    folderMenu.Create(look, OnFolderMenuItem);
-    folderMenu.AddItem("打开目录");
-}
-
-void MainWindow::OnSkinButton(int button) {
-    if (button == toolkit::SkinWindow::kSkinButton) App().skinMenu->PopUp(hwnd_);
-}
-
-void MainWindow::OnSkinMenuItem(int item, int code) {}
-
-void MainWindow::OnFolderMenuItem(int item, int code) {}
+// Within five minutes of Windows starting, the panel goes straight to the notification area.
+void MainWindow::MinimiseWhenStartedWithWindows() { startMinimised_ = g_tickCount() < kStartedWithWindowsMs; }
 
 void MainWindow::OnFadeInTick() {
-    if (!fade_.running()) fade_.Start(skin_.opacity(), Fade::kIn, kFadeStepMs, [this](int o) { skin_.SetOpacity(o); });
-    if (fade_.Advance()) fadeInTimer_.SetPeriod(0);
+    toolkit::SkinWindow& skin = controls_.skin;
+    if (!fade_.running()) fade_.Start(skin.opacity(), Fade::kIn, kFadeStepMs, [&skin](int o) { skin.SetOpacity(o); });
+    if (fade_.Advance()) controls_.fadeTimer.SetPeriod(0);
 }
 
 void MainWindow::OnSize(WPARAM kind) {
@@ -284,12 +376,13 @@ void MainWindow::OnHostRecoveryTick() {
 void MainWindow::OnClose() {
     if (closing_) return;
     closing_ = true;
-    fadeInTimer_.SetPeriod(0);
+    controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
     App().videoPlayer->Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);
-    fade_.Start(skin_.opacity(), Fade::kOut, kFadeStepMs, [this](int o) { skin_.SetOpacity(o); });
+    toolkit::SkinWindow& skin = controls_.skin;
+    fade_.Start(skin.opacity(), Fade::kOut, kFadeStepMs, [&skin](int o) { skin.SetOpacity(o); });
     SetTimer(hwnd_, kFadeOutTimer, USER_TIMER_MINIMUM, nullptr);
 }
 

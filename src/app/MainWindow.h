@@ -5,12 +5,10 @@
 
 #include "base/Window.h"
 #include "panel/Fade.h"
+#include "panel/Panel.h"
+#include "panel/PanelControls.h"
 #include "panel/TrayIcon.h"
-#include "toolkit/IconList.h"
-#include "toolkit/Label.h"
-#include "toolkit/ListBox.h"
-#include "toolkit/SkinWindow.h"
-#include "toolkit/Timer.h"
+#include "panel/VolumeSaver.h"
 
 namespace lv {
 
@@ -18,17 +16,19 @@ namespace lv {
 using TickCountSource = DWORD(WINAPI*)();
 void SetTickCountSourceForTesting(TickCountSource source);
 
-// The control panel. Its creation handler runs the program's start-up.
+// The control panel window. It owns the panel's controls; its creation handler runs the
+// program's start-up, one step after the other.
 class MainWindow : public WindowBase<MainWindow> {
 public:
     static constexpr const char* kClassName = "Lumivane.MainWindow";
     static constexpr const char* kCaption = "Lumivane";
 
+    MainWindow();
     // Creates and shows the window; the creation handler has run when this returns.
     bool Create();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The skin, which draws the whole window; the panel's controls are its children.
-    toolkit::SkinWindow& skin() { return skin_; }
+    toolkit::SkinWindow& skin() { return controls_.skin; }
 
 private:
     LRESULT OnCreate();
@@ -41,29 +41,48 @@ private:
     void OnShellRestarted();
     void OnHostRecoveryTick();
     void ShowPanel();
-    void ShowSplashAndShadow();
-    void OnSkinButton(int button);
-    static void OnSkinMenuItem(int item, int code);
-    static void OnFolderMenuItem(int item, int code);
-    void CreatePopupMenus();
-    void CreateLibraryControls();
-    void ApplySavedSettings();
-    void ApplyWebLayout();
-    void RestoreLastWallpaper(const std::string& last);
+
+    // The controls as designed, before start-up runs.
+    void CreateControls();
+    void CreateVideoGroup(HWND body);
+    void CreateKindGroup(HWND body);
+    void CreateRotationGroup(HWND body);
+    void CreateLists(HWND body);
+    void CreateTimers();
+
+    // Start-up, in order.
+    void SetCatalogRoot();                  // 1
+    void GuardSingleInstance();             // 2
+    void SetVideoLayoutWidth();             // 3
+    void LoadCheckMark();                   // 4
+    void CreateSkinMenu();                  // 5
+    void CreateFolderMenu();                // 6
+    void RaisePrivilegeAndPriority();       // 7
+    void ShowSplash();                      // 8
+    void AttachDropShadow();                // 9
+    void StartFadeIn();                     // 10
+    void LoadWallpaperHost();               // 11
+    void AddNotificationIcon();             // 12
+    void RestoreVolume();                   // 13
+    void RestoreLayout();                   // 14, 15
+    void RestoreAutorunBox();               // 16
+    void RestoreRotation();                 // 17
+    void RestoreSkin();                     // 18
+    void FillLists();                       // 20, 21
+    void RestoreLastWallpaper(const std::string& last);  // 22
+    void MinimiseWhenStartedWithWindows();  // 23
+
     void RestoreVideo(const std::string& last);
     void RestoreWebWallpaper(const std::string& last);
 
-    toolkit::SkinWindow skin_;
-    toolkit::ListBox videoList_;          // "超级列表框1"
-    toolkit::IconList webList_;           // "图标列表框EX1"
-    toolkit::Label titleFontHolder_;      // "标签EX1"
-    toolkit::Label folderNameFontHolder_; // "标签EX4"
-    toolkit::Timer fadeInTimer_;          // "时钟3"
+    panel::PanelControls controls_;
+    panel::Panel panel_;
+    panel::VolumeSaver volumeSaver_;
     TrayIcon trayIcon_;
     TrayClickFilter trayClicks_;
     Fade fade_;
     bool closing_ = false;
-    bool startMinimised_ = false;
+    bool startMinimised_ = false;  // step 23: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
 };
 

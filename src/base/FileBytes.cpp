@@ -58,6 +58,14 @@ std::wstring FinalPathOf(HANDLE file) {
 
 }  // namespace
 
+bool FileLiesInside(HANDLE folder, HANDLE file) {
+    std::wstring folderPath = FinalPathOf(folder);
+    const std::wstring filePath = FinalPathOf(file);
+    if (folderPath.empty() || filePath.empty()) return false;
+    if (folderPath.back() != L'\\') folderPath += L'\\';
+    return filePath.compare(0, folderPath.size(), folderPath) == 0;
+}
+
 std::optional<std::string> ReadFilePrefix(std::string_view path, size_t limit) {
     UniqueFileHandle file = OpenForReading(path, FILE_FLAG_SEQUENTIAL_SCAN);
     if (!file) return std::nullopt;
@@ -68,13 +76,8 @@ std::optional<std::string> ReadFilePrefixInside(std::string_view folder, std::st
     UniqueFileHandle file = OpenForReading(path, FILE_FLAG_SEQUENTIAL_SCAN);
     UniqueFileHandle root = OpenForReading(folder, FILE_FLAG_BACKUP_SEMANTICS);
     if (!file || !root) return std::nullopt;
-    std::wstring rootPath = FinalPathOf(root.get());
-    const std::wstring filePath = FinalPathOf(file.get());
-    // Unknown counts as outside.
-    if (rootPath.empty() || filePath.empty()) return std::nullopt;
-    if (rootPath.back() != L'\\') rootPath += L'\\';
-    if (filePath.compare(0, rootPath.size(), rootPath) != 0) {
-        LV_LOG_WARN("%s is not read: it leads out of %s", std::string(path).c_str(), std::string(folder).c_str());
+    if (!FileLiesInside(root.get(), file.get())) {
+        LV_LOG_WARN("%s is not read: it leads out of %s, or where it leads cannot be read", std::string(path).c_str(), std::string(folder).c_str());
         return std::nullopt;
     }
     return ReadOpenFile(file.get(), limit);

@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,6 +15,11 @@ std::optional<std::string> ReadFilePrefix(std::string_view path, size_t limit);
 // is followed (symbolic links, junctions): nullopt when it leads out of the folder, as
 // the browser engine refuses to serve it.
 std::optional<std::string> ReadFilePrefixInside(std::string_view folder, std::string_view path, size_t limit);
+
+// Whether an open file lies inside an open folder once every link on the way is
+// followed (symbolic links, junctions). False when either's final path cannot be read:
+// what cannot be placed counts as outside.
+bool FileLiesInside(HANDLE folder, HANDLE file);
 
 // The bytes of one of the program file's RCDATA resources; empty when there is none.
 std::string ResourceBytes(int id);

@@ -3,6 +3,7 @@
 // Borrowed handles (windows of other processes, DCs passed in WM_PAINT) stay plain.
 #include <windows.h>
 #include <objbase.h>
+#include <shlobj.h>
 #include <wtsapi32.h>
 #include <utility>
 
@@ -46,6 +47,7 @@ inline void CloseKey(HKEY h) { ::RegCloseKey(h); }
 inline void CloseGlobal(HGLOBAL h) { ::GlobalFree(h); }
 inline void CloseIcon(HICON h) { ::DestroyIcon(h); }
 inline void CloseMenu(HMENU h) { ::DestroyMenu(h); }
+inline void CloseIdList(PIDLIST_ABSOLUTE list) { ::ILFree(list); }
 template <typename G> void CloseGdi(G h) { ::DeleteObject(h); }
 inline void CloseWinEventHook(HWINEVENTHOOK h) { ::UnhookWinEvent(h); }
 inline void ClosePowerNotification(HPOWERNOTIFY h) { ::UnregisterPowerSettingNotification(h); }
@@ -74,6 +76,7 @@ using UniqueKey = UniqueAny<HKEY, detail::CloseKey>;
 using UniqueGlobal = UniqueAny<HGLOBAL, detail::CloseGlobal>;
 using UniqueIcon = UniqueAny<HICON, detail::CloseIcon>;
 using UniqueMenu = UniqueAny<HMENU, detail::CloseMenu>;
+using UniqueIdList = UniqueAny<PIDLIST_ABSOLUTE, detail::CloseIdList>;
 using UniqueWinEventHook = UniqueAny<HWINEVENTHOOK, detail::CloseWinEventHook>;
 using UniquePowerNotification = UniqueAny<HPOWERNOTIFY, detail::ClosePowerNotification>;
 // Holds the window registered with WTSRegisterSessionNotification (links wtsapi32).

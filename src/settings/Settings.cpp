@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include <algorithm>
 
 #include <windows.h>
 
@@ -206,6 +207,13 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
         return false;
     }
     return true;
+}
+
+int ReadFrameRate() {
+    const std::string text = ReadSetting("帧率");
+    const size_t digit = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (digit >= text.size() || text[digit] < '0' || text[digit] > '9') return kDefaultFrameRate;
+    return std::clamp(LeadingInteger(text), 1, 60);
 }
 
 int LeadingInteger(std::string_view text) {

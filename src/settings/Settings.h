@@ -20,6 +20,11 @@ void WriteSetting(const char* key, const char* value);
 // the text does not start with one.
 int LeadingInteger(std::string_view text);
 
+// "帧率": the most frames a second a web wallpaper is drawn at. A number is held to
+// 1...60; a missing key or text that is no number gives 30.
+constexpr int kDefaultFrameRate = 30;
+int ReadFrameRate();
+
 // The same two operations on any INI file and section, for tests and tools.
 std::string ReadProfileString(const std::string& path, const char* section, const char* key,
                               const char* fallback);

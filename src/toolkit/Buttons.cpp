@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/Focus.h"
 
 namespace lv::toolkit {
 namespace {
@@ -92,6 +93,7 @@ LRESULT Pressable<Derived>::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         static_cast<Derived*>(this)->OnPaint();
         return 0;
     }
+    if (message == BM_GETCHECK) return CheckState();
     if (HandleInput(message, wParam, lParam)) return message == WM_ERASEBKGND ? 1 : 0;
     return this->DefaultControlProcedure(message, wParam, lParam);
 }
@@ -130,6 +132,7 @@ void PushButton::OnPaint() {
     }
     DrawWideText(dc, wide_, r, FontHandle(Font{}, dpi()), primary_ ? theme::kAccentText : theme::kText,
                  kTextFormat | DT_CENTER);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, paint.client(), Px(7), dpi());
 }
 
 // OptionBox
@@ -163,6 +166,7 @@ void OptionBox::OnPaint() {
     }
     RECT text{box.right + Px(8), 0, client.right, client.bottom};
     DrawWideText(dc, wide_, text, FontHandle(Font{}, dpi()), theme::kText, kTextFormat);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, Px(5), dpi());
 }
 
 // ModeButton
@@ -207,6 +211,7 @@ void ModeButton::OnPaint() {
     }
     RECT text{ring.right + Px(8), 0, client.right, client.bottom};
     DrawWideText(dc, wide_, text, FontHandle(Font{}, dpi()), theme::kText, kTextFormat);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, Px(5), dpi());
 }
 
 template class Pressable<PushButton>;

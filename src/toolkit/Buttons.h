@@ -1,6 +1,7 @@
 #pragma once
 // Clickable controls with a caption (shown as their window text): the push button, the
 // option box (a tick box) and the mode button (one of a group in the same parent).
+// Other programs read the ticked state with BM_GETCHECK.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ protected:
     // Handles mouse and keyboard; false for messages it leaves alone.
     bool HandleInput(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void OnActivated() {}
+    // BM_GETCHECK's answer, so other programs can read a ticked state.
+    virtual LRESULT CheckState() const { return BST_UNCHECKED; }
     std::string caption_;
     std::wstring wide_;
     bool hot_ = false;
@@ -43,6 +46,7 @@ public:
     void SetChecked(bool checked);
 
 protected:
+    LRESULT CheckState() const override { return checked_ ? BST_CHECKED : BST_UNCHECKED; }
     bool checked_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Handles.h"
 #include "base/Log.h"
+#include "toolkit/Focus.h"
 
 namespace lv::toolkit::detail {
 namespace {
@@ -27,6 +28,7 @@ void AttachName(HWND window, const std::string& name) {
 void DetachName(HWND window) {
     if (!window) return;
     RemovePropA(window, kNameProperty);
+    ClearCreationOrder(window);
     if (HANDLE atom = RemovePropA(window, kNameAtomProperty)) {
         GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<UINT_PTR>(atom)));
     }
@@ -65,6 +67,7 @@ HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, 
     // Wine puts a new child below its siblings; a control made later must lie above the
     // skin and the groups made before it, as on Windows.
     if (window && parent) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (window) StampCreationOrder(window);
     return window;
 }
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
@@ -44,7 +46,8 @@ void EditBox::Layout() {
         GetTextMetricsW(dc.get(), &metrics);
     }
     int height = metrics.tmHeight + Px(2);
-    int inset = Px(6);
+    // A narrow box (a number of two or three digits) keeps room for its text.
+    int inset = std::min(Px(6), static_cast<int>(client.right) / 8);
     MoveWindow(edit_, inset, (client.bottom - height) / 2, std::max<int>(1, client.right - 2 * inset), height, TRUE);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/Focus.h"
 #include "toolkit/Picture.h"
 
 namespace lv::toolkit {
@@ -52,7 +53,7 @@ int IconList::AddItem() {
 
 void IconList::RemoveAll() {
     items_.clear();
-    selection_ = hot_ = pressed_ = 0;
+    selection_ = hot_ = pressed_ = keyboardItem_ = 0;
     scroll_.ScrollTo(0);
     UpdateScrollRange();
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -214,16 +215,41 @@ LRESULT IconList::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (scroll_.ScrollBy(-steps * (CellSize().cy + Px(kGap)) / 2)) InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
     }
-    case WM_KEYDOWN: {
-        RECT client{};
-        GetClientRect(hwnd_, &client);
-        int step = wParam == VK_NEXT ? client.bottom : wParam == VK_PRIOR ? -client.bottom
-                 : wParam == VK_DOWN ? CellSize().cy : wParam == VK_UP ? -CellSize().cy : 0;
-        if (step && scroll_.ScrollBy(step)) InvalidateRect(hwnd_, nullptr, FALSE);
-        return 0;
-    }
+    case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateItem(keyboardItem_); return 0;
+    case LB_GETCOUNT: return ItemCount();
+    case LB_GETCURSEL: return selection_ ? selection_ - 1 : LB_ERR;
+    case LB_GETITEMRECT:
+        if (static_cast<int>(wParam) >= ItemCount() || !lParam) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(static_cast<int>(wParam) + 1);
+        return 1;
     }
     return DefaultControlProcedure(message, wParam, lParam);
+}
+
+void IconList::OnKeyDown(WPARAM key) {
+    if (key == VK_NEXT || key == VK_PRIOR) {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        if (scroll_.ScrollBy(key == VK_NEXT ? client.bottom : -client.bottom)) InvalidateRect(hwnd_, nullptr, FALSE);
+        return;
+    }
+    if (ItemCount() == 0) return;
+    int from = keyboardItem_ ? keyboardItem_ : std::max(selection_, 1);
+    if ((key == VK_RETURN || key == VK_SPACE) && keyboardItem_) {
+        if (onItemClicked) onItemClicked(keyboardItem_);
+        return;
+    }
+    int step = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : key == VK_UP ? -Columns() : key == VK_DOWN ? Columns() : 0;
+    if (key == VK_HOME) step = 1 - from;
+    if (key == VK_END) step = ItemCount() - from;
+    int target = keyboardItem_ ? std::clamp(from + step, 1, ItemCount()) : from;
+    if (!step && keyboardItem_) return;
+    InvalidateItem(std::exchange(keyboardItem_, target));
+    InvalidateItem(keyboardItem_);
+    ScrollToItem(keyboardItem_);
 }
 
 void IconList::OnMouseDown(int x, int y, bool right) {
@@ -302,6 +328,11 @@ void IconList::PaintItem(HDC dc, int item, const RECT& cell) {
         if (selected) canvas.FillRoundRect(back, Px(kRadius + 2), ToArgb(theme::kAccent, 40));
         else if (item == hot_ || item == pressed_) canvas.FillRoundRect(back, Px(kRadius + 2), ToArgb(theme::kHover));
         if (selected) canvas.StrokeRoundRect(back, Px(kRadius + 2), ToArgb(theme::kAccent), Px(2));
+    }
+    if (item == keyboardItem_ && GetFocus() == hwnd_) {
+        RECT ring = cell;
+        InflateRect(&ring, Px(3), Px(3));
+        DrawFocusRing(dc, ring, Px(kRadius + 3), dpi());
     }
     for (size_t c = 0; c < elements_.size() && c < it.cells.size(); ++c) {
         const Element& e = elements_[c];

@@ -2,7 +2,9 @@
 // A scrolling grid of items, numbered from 1, each drawn from a list of elements that
 // the element command sets up: element c draws column c of every item. Kind 0 is a text
 // element, kind 5 a picture in the toolkit's default look (rounded, filling its cell).
-// Only the rows in view are painted.
+// Only the rows in view are painted. The arrow keys move a keyboard cursor (drawn as the
+// focus ring) and Enter or Space click the item under it. Other programs read the count
+// the selection and the items' places with LB_GETCOUNT, LB_GETCURSEL and LB_GETITEMRECT.
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,6 +88,7 @@ private:
     void PaintItem(HDC dc, int item, const RECT& cell);
     void OnMouseDown(int x, int y, bool right);
     void OnMouseMove(int x, int y);
+    void OnKeyDown(WPARAM key);
     int ItemAt(int x, int y) const;
     SIZE CellSize() const;
     int Columns() const;
@@ -99,6 +102,7 @@ private:
     int selection_ = 0;
     int hot_ = 0;
     int pressed_ = 0;
+    int keyboardItem_ = 0;
     bool tracking_ = false;
     int lastPainted_ = 0;
     std::pair<int, int> inView_{0, 0};

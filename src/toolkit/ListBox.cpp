@@ -6,6 +6,7 @@
 
 #include "base/Text.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/Focus.h"
 #include "toolkit/Picture.h"
 
 namespace lv::toolkit {
@@ -143,8 +144,15 @@ LRESULT ListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: OnKeyDown(wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case LB_GETCOUNT: return ItemCount();
+    case LB_GETCURSEL: return selection_ ? selection_ - 1 : LB_ERR;
+    case LB_GETITEMRECT:
+        if (static_cast<int>(wParam) >= ItemCount() || !lParam) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(static_cast<int>(wParam) + 1);
+        return 1;
+    case LB_GETITEMDATA: return static_cast<int>(wParam) < ItemCount() ? ItemIcon(static_cast<int>(wParam) + 1) : LB_ERR;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: RedrawItem(selection_); return 0;
+    case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
     }
     return DefaultControlProcedure(message, wParam, lParam);
 }
@@ -224,6 +232,7 @@ void ListBox::OnPaint() {
     }
     RECT frame = client;
     canvas.StrokeRoundRect(frame, 0, ToArgb(theme::kBorder), 1);
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, 0, dpi());
     scroll_.Draw(dc, client, Px(kBarWidth), false);
 }
 

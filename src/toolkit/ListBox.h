@@ -1,7 +1,9 @@
 #pragma once
 // A flat list of text items, numbered from 1, with an optional icon per item (a picture
 // number). Selecting from code raises no event; the user's selection (click or keyboard)
-// raises onItemSelected with the new item's number.
+// raises onItemSelected with the new item's number. Other programs (accessibility tools,
+// tests) read it with the list box queries LB_GETCOUNT, LB_GETCURSEL, LB_GETITEMRECT and
+// LB_GETITEMDATA, whose item data is the item's icon.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -17,6 +17,9 @@ constexpr UINT_PTR kSubclassId = 0x4C56;
 
 COLORREF Over(COLORREF ground, Argb colour) { return Mix(ground, ToColorref(colour), (colour >> 24) / 255.0); }
 
+// The body carries a faint tint of the second colour; the controls paint it as their ground.
+COLORREF BodyColour(Argb second) { return Mix(theme::kSurface, Over(theme::kSurface, second), 0.06); }
+
 bool IsDark(COLORREF c) { return GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 < 150000; }
 }  // namespace
 
@@ -55,6 +58,8 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
     }
     LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
+    bool shown = (message == WM_SHOWWINDOW && wParam) || (message == WM_SIZE && wParam != SIZE_MINIMIZED);
+    if (shown && self->hwnd_ && self->repaintWhenShown_) self->RepaintWithControls();
     if (message == WM_DPICHANGED) {
         // Children keep their 96-DPI layout: scale them by the change, then the frame.
         UINT now = HIWORD(wParam);
@@ -102,13 +107,36 @@ void SkinWindow::SetTitle(std::string_view title) {
 }
 
 void SkinWindow::SetColours(Argb first, Argb second) {
+    bool bodyChanges = BodyColour(second) != BodyColour(second_);
     first_ = first;
     second_ = second;
     if (!hwnd_) return;
+    if (!IsWindowVisible(frame_) || IsIconic(frame_)) {
+        repaintWhenShown_ = true;
+        return;
+    }
+    // A small step of the colour (a gradient tick) mostly leaves the body's faint tint as
+    // it was: then only the title band and the frame line are drawn again.
+    if (bodyChanges || repaintWhenShown_) RepaintWithControls();
+    else RepaintTitleAndFrame();
+    UpdateWindow(hwnd_);
+}
+
+void SkinWindow::RepaintTitleAndFrame() {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const RECT parts[] = {{0, 0, client.right, Px(kTitleHeight)},
+                          {0, 0, 1, client.bottom},
+                          {client.right - 1, 0, client.right, client.bottom},
+                          {0, client.bottom - 1, client.right, client.bottom}};
+    for (const RECT& part : parts) InvalidateRect(hwnd_, &part, FALSE);
+}
+
+void SkinWindow::RepaintWithControls() {
+    repaintWhenShown_ = false;
     // Only the skin and the controls drawn over its ground change; the lists stay.
     InvalidateRect(hwnd_, nullptr, FALSE);
     InvalidateGroundUsers(frame_);
-    UpdateWindow(hwnd_);
 }
 
 void SkinWindow::SetOpacity(int opacity) {
@@ -217,7 +245,7 @@ void SkinWindow::OnPaint() {
 void SkinWindow::Paint(HDC dc, const RECT& client) {
     COLORREF band = Over(theme::kSurface, first_);
     COLORREF frameColour = Over(theme::kSurface, second_);
-    COLORREF body = Mix(theme::kSurface, frameColour, 0.06);
+    COLORREF body = BodyColour(second_);
     FillSolid(dc, client, body);
     // Controls ask for their ground often (every gradient step): draw the title only
     // where it is wanted.

@@ -3,7 +3,8 @@
 // the title band (with the window's title and its title-bar buttons) and the body. The
 // window's other controls are created inside it (parent = hwnd()). The look takes one
 // ARGB colour, held in two colour settings: the first paints the title band, the second
-// the frame and the tint of the body. Opacity applies to the whole window.
+// the frame and the tint of the body. Opacity applies to the whole window. While the
+// frame is hidden or minimised a colour change paints nothing; it shows when the frame does.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ private:
                                           DWORD_PTR data);
     static void ScaleChildren(HWND frame, UINT from, UINT to);
     void FitToFrame();
+    void RepaintWithControls();
+    void RepaintTitleAndFrame();
     void Paint(HDC dc, const RECT& client);
     void OnPaint();
     void OnMouseDown(POINT point);
@@ -69,6 +72,7 @@ private:
     int pressed_ = kNoButton;
     bool tracking_ = false;
     UINT layoutDpi_ = 96;
+    bool repaintWhenShown_ = false;
 };
 
 }  // namespace lv::toolkit

@@ -1,10 +1,13 @@
 #include "toolkit/Slider.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/Drawing.h"
+#include "toolkit/Focus.h"
 
 namespace lv::toolkit {
 namespace {
@@ -44,7 +47,13 @@ void Slider::ChangeByUser(int position) {
     if (position == position_) return;
     SetPosition(position);
     UpdateWindow(hwnd_);
+    changing_ = true;
     if (onPositionChanged) onPositionChanged(position);
+}
+
+void Slider::FinishChange() {
+    if (!std::exchange(changing_, false)) return;
+    if (onChangeFinished) onChangeFinished();
 }
 
 LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -74,9 +83,19 @@ LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         dragging_ = false;
         if (GetCapture() == hwnd_) ReleaseCapture();
         InvalidateRect(hwnd_, nullptr, FALSE);
+        FinishChange();
         return 0;
-    case WM_CAPTURECHANGED: dragging_ = false; return 0;
-    case WM_MOUSEWHEEL: ChangeByUser(position_ + GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 5); return 0;
+    case WM_CAPTURECHANGED:
+        dragging_ = false;
+        FinishChange();
+        return 0;
+    case WM_MOUSEWHEEL:
+        ChangeByUser(position_ + GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 5);
+        FinishChange();
+        return 0;
+    case WM_KEYUP: FinishChange(); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_LEFT: case VK_DOWN: ChangeByUser(position_ - 1); break;
@@ -88,6 +107,7 @@ LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case TBM_GETPOS: return position_;
     }
     return DefaultControlProcedure(message, wParam, lParam);
 }
@@ -109,6 +129,7 @@ void Slider::OnPaint() {
     RECT thumb{thumbX - r, cy - r, thumbX + r, cy + r};
     canvas.FillEllipse(thumb, 0xFFFFFFFF);
     canvas.StrokeEllipse(thumb, ToArgb(theme::kAccent), Px(2));
+    if (GetFocus() == hwnd_) DrawFocusRing(dc, client, Px(5), dpi());
 }
 
 }  // namespace lv::toolkit

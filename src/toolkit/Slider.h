@@ -1,6 +1,8 @@
 #pragma once
 // A horizontal slider from 0 to 100. Every change the user makes (drag, click, wheel,
 // arrow keys) raises onPositionChanged with the new position; SetPosition raises nothing.
+// onChangeFinished follows when the change is over: the drag let go, the key released,
+// the wheel step done. Other programs read the position with TBM_GETPOS.
 #include <functional>
 #include <string_view>
 
@@ -19,6 +21,7 @@ public:
     void SetPosition(int position);
 
     std::function<void(int position)> onPositionChanged;
+    std::function<void()> onChangeFinished;
     // Client x of a position's thumb centre, in device pixels.
     int ThumbX(int position) const;
 
@@ -28,11 +31,13 @@ private:
     void OnPaint();
     int PositionAt(int x) const;
     void ChangeByUser(int position);
+    void FinishChange();
 
     int position_ = 0;
     bool dragging_ = false;
     bool hot_ = false;
     bool tracking_ = false;
+    bool changing_ = false;  // changed since the last finish
 };
 
 }  // namespace lv::toolkit

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include "base/Log.h"
-#include "video/VolumeSlider.h"
 
 #ifndef LUMIVANE_CODEC_PACK_URL
 #error "LUMIVANE_CODEC_PACK_URL must be defined by the build"
@@ -164,7 +163,7 @@ void __stdcall OnPlayerStatus(int first, int second) {
 void __stdcall OnPlayerReady() {
     if (!g_eventPlayer) return;
     // The slider as it is now, not the saved volume.
-    g_eventPlayer->SetVolume(VolumeSliderPosition());
+    if (g_actions.volumeSliderPosition) g_eventPlayer->SetVolume(g_actions.volumeSliderPosition());
     g_eventPlayer->SetConfig(APLAYER_OPTION_LOOP, "1");
     // Opened while nobody can see it: hold the first frame.
     if (g_eventPlayer->standingAside()) engine::APlayer_Pause(g_eventPlayer->engineHandle());

@@ -109,6 +109,7 @@ struct VideoPlayerActions {
     void (*showHostWindow)() = nullptr;    // HostWindow visible
     void (*clearWebPage)() = nullptr;      // the browser's page emptied
     void (*writeSetting)(const char* key, const char* value) = nullptr;  // one key of Settings.ini
+    int (*volumeSliderPosition)() = nullptr;  // the panel's slider "音量" now, 0 to 100
 };
 void SetVideoPlayerActions(const VideoPlayerActions& actions);
 

@@ -1,5 +1,7 @@
 #include "web/WebWallpaper.h"
 
+#include "settings/Settings.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -87,6 +89,8 @@ void CreateBrowserOnSurface(HWND surface, int width, int height) {
     BrowserEvents* events = BrowserEvents::Instance();
     if (!bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr))
         LV_LOG_ERROR("elibBasisInterface refused the browser settings");
+    // A wallpaper gains nothing from more frames than this behind the icons.
+    bridge::lvbSetFrameRate(ReadFrameRate());
     if (bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height))
         LV_LOG_INFO("browser starting on surface %p (%dx%d)", static_cast<void*>(surface), width, height);
     else

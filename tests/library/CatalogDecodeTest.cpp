@@ -25,12 +25,6 @@ namespace {
 
 namespace tk = lv::toolkit;
 
-std::string RandomBytes(size_t count, unsigned seed) {
-    std::string bytes(count, '\0');
-    for (char& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
-    return bytes;
-}
-
 void Put16(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>(value >> 8 & 0xFF);
@@ -111,7 +105,7 @@ std::vector<BadPicture> BadPictures() {
         {"zero bytes", ""},
         {"jpeg header only", jpeg.substr(0, 600)},
         {"png claiming 30000 x 30000", PngClaiming(30000, 30000)},
-        {"random bytes", RandomBytes(200000, 9)},
+        {"random bytes", lvtest::RandomBytes(200000, 9)},
     };
 }
 
@@ -134,24 +128,10 @@ int ThreadsOfThisProcess() {
 }
 
 // Pixels of a window as the screen shows them.
-std::vector<COLORREF> WindowPixels(HWND window) {
+std::vector<DWORD> WindowPixels(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    std::vector<COLORREF> pixels(static_cast<const COLORREF*>(bits), static_cast<const COLORREF*>(bits) + w * h);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
+    return lvtest::ScreenPixels(r);
 }
 
 class CatalogDecode : public ::testing::Test {
@@ -260,7 +240,7 @@ TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
 
     // Page by page, the two lists on screen at the same place and scroll offset.
     for (int first = 1; first <= 40; first += 12) {
-        std::vector<COLORREF> shots[2];
+        std::vector<DWORD> shots[2];
         tk::IconList* lists[2] = {inPlace.get(), decoded.get()};
         for (int i = 0; i < 2; ++i) {
             ShowWindow(lists[1 - i]->hwnd(), SW_HIDE);
@@ -283,9 +263,7 @@ TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
             const POINT at{static_cast<LONG>(p % static_cast<size_t>(client.right)),
                            static_cast<LONG>(p / static_cast<size_t>(client.right))};
             if (PtInRect(&corrupt, at)) continue;
-            const COLORREF a = shots[0][p], b = shots[1][p];
-            const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
-                                    std::abs(GetBValue(a) - GetBValue(b))});
+            const int d = lvtest::ChannelDifference(shots[0][p], shots[1][p]);
             total += d;
             if (d > kPixelTolerance) ++beyond;
         }
@@ -322,13 +300,8 @@ TEST_F(CatalogDecode, BadPicturesGiveNoPictureQuickly) {
 // items in view are decoded first, and scrolling brings the new ones forward.
 TEST_F(CatalogDecode, PanelAnswersWhileAThousandPreviewsDecodeInViewFirst) {
     lvtest::TempDirectory root;
-    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
-    for (int i = 0; i < 1000; ++i) {
-        char folder[32];
-        std::snprintf(folder, sizeof folder, "\\wall %04d", i);
-        lvtest::MakeDirectories(root.path() + folder);
-        lvtest::WriteFileBytes(root.path() + folder + "\\preview.jpg", jpeg);
-    }
+    lvtest::MakePreviewFolders(root.path(), 1000, "wall %04d",
+                               lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true));
     tk::ImageList pictures;
     lv::PreviewDecoder decoder(2);
     std::vector<int> order;
@@ -392,13 +365,8 @@ TEST_F(CatalogDecode, PanelAnswersWhileAThousandPreviewsDecodeInViewFirst) {
 
 TEST_F(CatalogDecode, StoppingHalfWayJoinsEveryWorker) {
     lvtest::TempDirectory root;
-    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
-    for (int i = 0; i < 300; ++i) {
-        char folder[32];
-        std::snprintf(folder, sizeof folder, "\\w%03d", i);
-        lvtest::MakeDirectories(root.path() + folder);
-        lvtest::WriteFileBytes(root.path() + folder + "\\preview.jpg", jpeg);
-    }
+    lvtest::MakePreviewFolders(root.path(), 300, "w%03d",
+                               lvtest::EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true));
     const int before = ThreadsOfThisProcess();
     tk::ImageList pictures;
     std::unique_ptr<tk::IconList> list;

@@ -1,5 +1,7 @@
 #include "LibraryFixtures.h"
 
+#include <cstdio>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -109,6 +111,22 @@ std::string EncodeImage(int width, int height, COLORREF fill, const char* mimeTy
     stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
     bytes.resize(read);
     return bytes;
+}
+
+std::string RandomBytes(size_t count, unsigned seed) {
+    std::string bytes(count, '\0');
+    for (char& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    return bytes;
+}
+
+void MakePreviewFolders(const std::string& root, int count, const char* namePattern, const std::string& jpeg) {
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, namePattern, i);
+        const std::string folder = root + "\\" + name;
+        MakeDirectories(folder);
+        WriteFileBytes(folder + "\\preview.jpg", jpeg);
+    }
 }
 
 void RemoveTreeWide(const std::string& root) { RemoveWide(Extended(lv::GbkToWide(root))); }

@@ -35,6 +35,13 @@ std::string MakeDeepFolder(const std::string& root, size_t minimumLength);
 // GBK go too.
 void RemoveTreeWide(const std::string& root);
 
+// Deterministic junk bytes, the same on every run for a seed.
+std::string RandomBytes(size_t count, unsigned seed);
+
+// count wallpaper folders under root, named by the printf pattern (one %d), each with
+// the same preview.jpg.
+void MakePreviewFolders(const std::string& root, int count, const char* namePattern, const std::string& jpeg);
+
 // Image file bytes of a picture filled with one colour, encoded by GDI+ ("image/png",
 // "image/jpeg"); GDI+ must be started. For 1080p previews, `detail` adds a gradient so
 // the JPEG is of a realistic size.

@@ -18,12 +18,6 @@ namespace {
 using Names = std::vector<std::string>;
 namespace tk = lv::toolkit;
 
-std::string RandomBytes(size_t count, unsigned seed) {
-    std::string bytes(count, '\0');
-    for (char& b : bytes) b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
-    return bytes;
-}
-
 // The panel's two lists and two font holders at their places on a window of the panel's size.
 class LibraryLists : public ::testing::Test {
 protected:
@@ -140,13 +134,13 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
         {"a-plain\\preview.jpg", blue},
         {"c-empty-name\\project.json", "{\"title\" : \"Empty\", \"preview\" : \"\"}"},
         {"c-empty-name\\preview.jpg", blue},
-        {"d-junk\\preview.jpg", RandomBytes(300 << 10, 5)},
+        {"d-junk\\preview.jpg", lvtest::RandomBytes(300 << 10, 5)},
         {"e-nothing\\index.html", "<html></html>"},
         {"f-gif\\project.json", "{\"preview\" : \"img/p.gif\", \"title\" : \"Gif\"}"},
         {"f-gif\\img\\p.gif", gif},
-        {"g-json-junk\\project.json", RandomBytes(100 << 10, 11)},
+        {"g-json-junk\\project.json", lvtest::RandomBytes(100 << 10, 11)},
         {"h-junk-preview\\project.json", "{\"title\" : \"Junk\", \"preview\" : \"p.png\"}"},
-        {"h-junk-preview\\p.png", "\x89PNG\r\n\x1A\n" + RandomBytes(5000, 3)},
+        {"h-junk-preview\\p.png", "\x89PNG\r\n\x1A\n" + lvtest::RandomBytes(5000, 3)},
         {"i-cut-jpeg\\preview.jpg", blue.substr(0, blue.size() / 2)},
         {".cache\\preview.jpg", blue},
         {"notes.txt", "plain file"},

@@ -68,12 +68,7 @@ TEST(ProgramLists, ClosingWhilePreviewsDecodeEndsCleanly) {
     lv::StartGdiPlus();
     ProgramFixture program;
     const RunDirectoryFixture& run = program.runDirectory();
-    const std::string jpeg = EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true);
-    for (int i = 0; i < 1000; ++i) {
-        const std::string folder = run / "weidong" + "\\wall " + std::to_string(i);
-        MakeDirectories(folder);
-        WriteFileBytes(folder + "\\preview.jpg", jpeg);
-    }
+    MakePreviewFolders(run / "weidong", 1000, "wall %d", EncodeImage(1920, 1080, RGB(60, 140, 220), "image/jpeg", true));
     Process* process = nullptr;
     HWND panel = program.StartAndWaitForPanel(&process);
     ASSERT_NE(panel, nullptr);

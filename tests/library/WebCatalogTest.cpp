@@ -10,16 +10,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Deterministic junk, the same on every run.
-std::string RandomBytes(size_t count, unsigned seed) {
-    std::string bytes(count, '\0');
-    for (char& b : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
-
 std::string Project(const std::string& body) { return "{\n" + body + "\n}\n"; }
 
 struct WallpaperCase {
@@ -151,12 +141,12 @@ TEST(ReadWebWallpaper, RandomBytesAsProjectJsonAndPreview) {
     lvtest::TempDirectory root;
     for (unsigned seed = 1; seed <= 8; ++seed) {
         const std::string folder = "r" + std::to_string(seed);
-        lvtest::MakeTree(root / folder, {{"project.json", RandomBytes(64 << 10, seed)}});
+        lvtest::MakeTree(root / folder, {{"project.json", lvtest::RandomBytes(64 << 10, seed)}});
         lv::WebWallpaper w = lv::ReadWebWallpaper(root.path(), folder);
         EXPECT_EQ(w.title.find('\0'), std::string::npos);
         EXPECT_EQ(w.folderName, folder);
     }
-    const std::string junk = RandomBytes(200 << 10, 99);
+    const std::string junk = lvtest::RandomBytes(200 << 10, 99);
     lvtest::MakeTree(root / "junkpreview", {{"preview.jpg", junk}});
     EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "junkpreview").previewBytes, junk);
 }

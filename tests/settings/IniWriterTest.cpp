@@ -195,4 +195,23 @@ TEST(SettingsFile, LivesInTheRunDirectory) {
     EXPECT_EQ(lv::ReadSetting("\xD2\xF4\xC1\xBF", "0"), "0");
 }
 
+// "帧率": older files without it, and values outside 1...60 or no number at all.
+TEST(SettingsFile, FrameRateIsHeldToOneToSixtyAndDefaultsToThirty) {
+    const char* const kFrameRate = "\xD6\xA1\xC2\xCA";
+    DeleteFileA(lv::SettingsPath().c_str());
+    EXPECT_EQ(lv::ReadFrameRate(), 30) << "no file";
+    lv::WriteSetting("\xD2\xF4\xC1\xBF", "42");
+    EXPECT_EQ(lv::ReadFrameRate(), 30) << "a file without the key";
+    const struct {
+        const char* text;
+        int rate;
+    } cases[] = {{"10", 10}, {"1", 1}, {"60", 60}, {"0", 1}, {"-5", 1}, {"75", 60}, {"99999999999", 60},
+                 {"24fps", 24}, {"+15", 15}, {"", 30}, {"abc", 30}, {" 20", 20}, {"-", 30}};
+    for (const auto& c : cases) {
+        lv::WriteSetting(kFrameRate, c.text);
+        EXPECT_EQ(lv::ReadFrameRate(), c.rate) << "\"" << c.text << "\"";
+    }
+    DeleteFileA(lv::SettingsPath().c_str());
+}
+
 }  // namespace

@@ -11,16 +11,27 @@
 
 namespace lvtest {
 
-// Screencast frames the bridge has received for the browser (elibGetFrameStatistics, a
-// bridge extension not bound by the program).
-inline int BrowserFramesReceived() {
+// Screencast frames the bridge has received and drawn for the browser
+// (elibGetFrameStatistics, a bridge extension not bound by the program).
+inline void BrowserFrameStatistics(int& received, int& shown) {
     using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
     auto statistics = reinterpret_cast<FrameStatistics>(
         GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
     lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
-    int received = 0, shown = 0;
+    received = shown = 0;
     if (statistics) statistics(browser.reference(), &received, &shown);
+}
+
+inline int BrowserFramesReceived() {
+    int received = 0, shown = 0;
+    BrowserFrameStatistics(received, shown);
     return received;
+}
+
+inline int BrowserFramesShown() {
+    int received = 0, shown = 0;
+    BrowserFrameStatistics(received, shown);
+    return shown;
 }
 
 // The main frame's result for the script, as text.

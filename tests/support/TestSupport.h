@@ -18,6 +18,8 @@ std::string SourceDirectory();
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// A file that reports no size, such as those of /proc (Z:\proc\... under Wine): read in pieces.
+std::string ReadProcFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirectories(const std::string& path);
 void RemoveTree(const std::string& path);
@@ -91,6 +93,10 @@ HWND FindControl(HWND root, const std::string& name);
 // build/shots/<name>.png for people to look at.
 COLORREF ScreenPixel(int x, int y);
 bool SaveScreenshot(const std::string& name);
+// The screen's pixels in an area, copied at one moment, row by row, each 0x00RRGGBB.
+std::vector<DWORD> ScreenPixels(const RECT& area);
+// The largest difference of the three channels of two 0x00RRGGBB pixels.
+int ChannelDifference(DWORD a, DWORD b);
 // True when each channel differs by at most tolerance.
 bool ColourNear(COLORREF a, COLORREF b, int tolerance = 12);
 

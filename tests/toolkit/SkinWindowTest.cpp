@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <thread>
 #include <vector>
 
@@ -147,6 +150,40 @@ TEST_F(SkinWindowTest, BothColourSettingsAreSetTogether) {
     Settle(100);
     POINT band = TestWindow::ScreenOf(skin.hwnd(), 200, 4);
     EXPECT_TRUE(ColourNear(ScreenPixel(band.x, band.y), RGB(0x10, 0x20, 0x30), 4));
+}
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR counter) {
+    if (message == WM_PAINT) ++*reinterpret_cast<int*>(counter);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// While the panel is hidden or minimised, colour steps are taken but nothing is drawn;
+// shown again, the skin has the colour of now, not the one it was hidden with.
+TEST_F(SkinWindowTest, AHiddenOrMinimisedSkinTakesEachColourButPaintsOnlyWhenShown) {
+    struct Case { const char* name; int hide; };
+    for (Case c : {Case{"hidden", SW_HIDE}, Case{"minimised", SW_MINIMIZE}}) {
+        skin.SetColour(0xFF000000);
+        Settle(100);
+        int paints = 0;
+        ASSERT_TRUE(SetWindowSubclass(skin.hwnd(), CountPaints, 1, reinterpret_cast<DWORD_PTR>(&paints)));
+        ShowWindow(frame.hwnd(), c.hide);
+        Settle(100);
+        paints = 0;
+        for (int step = 1; step <= 20; ++step) {
+            skin.SetColour(lv::toolkit::MakeArgb(255, step * 10, 40, 0));
+            PumpMessages(10);
+        }
+        Settle(100);
+        EXPECT_EQ(paints, 0) << c.name;
+        EXPECT_EQ(skin.firstColour(), lv::toolkit::MakeArgb(255, 200, 40, 0)) << c.name;
+        ShowWindow(frame.hwnd(), SW_RESTORE);
+        SetForegroundWindow(frame.hwnd());
+        Settle(300);
+        EXPECT_GT(paints, 0) << c.name;
+        POINT band = TestWindow::ScreenOf(skin.hwnd(), 200, 4);
+        EXPECT_TRUE(ColourNear(ScreenPixel(band.x, band.y), RGB(200, 40, 0), 4)) << c.name;
+        RemoveWindowSubclass(skin.hwnd(), CountPaints, 1);
+    }
 }
 
 }  // namespace

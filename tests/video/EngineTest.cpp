@@ -1,6 +1,7 @@
 // The engine through its exports only, with real decoding under Wine.
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,30 @@ void __stdcall OnReady() { g_log.Check(); g_log.ready++; }
 void __stdcall OnCodecMissing(const char* name) {
     g_log.Check();
     g_log.missing.push_back(name ? name : "");
+}
+
+long ThreadCount() {
+    long count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+long HandleCount() {
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return static_cast<long>(count);
+}
+
+long PrivateKb() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return static_cast<long>(counters.PrivateUsage / 1024);
 }
 
 constexpr int kWidth = 320;
@@ -152,8 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"h264_aac_mp4", "bars-h264.mp4"}, Format{"hevc_mkv", "bars-hevc.mkv"},
                       Format{"hevc_mp4", "bars-hevc.mp4"}, Format{"vp9_opus_webm", "bars-vp9.webm"},
                       Format{"mpeg4_avi", "bars-mpeg4.avi"}, Format{"wmv2_wma", "bars-wmv2.wmv"},
+                      Format{"wmv3_wma", "bars-wmv3.wmv"},
                       Format{"mpeg2_ps", "bars-mpeg2.mpg"},
-                      Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"}),
+                      Format{"mjpeg_avi", "bars-mjpeg.avi"}, Format{"av1_opus_mkv", "bars-av1.mkv"},
+                      Format{"mpeg2_ts", "bars-mpeg2.ts"}, Format{"h264_ac3_m2ts", "bars-h264.m2ts"},
+                      Format{"flv1_mp3_flv", "bars-flv1.flv"}, Format{"realvideo_rm", "bars-rv20.rm"},
+                      Format{"theora_vorbis_ogg", "bars-theora.ogg"}, Format{"mpeg1_mpg", "bars-mpeg1.mpg"},
+                      Format{"hevc_main10_mkv", "bars-hevc10.mkv"}, Format{"h264_444_mp4", "bars-h264-444.mp4"},
+                      Format{"h264_422_mp4", "bars-h264-422.mp4"},
+                      // Not in this FFmpeg build: through DirectShow.
+                      Format{"ffv1_avi_directshow", "bars-ffv1.avi"}),
     [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, EventsComeInOrderOnTheCreatingThread) {
@@ -231,6 +264,7 @@ struct ScalingCase {
     int barsLeft, barsWidth, barsRow;  // where the full-width bars land on screen
     POINT black[2];                      // bands, or {-1, -1}
     POINT picture[2];                    // edges that must show the picture
+    bool directShow = false;             // through the DirectShow graph (test-only switch)
 };
 
 class EngineScalingTest : public EngineTest, public ::testing::WithParamInterface<ScalingCase> {
@@ -238,7 +272,12 @@ protected:
     void SetUp() override {
         parentWidth_ = GetParam().windowWidth;
         parentHeight_ = GetParam().windowHeight;
+        if (GetParam().directShow) SetEnvironmentVariableA("LUMIVANE_VIDEO_PATH", "directshow");
         EngineTest::SetUp();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        SetEnvironmentVariableA("LUMIVANE_VIDEO_PATH", nullptr);
     }
 };
 
@@ -277,7 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScalingCase{"fill_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FILL, -120, 560, 60,
                     {{-1, -1}, {-1, -1}}, {{160, 3}, {315, 60}}},
         ScalingCase{"fit_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FIT, 0, 320, 80, {{160, 20}, {160, 225}},
-                    {{5, 80}, {315, 80}}}),
+                    {{5, 80}, {315, 80}}},
+        ScalingCase{"directshow_fill_4_3", "bars-h264.mp4", 480, 240, nullptr, 0, 480, 30, {{-1, -1}, {-1, -1}},
+                    {{5, 30}, {474, 30}}, true},
+        ScalingCase{"directshow_fit_4_3", "bars-h264.mp4", 480, 240, APLAYER_SCALING_FIT, 80, 320, 60,
+                    {{20, 120}, {460, 120}}, {{85, 60}, {394, 60}}, true},
+        ScalingCase{"directshow_fill_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FILL, -120, 560, 60,
+                    {{-1, -1}, {-1, -1}}, {{160, 3}, {315, 60}}, true},
+        ScalingCase{"directshow_fit_21_9", "bars-21x9.mp4", 320, 240, APLAYER_SCALING_FIT, 0, 320, 80,
+                    {{160, 20}, {160, 225}}, {{5, 80}, {315, 80}}, true}),
     [](const ::testing::TestParamInfo<ScalingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ScalingOptionTakesOnlyItsTwoValues) {
@@ -387,7 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, EngineMissingDecoderTest,
     ::testing::Values(
         Undecodable{"avi_with_sound", "unknown-fourcc.avi", "LVZ1"},
-        Undecodable{"avi_silent", "unknown-fourcc-silent.avi", "QQ42"}),
+        Undecodable{"avi_silent", "unknown-fourcc-silent.avi", "QQ42"},
+        // FFmpeg reads the container, and its codec id names what nobody decodes.
+        Undecodable{"ts_named_by_ffmpeg", "avs2-claim.ts", "AVS2"}),
     [](const ::testing::TestParamInfo<Undecodable>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, TwoHundredOpenCloseCyclesLeaveResourcesFlat) {
@@ -415,15 +464,123 @@ TEST_F(EngineTest, TwoHundredOpenCloseCyclesLeaveResourcesFlat) {
         return static_cast<long>(counters.PrivateUsage / 1024);
     };
     cycle(10);
+    long threadsBefore = ThreadCount();
     long handlesBefore = handles(), memoryBefore = memory();
     long gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     long userBefore = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
     cycle(200);
     PumpMessages(200);
+    EXPECT_LE(ThreadCount() - threadsBefore, 2) << "threads " << threadsBefore << " -> " << ThreadCount();
     EXPECT_LE(handles() - handlesBefore, 20) << "handles " << handlesBefore << " -> " << handles();
     EXPECT_LE(memory() - memoryBefore, 12 * 1024) << "private KB " << memoryBefore << " -> " << memory();
     EXPECT_LE(static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) - gdiBefore, 5);
     EXPECT_LE(static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) - userBefore, 5);
+}
+
+struct SoundOnly { const char* name; const char* clip; };
+
+class EngineSoundOnlyTest : public EngineTest, public ::testing::WithParamInterface<SoundOnly> {};
+
+TEST_P(EngineSoundOnlyTest, PlaysOnBlackWithTheClockRunning) {
+    ASSERT_TRUE(OpenAndWait(Clip(GetParam().clip)));
+    EXPECT_EQ(api_.GetVideoWidth(h_), 0);
+    EXPECT_TRUE(ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), RGB(0, 0, 0), 8)) << "picture not black";
+    int before = api_.GetPosition(h_);
+    PumpMessages(1000);
+    EXPECT_GT(api_.GetPosition(h_) - before, 700) << "position does not advance";
+    EXPECT_NEAR(api_.GetDuration(h_), 4000, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, EngineSoundOnlyTest,
+                         ::testing::Values(SoundOnly{"mp3", "tone.mp3"}, SoundOnly{"wav", "tone.wav"}),
+                         [](const ::testing::TestParamInfo<SoundOnly>& info) { return std::string(info.param.name); });
+
+// Damaged and hostile files, made from good clips: each plays what it can or fails to open
+// within 5 s, and the process stays small and usable.
+struct DamagedFile {
+    const char* name;
+    const char* from;  // clip, or null: a folder named like a video
+    enum Damage { Truncate, FlipData, FlipEverywhere, Folder, AsIs } damage;
+};
+
+std::string Damaged(const DamagedFile& c, const TempDirectory& folder) {
+    std::string path = folder / c.name;
+    if (c.damage == DamagedFile::Folder) {
+        CreateDirectoryA(path.c_str(), nullptr);
+        return path;
+    }
+    std::string bytes = ReadFileBytes(Clip(c.from));
+    if (c.damage == DamagedFile::Truncate) bytes.resize(bytes.size() / 2);
+    size_t from = c.damage == DamagedFile::FlipData ? bytes.size() / 5 : 64;
+    size_t to = c.damage == DamagedFile::FlipData ? bytes.size() * 4 / 5 : bytes.size();
+    if (c.damage == DamagedFile::FlipData || c.damage == DamagedFile::FlipEverywhere)
+        for (size_t i = from; i < to; i += 53) bytes[i] = static_cast<char>(bytes[i] ^ (1 << (i % 8)));
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
+class EngineDamagedFileTest : public EngineTest, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(EngineDamagedFileTest, PlaysWhatItCanOrFailsQuickly) {
+    TempDirectory folder;
+    std::string path = Damaged(GetParam(), folder);
+    DWORD start = GetTickCount();
+    int opened = api_.OpenA(h_, path.c_str());
+    EXPECT_LT(GetTickCount() - start, 5000u) << "open took too long";
+    PumpMessages(1500);
+    EXPECT_LT(PrivateKb(), 400 * 1024) << "working set unbounded";
+    if (opened) {
+        EXPECT_NE(api_.GetState(h_), APLAYER_STATE_IDLE);
+    }
+    api_.Close(h_);
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4"))) << "instance unusable after " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EngineDamagedFileTest,
+    ::testing::Values(DamagedFile{"truncated.mp4", "moving.mp4", DamagedFile::Truncate},
+                      DamagedFile{"truncated.mkv", "bars-hevc.mkv", DamagedFile::Truncate},
+                      DamagedFile{"truncated.ts", "bars-mpeg2.ts", DamagedFile::Truncate},
+                      DamagedFile{"flipped-data.mp4", "moving.mp4", DamagedFile::FlipData},
+                      DamagedFile{"flipped-data.webm", "bars-vp9.webm", DamagedFile::FlipData},
+                      DamagedFile{"flipped.mkv", "bars-av1.mkv", DamagedFile::FlipEverywhere},
+                      DamagedFile{"flipped.avi", "bars-mpeg4.avi", DamagedFile::FlipEverywhere},
+                      DamagedFile{"x.mp4", nullptr, DamagedFile::Folder},
+                      DamagedFile{"huge.avi", "huge-claim.avi", DamagedFile::AsIs}),
+    [](const ::testing::TestParamInfo<DamagedFile>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(EngineTest, DestroyWhilePlayingLeavesThreadsHandlesAndMemoryFlat) {
+    std::string clip = Clip("moving.mp4");
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            int h = api_.Create(parent_, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, 0);
+            ASSERT_NE(h, 0);
+            ASSERT_EQ(api_.OpenA(h, clip.c_str()), 1);
+            PumpMessages(150);
+            api_.Destroy(h);
+        }
+    };
+    cycle(3);
+    PumpMessages(200);
+    long threads = ThreadCount(), handles = HandleCount(), memory = PrivateKb();
+    cycle(30);
+    PumpMessages(300);
+    EXPECT_LE(ThreadCount() - threads, 2) << "threads " << threads << " -> " << ThreadCount();
+    EXPECT_LE(HandleCount() - handles, 20) << "handles " << handles << " -> " << HandleCount();
+    EXPECT_LE(PrivateKb() - memory, 12 * 1024) << "private KB " << memory << " -> " << PrivateKb();
+}
+
+TEST_F(EngineTest, NothingDecodesWhilePaused) {
+    ASSERT_TRUE(OpenAndWait(Clip("moving.mp4")));
+    ASSERT_EQ(api_.Pause(h_), 1);
+    PumpMessages(500);  // queues fill, then everything waits
+    FILETIME created, ended, kernelBefore, userBefore, kernelAfter, userAfter;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelBefore, &userBefore);
+    PumpMessages(2000);
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernelAfter, &userAfter);
+    auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    double cpu = (ticks(kernelAfter) - ticks(kernelBefore) + ticks(userAfter) - ticks(userBefore)) / 1e7;
+    EXPECT_LT(cpu, 0.1) << "CPU seconds in 2 s of pause: " << cpu;
 }
 
 }  // namespace

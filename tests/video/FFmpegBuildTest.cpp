@@ -38,6 +38,7 @@ TEST(FFmpegBuild, HasTheContainersAndCodecsOfTheVideoList) {
         EXPECT_NE(avcodec_find_decoder_by_name(decoder), nullptr) << decoder;
     }
     EXPECT_EQ(avcodec_find_encoder(AV_CODEC_ID_H264), nullptr) << "nothing but decoders";
+    EXPECT_EQ(avcodec_find_decoder(AV_CODEC_ID_FFV1), nullptr) << "left out: the DirectShow fallback test plays it";
 }
 
 struct InputDeleter {
@@ -81,7 +82,7 @@ TEST(FFmpegBuild, DecodesRealClips) {
     } cases[] = {
         {"bars-h264.mp4", "h264"},   {"bars-hevc.mkv", "hevc"},        {"bars-vp9.webm", "vp9"},
         {"bars-mpeg4.avi", "mpeg4"}, {"bars-wmv2.wmv", "wmv2"},        {"bars-mpeg2.mpg", "mpeg2video"},
-        {"bars-mjpeg.avi", "mjpeg"}, {"bars-av1.mkv", "libdav1d"},
+        {"bars-mjpeg.avi", "mjpeg"}, {"bars-av1.mkv", "libdav1d"},   {"bars-wmv3.wmv", "wmv3"},
     };
     for (const auto& c : cases) {
         std::string path = lvtest::Clip(c.clip);

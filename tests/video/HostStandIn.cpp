@@ -12,7 +12,9 @@ int g_clears = 0;
 
 void ShowHost() { ShowWindow(g_host, SW_SHOWNA); }
 void ShowVideoSurface() { ShowWindow(g_videoSurface, SW_SHOWNA); }
+int g_sliderPosition = 100;
 void CountClear() { ++g_clears; }
+int SliderPosition() { return g_sliderPosition; }
 }  // namespace
 
 namespace lvtest {
@@ -32,7 +34,7 @@ HostStandIn::HostStandIn() {
     g_videoSurface = videoSurface;
     g_clears = 0;
     // As the program does at start-up, with these windows and the real settings file.
-    lv::SetVideoPlayerActions({ShowVideoSurface, ShowHost, CountClear, lv::WriteSetting});
+    lv::SetVideoPlayerActions({ShowVideoSurface, ShowHost, CountClear, lv::WriteSetting, SliderPosition});
 }
 
 HostStandIn::~HostStandIn() {
@@ -42,6 +44,7 @@ HostStandIn::~HostStandIn() {
 }
 
 int ClearWebPageCalls() { return g_clears; }
+void SetSliderPosition(int position) { g_sliderPosition = position; }
 
 MessageBoxCloser::MessageBoxCloser(const char* caption, DWORD timeoutMs) : caption_(caption), timeoutMs_(timeoutMs) {
     thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);

@@ -16,6 +16,8 @@ struct HostStandIn {
 };
 
 int ClearWebPageCalls();
+// What the player's slider action reads, as the panel's volume slider would show it.
+void SetSliderPosition(int position);
 
 // Closes the message box with this caption when it appears (on another thread) and
 // hands back its text; empty when none appeared within the time.

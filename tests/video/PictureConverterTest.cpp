@@ -62,18 +62,7 @@ struct BarFrame {
         }
     }
     ~BarFrame() { av_frame_free(&frame); }
-    SourcePicture Source() const {
-        SourcePicture source;
-        source.format = static_cast<AVPixelFormat>(frame->format);
-        source.width = frame->width;
-        source.height = frame->height;
-        source.colorspace = frame->colorspace;
-        for (int i = 0; i < 4; ++i) {
-            source.planes[i] = frame->data[i];
-            source.strides[i] = frame->linesize[i];
-        }
-        return source;
-    }
+    SourcePicture Source() const { return SourceOf(frame); }
 };
 
 Colour PixelAt(const Picture& picture, int x, int y) {

@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
-#include "video/VolumeSlider.h"
 
 using namespace lvtest;
 
@@ -106,10 +105,10 @@ TEST_F(PlayerEventsTest, NotifyDoesNothing) {
 }
 
 TEST_F(PlayerEventsTest, ReadyAppliesTheSliderAsItIsAtTheEvent) {
-    lv::SetVolumeSliderPosition(80);
+    lvtest::SetSliderPosition(80);
     lv::WriteSetting("Volume", "80");
     player_.Open("C:\\a.mp4");
-    lv::SetVolumeSliderPosition(17);  // the user moves the slider while the file opens
+    lvtest::SetSliderPosition(17);  // the user moves the slider while the file opens
     script_.reset(1);
     script_.fireReady();
     EXPECT_EQ(script_.Log(), "SetVolume 20817 17\nSetConfigA 20817 119 1\n");

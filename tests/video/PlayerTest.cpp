@@ -11,7 +11,6 @@
 #include "VideoClips.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
-#include "video/VolumeSlider.h"
 
 using namespace lvtest;
 
@@ -56,7 +55,7 @@ TEST_F(PlayerTest, MissingPathStillRecordsTheVideoAndShowsTheSurface) {
 }
 
 TEST_F(PlayerTest, OpeningPlaysShowsTheHostAndAppliesTheSlider) {
-    lv::SetVolumeSliderPosition(35);
+    lvtest::SetSliderPosition(35);
     ASSERT_EQ(player_.Open(Clip("bars-h264.mp4")), 1);
     EXPECT_TRUE(IsWindowVisible(windows_.host));
     ASSERT_TRUE(WaitForPicture());

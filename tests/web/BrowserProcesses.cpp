@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "TestSupport.h"
@@ -11,18 +12,6 @@
 namespace lvtest {
 
 namespace {
-
-// /proc files report no size: read them in pieces.
-std::string ReadProcFile(const std::string& path) {
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    CloseHandle(file);
-    return text;
-}
 
 unsigned long long StatusKilobytes(const std::string& status, const char* key) {
     size_t at = status.find(key);
@@ -48,6 +37,21 @@ std::string OwnProcFolder() {
     } while (found.empty() && FindNextFileA(find, &data));
     FindClose(find);
     return found;
+}
+
+// Private bytes as Windows counts them: committed memory of the process's own (heaps,
+// stacks, VirtualAlloc), not mapped files. Wine's counters report none, so the address
+// space is walked.
+unsigned long long CommittedPrivateBytes() {
+    unsigned long long total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
 }
 
 }  // namespace
@@ -113,7 +117,7 @@ void MemorySampler::Sample() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
-        unsigned long long bytes = counters.PrivateUsage;
+        unsigned long long bytes = std::max<unsigned long long>(counters.PrivateUsage, CommittedPrivateBytes());
         if (bytes > peakPrivate_) peakPrivate_ = bytes;
         if (counters.WorkingSetSize > peakWorkingSet_) peakWorkingSet_ = counters.WorkingSetSize;
     }

@@ -36,7 +36,8 @@ public:
     MemorySampler();
     ~MemorySampler();  // Stop()
     void Stop();
-    // Peaks in MB: private bytes as Windows reports them (Wine reports none), the
+    // Peaks in MB: private bytes (committed memory of the process's own; counted from
+    // its address space, as Wine's counters report none), the
     // resident anonymous memory of the Unix process (what the process itself allocated)
     // and the working set.
     double PeakPrivateMb() const { return peakPrivate_ / 1048576.0; }

@@ -2,6 +2,7 @@
 // reached through the program's own wrappers, events and page operations.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "BrowserProbe.h"
@@ -254,36 +255,41 @@ TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
 
 namespace {
 
-// Pages that ask for far more than fits: what they get, and what it costs us.
+// Pages that ask for far more than fits: what they get, and what it costs us. The test
+// sets `only` to what the page asks for ("whole", "video", "parallel" or "all").
 const char kBigBodiesPage[] = R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
 <body style="margin:0;height:100vh;background:rgb(20,120,60)"><video id="v" muted></video><script>
-var report = {};
+var report = {}, asked = [];
+function wants(what) { return only === what || only === 'all'; }
 function measure(name, url, init) {
-  return fetch(url, init).then(function (r) {
+  asked.push(fetch(url, init).then(function (r) {
     return r.arrayBuffer().then(function (b) { report[name] = r.status + ':' + b.byteLength + ':' + (r.headers.get('Content-Range') || ''); });
-  }, function (e) { report[name] = 'failed'; });
+  }, function (e) { report[name] = 'failed'; }));
 }
-var fetches = [measure('whole', 'big300.bin')];
-for (var i = 0; i < 8; ++i) fetches.push(measure('parallel' + i, 'big250.bin?n=' + i));
-fetches.push(measure('farRange', 'movie.webm', {headers: {Range: 'bytes=1400000000-'}}));
-var video = document.getElementById('v');
-var seeked = new Promise(function (resolve) {
-  video.addEventListener('loadedmetadata', function () { video.currentTime = 2.5; });
-  video.addEventListener('seeked', function () { report.seeked = String(video.currentTime >= 2); resolve(); });
-  video.addEventListener('error', function () { report.seeked = 'error ' + (video.error && video.error.code); resolve(); });
-});
-video.src = 'movie.webm';
-Promise.all(fetches.concat([seeked])).then(function () { report.done = true; });
+if (wants('whole')) measure('whole', 'big300.bin');
+if (wants('parallel')) for (var i = 0; i < 8; ++i) measure('parallel' + i, 'big250.bin?n=' + i);
+if (wants('video')) {
+  measure('fullRange', 'movie.webm', {headers: {Range: 'bytes=0-'}});
+  measure('farRange', 'movie.webm', {headers: {Range: 'bytes=1400000000-'}});
+  var video = document.getElementById('v');
+  asked.push(new Promise(function (resolve) {
+    video.addEventListener('loadedmetadata', function () { video.currentTime = 2.5; });
+    video.addEventListener('seeked', function () { report.seeked = String(video.currentTime >= 2); resolve(); });
+    video.addEventListener('error', function () { report.seeked = 'error ' + (video.error && video.error.code); resolve(); });
+  }));
+  video.src = 'movie.webm';
+}
+Promise.all(asked).then(function () { report.done = true; });
 </script></body></html>)PAGE";
 
 TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
-    WritePage("Big", "index.html", kBigBodiesPage);
     const std::string folder = Weidong() + "\\Big";
+    lvtest::MakeDirectories(folder);
     ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big300.bin", 300ull << 20));
     ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big250.bin", 250ull << 20));
     // A real clip at the front of a 1.5 GB file: the player reads its header, seeks
-    // inside it, and a range far out is answered too.
+    // inside it, and ranges of all of it and far out are answered too.
     std::string clip = lvtest::ReadFileBytes(lvtest::BuildDirectory() + "\\tests\\web-data\\clip.webm");
     ASSERT_FALSE(clip.empty()) << "the test clip was not made";
     ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\movie.webm", clip));
@@ -296,29 +302,46 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         CloseHandle(file);
     }
 
-    lvtest::MemorySampler memory;
-    lv::LoadWebWallpaper("Big");
-    ASSERT_TRUE(WaitForColour(RGB(20, 120, 60)));
-    bool done = lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 60000, 200);
-    memory.Stop();
-    std::printf("peak private bytes %.1f MB, resident anonymous memory %.1f MB, working set %.1f MB\n",
-                memory.PeakPrivateMb(), memory.PeakAnonymousMb(), memory.PeakWorkingSetMb());
-    ASSERT_TRUE(done) << Evaluate("JSON.stringify(report)");
-
     const std::string piece = "206:" + std::to_string(4u << 20) + ":bytes 0-" + std::to_string((4u << 20) - 1) + "/";
-    EXPECT_EQ(Evaluate("report.whole"), piece + std::to_string(300u << 20));
-    for (int i = 0; i < 8; ++i) {
-        std::string got = Evaluate("report.parallel" + std::to_string(i));
-        // Each gets its first piece, or a clean answer to try again later.
-        EXPECT_TRUE(got == piece + std::to_string(250u << 20) || got.rfind("503:", 0) == 0) << i << ": " << got;
+    const char* const cases[] = {"whole", "video", "parallel", "all"};
+    for (const char* only : cases) {
+        SCOPED_TRACE(only);
+        std::string page = kBigBodiesPage;
+        page.replace(page.find("var report"), 3, std::string("var only = '") + only + "',");
+        WritePage("Big", "index.html", page);
+        lv::ClearWebPage();
+        ASSERT_TRUE(WaitForColour(RGB(0, 0, 0), 5000));
+        lvtest::MemorySampler memory;
+        lv::LoadWebWallpaper("Big");
+        ASSERT_TRUE(WaitForColour(RGB(20, 120, 60)));
+        bool done = lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 60000, 200);
+        memory.Stop();
+        std::printf("%s: peak private bytes %.1f MB, resident anonymous memory %.1f MB, working set %.1f MB\n", only,
+                    memory.PeakPrivateMb(), memory.PeakAnonymousMb(), memory.PeakWorkingSetMb());
+        ASSERT_TRUE(done) << Evaluate("JSON.stringify(report)");
+        auto asked = [&](const char* what) { return std::strcmp(only, what) == 0 || std::strcmp(only, "all") == 0; };
+        if (asked("whole")) {
+            EXPECT_EQ(Evaluate("report.whole"), piece + std::to_string(300u << 20));
+        }
+        if (asked("parallel")) {
+            for (int i = 0; i < 8; ++i) {
+                std::string got = Evaluate("report.parallel" + std::to_string(i));
+                // Each gets its first piece, or a clean answer to try again later.
+                EXPECT_TRUE(got == piece + std::to_string(250u << 20) || got.rfind("503:", 0) == 0) << i << ": " << got;
+            }
+        }
+        if (asked("video")) {
+            EXPECT_EQ(Evaluate("report.fullRange"), piece + "1500000000");
+            EXPECT_EQ(Evaluate("report.farRange"), "206:" + std::to_string(4u << 20) + ":bytes 1400000000-" +
+                                                       std::to_string(1400000000u + (4u << 20) - 1) + "/1500000000");
+            EXPECT_EQ(Evaluate("report.seeked"), "true");
+        }
+        EXPECT_GT(memory.PeakPrivateMb(), 0.0) << "private bytes were not measured";
+        EXPECT_LT(memory.PeakPrivateMb(), 150.0);
+        EXPECT_LT(memory.PeakAnonymousMb(), 150.0);
+        // The page still draws.
+        EXPECT_TRUE(WaitForColour(RGB(20, 120, 60), 5000));
     }
-    EXPECT_EQ(Evaluate("report.farRange"), "206:" + std::to_string(4u << 20) + ":bytes 1400000000-" +
-                                               std::to_string(1400000000u + (4u << 20) - 1) + "/1500000000");
-    EXPECT_EQ(Evaluate("report.seeked"), "true");
-    EXPECT_LT(memory.PeakAnonymousMb(), 150.0);
-    EXPECT_LT(memory.PeakPrivateMb(), 150.0);
-    // The page still draws.
-    EXPECT_TRUE(WaitForColour(RGB(20, 120, 60), 5000));
 }
 
 // Every refusal answers as a missing file does: a page cannot tell which files exist.

@@ -7,6 +7,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <string>
 
 #include "BrowserProcesses.h"
@@ -88,7 +89,9 @@ TEST(FailingStart, TwoHundredFailedStartsLeaveNoThreadAndNoCrash) {
     const int before = ThreadsOfThisProcess();
     for (int i = 1; i < 200; ++i) attempt(i);
     PumpMessages(300);
-    EXPECT_LE(ThreadsOfThisProcess(), before) << "threads were left behind";
+    const int after = ThreadsOfThisProcess();
+    std::printf("threads before the 199 failing starts: %d, after: %d\n", before, after);
+    EXPECT_LE(after, before) << "threads were left behind";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include "FileServer.h"
 #include "TestSupport.h"
+#include "base/FileBytes.h"
+#include "base/Handles.h"
 #include "base/Text.h"
+#include "base/WineShim.h"
 
 namespace {
 
@@ -254,6 +257,59 @@ TEST_F(FileServerAnswers, NothingOutsideTheFolderOrOnAnotherHostIsServed) {
         EXPECT_EQ(answer.body.find("TOP-SECRET"), std::string::npos) << url;
         EXPECT_EQ(answer.status, 404) << url;
     }
+}
+
+// Links made by the shell (Wine follows Unix links): one leading out of the folder looks
+// like a missing file, one staying inside is served.
+TEST_F(FileServerAnswers, LinksOutOfTheFolderLookLikeMissingFiles) {
+    if (!lv::RunningUnderWine()) GTEST_SKIP() << "Unix links are made under Wine";
+    const std::string site = lv::WineUnixPath(lv::AnsiToWide(temp_ / "site"));
+    ASSERT_FALSE(site.empty());
+    const std::string links = "cd " + lv::PosixShellWord(site) +
+                              " && ln -s ../secret.txt out.txt && ln -s .. up && ln -s data.bin in.bin";
+    // A Unix program started from Wine cannot be waited for: its last link is.
+    lvtest::Process shell = lvtest::StartProcess("Z:\\bin\\sh -c \"" + links + "\"");
+    ASSERT_TRUE(lvtest::WaitUntil([&] { return lvtest::FileExists(temp_ / "site\\in.bin"); }, 10000))
+        << "the links were not made";
+
+    const Answer missing = Serve(site_, base_ + "/missing.txt", "");
+    for (const char* path : {"/out.txt", "/up/secret.txt"}) {
+        Answer answer = Serve(site_, base_ + path, "");
+        EXPECT_EQ(answer.status, missing.status) << path;
+        EXPECT_EQ(answer.body, missing.body) << path;
+        EXPECT_EQ(answer.headers, missing.headers) << path;
+    }
+    Answer inside = Serve(site_, base_ + "/in.bin", "");
+    EXPECT_EQ(inside.status, 200);
+    EXPECT_EQ(inside.body, "0123456789");
+}
+
+// Where a handle leads decides; a handle whose final path cannot be read (a pipe) lies
+// nowhere, so nothing is served through it.
+TEST_F(FileServerAnswers, WhatCannotBePlacedCountsAsOutside) {
+    auto open = [](const std::string& path, DWORD flags) {
+        return lv::UniqueFileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, flags, nullptr));
+    };
+    lv::UniqueFileHandle folder = open(temp_ / "site", FILE_FLAG_BACKUP_SEMANTICS);
+    lv::UniqueFileHandle inside = open(temp_ / "site\\data.bin", 0);
+    lv::UniqueFileHandle outside = open(temp_ / "secret.txt", 0);
+    ASSERT_TRUE(folder && inside && outside);
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    lv::UniqueHandle pipeRead(read), pipeWrite(write);
+    const struct {
+        const char* name;
+        HANDLE folder, file;
+        bool inside;
+    } cases[] = {
+        {"a file of the folder", folder.get(), inside.get(), true},
+        {"a file beside it", folder.get(), outside.get(), false},
+        {"the folder itself", folder.get(), folder.get(), false},
+        {"a pipe as the file", folder.get(), pipeRead.get(), false},
+        {"a pipe as the folder", pipeRead.get(), inside.get(), false},
+    };
+    for (auto& c : cases) EXPECT_EQ(lv::FileLiesInside(c.folder, c.file), c.inside) << c.name;
 }
 
 TEST_F(FileServerAnswers, AnswersBecomeFulfilParameters) {

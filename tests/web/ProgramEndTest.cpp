@@ -16,11 +16,15 @@ namespace {
 
 using namespace lvtest;
 
-// Fetches of huge files without end.
+// Fetches of a huge file without end: eight at once from its start, ranges far into
+// it, and a player reading it.
 const char kBusyPage[] = R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:#0a6"><script>
-function again(i) { fetch('big.bin?n=' + i + '&t=' + Date.now()).then(function (r) { return r.arrayBuffer(); })
-                      .then(function () { again(i); }, function () { again(i); }); }
+function again(i, init) { fetch('big.bin?n=' + i + '&t=' + Date.now(), init).then(function (r) { return r.arrayBuffer(); })
+                            .then(function () { again(i, init); }, function () { again(i, init); }); }
 for (var i = 0; i < 8; ++i) again(i);
+again(8, {headers: {Range: 'bytes=1400000000-'}});
+var video = document.createElement('video');
+video.muted = true; video.src = 'big.bin'; document.body.appendChild(video); video.play().catch(function () {});
 </script></body></html>)PAGE";
 
 // More requests than are ever answered at once, then a synchronous one: the page sits
@@ -50,7 +54,7 @@ TEST_P(BrowserLifetime, TheProgramsEndLeavesNoBrowserRunning) {
                           (run + "\\Cef3-Library\\libtransfer.dll").c_str(), FALSE));
     MakeDirectories(run + "\\weidong\\busy");
     ASSERT_TRUE(WriteFileBytes(run + "\\weidong\\busy\\index.html", c.page));
-    ASSERT_TRUE(MakeSparseFile(run + "\\weidong\\busy\\big.bin", 250ull << 20));
+    ASSERT_TRUE(MakeSparseFile(run + "\\weidong\\busy\\big.bin", 1500000000ull));
     const std::string settings = run + "\\Settings.ini";
     lv::WriteProfileStringAtomic(settings, "Catalog", "动态壁纸", "0");
     lv::WriteProfileStringAtomic(settings, "Catalog", "Catalog", (run + "\\weidong\\busy\\index.html").c_str());

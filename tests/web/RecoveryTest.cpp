@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BrowserProcesses.h"
 #include "TestSupport.h"
@@ -77,11 +78,14 @@ protected:
     static void ShowPaintedOver(const char* folder) {
         Show(folder, kPage);
         ASSERT_TRUE(Shows(kPageColour, 20000));
+        PaintOver();
+    }
+    static void PaintOver() {
         lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
         lv::FrameObject frame = browser.GetMainFrame();
         std::string ignored;
         frame.ExecuteJavaScriptEx("document.body.style.background = 'rgb(250,220,0)'; 1", ignored);
-        ASSERT_TRUE(Shows(RGB(250, 220, 0), 10000));
+        ASSERT_TRUE(Shows(RGB(250, 220, 0), 10000)) << "the page could not be painted over";
     }
     static int WaitForNewMainBrowser(int old) {
         int found = 0;
@@ -125,16 +129,45 @@ TEST_F(Recovery, APageThatEatsMemoryEndsOnlyItsRendererAndComesBack) {
     EXPECT_TRUE(back) << "the wallpaper did not come back after its renderer ran out of memory";
 }
 
+// A page stuck in an endless loop has not crashed: nothing is restarted or reloaded.
+TEST_F(Recovery, APageThatOnlyHangsIsLeftAlone) {
+    Show("Hanging", R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:rgb(0,150,200)"><script>
+setTimeout(function () { document.body.style.background = 'rgb(250,220,0)'; setTimeout(function () { for (;;) {} }, 300); }, 200);
+</script></body></html>)PAGE");
+    ASSERT_TRUE(Shows(RGB(250, 220, 0), 20000)) << "the page did not start";
+    const int main = MainBrowserUnder(UnixUserData());
+    std::vector<int> renderers;
+    for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
+        if (p.IsRenderer()) renderers.push_back(p.pid);
+    const std::string logPath = lv::WideToAnsi(lv::log::FilePath());
+    const size_t logBefore = ReadFileBytes(logPath).size();
+    PumpMessages(5000);
+    std::string logged = ReadFileBytes(logPath);
+    logged = logged.size() >= logBefore ? logged.substr(logBefore) : logged;
+    EXPECT_EQ(logged.find("crash"), std::string::npos) << logged;
+    EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser was restarted";
+    for (int pid : renderers) {
+        bool alive = false;
+        for (const BrowserProcess& p : BrowsersUnder(UnixUserData())) alive = alive || p.pid == pid;
+        EXPECT_TRUE(alive) << "renderer " << pid << " was ended";
+    }
+    // The last frame stays: the page was not loaded again.
+    EXPECT_TRUE(ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), RGB(250, 220, 0), 16));
+}
+
 TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
-    Show("Three", kPage);
-    ASSERT_TRUE(Shows(kPageColour, 20000));
+    ShowPaintedOver("Three");
+    if (HasFatalFailure()) return;
     int pid = MainBrowserUnder(UnixUserData());
     for (int crash = 1; crash <= 3; ++crash) {
         ASSERT_NE(pid, 0) << "crash " << crash;
         KillUnixProcess(pid);
         if (crash < 3) {
             pid = WaitForNewMainBrowser(pid);
+            // The page itself is back (loaded again, not the last frame left standing).
             ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            PaintOver();
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_TRUE(Shows(RGB(0, 0, 0), 5000)) << "the surface did not turn black";

@@ -84,6 +84,10 @@ int __stdcall elibBasisInterface(const lvb_settings* settings, lvb_events* event
     g_events = events;
     return 1;
 }
+int __stdcall lvbSetFrameRate(int framesPerSecond) {
+    Log("lvbSetFrameRate " + std::to_string(framesPerSecond));
+    return framesPerSecond;
+}
 int __stdcall elibCreateBrowser(const char* url, void* parent, int a, int b, int c, int d, int width, int height) {
     char text[160];
     std::snprintf(text, sizeof text, "elibCreateBrowser '%s' %p %d %d %d %d %d %d", url, parent, a, b, c, d, width, height);

@@ -185,7 +185,9 @@ TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     lvtest::LogCapture logged;
     lv::CreateBrowserOnSurface(surface_, 300, 200);
     char expected[160];
-    std::snprintf(expected, sizeof expected, "elibBasisInterface\nelibCreateBrowser '' %p 0 0 0 0 300 200\n",
+    // No "帧率" in the test's Settings.ini: the engine is told the default 30.
+    std::snprintf(expected, sizeof expected,
+                  "elibBasisInterface\nlvbSetFrameRate 30\nelibCreateBrowser '' %p 0 0 0 0 300 200\n",
                   static_cast<void*>(surface_));
     EXPECT_EQ(Log(), expected);
     std::snprintf(expected, sizeof expected, "browser starting on surface %p (300x200)", static_cast<void*>(surface_));

@@ -124,6 +124,11 @@ void LVB_API elibGetBrowserObject(void* window, lvb_object* browser);
 int LVB_API elibRelease(uint32_t reference, int classNumber);
 int LVB_API elibAddRef(uint32_t reference, int classNumber);
 
+/* Frames drawn a second at most, for every browser (those made later too): the value is
+   held to 1...60 and returned; 30 until it is set. The browser is asked for no more
+   frames than that; the page's own clock (requestAnimationFrame times) stays real time. */
+int LVB_API lvbSetFrameRate(int framesPerSecond);
+
 /* 32001 command line */
 int LVB_API elibGetCmdString(uint32_t cmd, char* buffer, int size);
 int LVB_API elibHasCmdSwitchs(uint32_t cmd);

@@ -12,7 +12,7 @@
 #include "base/WineShim.h"
 #include "base/Window.h"
 
-#include <stb/stb_image.h>
+#include <turbojpeg.h>
 
 namespace lvb {
 
@@ -27,6 +27,10 @@ constexpr UINT kVisibilityIntervalMs = 250;
 // (kMaxBodyBytes) at a time, and how many requests may wait for them.
 constexpr int kRequestThreads = 2;
 constexpr size_t kMaxWaitingRequests = 256;
+// A new page answers its set-up at once; one that does not is given up and another
+// opened, so that a page is back within seconds of its renderer's crash.
+constexpr DWORD kSetUpCallMs = 4000;
+constexpr int kSetUpAttempts = 3;
 // Longer addresses on the virtual origin are not looked at.
 constexpr size_t kMaxRequestUrlBytes = 16 * 1024;
 
@@ -80,7 +84,7 @@ HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
 }
 
 void Browser::Begin() {
-    for (int i = 0; i < kDecoders; ++i) decoders_.emplace_back([this] { DecodeLoop(); });
+    decoder_ = std::thread([this] { DecodeLoop(); });
     requests_ = std::make_unique<RequestPool>(kRequestThreads, kMaxWaitingRequests,
                                               [this](const PausedRequest& request) { ServeRequest(request); });
 }
@@ -91,8 +95,7 @@ void Browser::Shutdown() {
         stopping_ = true;
     }
     frameArrived_.notify_all();
-    for (std::thread& decoder : decoders_)
-        if (decoder.joinable()) decoder.join();
+    if (decoder_.joinable()) decoder_.join();
     if (requests_) requests_->Stop();
 }
 
@@ -121,10 +124,15 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     return true;
 }
 
-void Browser::SetUpPage(DevtoolsClient& client) {
+bool Browser::SetUpPage(DevtoolsClient& client) {
     std::string session = sessionId();
+    bool allOk = true;
     auto call = [&](const char* method, Json params = Json::object()) {
-        return client.Call(method, std::move(params), session);
+        bool ok = false;
+        Json result = allOk ? client.Call(method, std::move(params), session, kSetUpCallMs, &ok) : Json();
+        if (!ok && allOk) LV_LOG_ERROR("a new page does not answer %s", method);
+        allOk = allOk && ok;
+        return result;
     };
     call("Emulation.setDeviceMetricsOverride",
          {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
@@ -141,6 +149,7 @@ void Browser::SetUpPage(DevtoolsClient& client) {
         mainFrameId_ = TextOf(At(mainFrame, {"id"}));
         frames_[mainFrameId_] = FrameInfo{mainFrameId_, "", "", TextOf(At(mainFrame, {"url"}))};
     }
+    return allOk;
 }
 
 bool Browser::ShutDown() {
@@ -150,14 +159,19 @@ bool Browser::ShutDown() {
 
 bool Browser::Attach(DevtoolsClient& client) {
     needsAttach_ = false;
-    if (ShutDown()) return true;
-    if (!OpenTarget(client)) return false;
-    if (ShutDown()) {
-        // The window went while its page was being opened.
-        client.Send("Target.closeTarget", {{"targetId", targetId()}});
-        return true;
+    // A new page may get a renderer that has just died with the one it replaces (they
+    // seldom die alone) and then never answers: it is closed and another one opened.
+    for (int attempt = 1;; ++attempt) {
+        if (ShutDown()) return true;
+        if (!OpenTarget(client)) return false;
+        if (ShutDown()) {
+            // The window went while its page was being opened.
+            client.Send("Target.closeTarget", {{"targetId", targetId()}});
+            return true;
+        }
+        if (SetUpPage(client)) break;
+        if (attempt == kSetUpAttempts) return false;
     }
-    SetUpPage(client);
     std::string url;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
@@ -176,6 +190,14 @@ void Browser::ShowBlack() {
 void Browser::StartScreencastIfNeeded() {
     if (wallpaperPaused_) return KeepPausedPageFrozen();
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
+    {
+        // Frames of an earlier screencast need no acknowledgement.
+        std::lock_guard<std::mutex> guard(frameLock_);
+        unacknowledged_.clear();
+        awaitingPacedFrame_ = false;
+        acknowledgeAtOnce_ = false;
+        roundTripMs_ = 0;
+    }
     SendToPage("Page.startScreencast", {{"format", "jpeg"},
                                         {"quality", 75},
                                         {"maxWidth", width_},
@@ -432,50 +454,100 @@ void Browser::ServeRequest(const PausedRequest& request) {
     AnswerRequest(request.requestId, std::move(answer));
 }
 
+// At most FrameRate() frames a second are drawn. Each turn the oldest waiting frame is
+// acknowledged one round trip ahead, so the browser captures and encodes about one
+// frame a turn and it arrives in time; a frame that comes early replaces the one
+// waiting, so none is decoded only to be dropped. Begin-frame control of
+// chromium-headless-shell costs the browser as much a frame and does not reach 30 frames
+// a second at 1080p (bench/web/pacing_methods.py).
 void Browser::OnScreencastFrame(const Json& params) {
-    // Ack at once so the browser keeps producing; only the newest frame is kept.
-    SendToPage("Page.screencastFrameAck", {{"sessionId", IntegerOf(At(params, {"sessionId"}))}});
     ++received_;
+    const int frame = IntegerOf(At(params, {"sessionId"}));
+    bool atOnce = false;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
+        if (awaitingPacedFrame_) {
+            awaitingPacedFrame_ = false;
+            const double sample =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pacedAcknowledgedAt_).count();
+            roundTripMs_ = roundTripMs_ == 0 ? sample : 0.8 * roundTripMs_ + 0.2 * sample;
+            // Slower than a turn even when asked in time: let the browser run at its own rate.
+            if (roundTripMs_ > 1000.0 / FrameRate()) acknowledgeAtOnce_ = true;
+        }
+        atOnce = acknowledgeAtOnce_;
+        if (!atOnce) unacknowledged_.push_back(frame);
         pendingFrame_ = TextOf(At(params, {"data"}));
         pendingNumber_ = ++frameNumber_;
         hasPending_ = true;
     }
+    if (atOnce) Acknowledge(frame);
     frameArrived_.notify_one();
 }
 
+void Browser::Acknowledge(int frame) { SendToPage("Page.screencastFrameAck", {{"sessionId", frame}}); }
+
+bool Browser::TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number) {
+    using namespace std::chrono;
+    const auto interval = microseconds(1000000 / FrameRate());
+    const auto due = lastTaken_ + interval;
+    const auto lead = std::min(duration_cast<microseconds>(duration<double, std::milli>(roundTripMs_)), interval);
+    frameArrived_.wait_until(guard, due - lead, [&] { return static_cast<bool>(stopping_); });
+    if (stopping_) return false;
+    if (!unacknowledged_.empty()) {
+        const int frame = unacknowledged_.front();
+        unacknowledged_.pop_front();
+        pacedAcknowledgedAt_ = steady_clock::now();
+        awaitingPacedFrame_ = true;
+        guard.unlock();
+        Acknowledge(frame);
+        guard.lock();
+    }
+    frameArrived_.wait_until(guard, due, [&] { return static_cast<bool>(stopping_); });
+    frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
+    if (stopping_) return false;
+    // Keep the cadence, but after a pause or a slow frame start afresh rather than catch up.
+    const auto now = steady_clock::now();
+    lastTaken_ = now - due < interval ? due : now;
+    data.swap(pendingFrame_);
+    number = pendingNumber_;
+    hasPending_ = false;
+    return true;
+}
+
+namespace {
+struct DecompressorCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+}  // namespace
+
 void Browser::DecodeLoop() {
+    std::unique_ptr<void, DecompressorCloser> decompressor(tjInitDecompress());
     std::vector<uint32_t> decoded;
     for (;;) {
         std::string data;
-        uint64_t number;
+        uint64_t number = 0;
         {
             std::unique_lock<std::mutex> guard(frameLock_);
-            frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
-            if (stopping_) return;
-            data.swap(pendingFrame_);
-            number = pendingNumber_;
-            hasPending_ = false;
+            if (!TakeFrame(guard, data, number)) return;
         }
-        if (blank_) continue;
-        std::string jpeg = Base64Decode(data);
-        int w = 0, h = 0, channels = 0;
-        // Four channels take stb_image's SIMD colour conversion; three do not.
-        unsigned char* rgba = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(jpeg.data()),
-                                                    static_cast<int>(jpeg.size()), &w, &h, &channels, 4);
-        if (!rgba) continue;
+        if (blank_ || !decompressor) continue;
+        const std::string jpeg = Base64Decode(data);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+        const auto size = static_cast<unsigned long>(jpeg.size());
+        int w = 0, h = 0, subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(decompressor.get(), bytes, size, &w, &h, &subsampling, &colourspace) != 0 || w <= 0 ||
+            h <= 0 || w > 2 * width_ || h > 2 * height_) {
+            continue;
+        }
         decoded.resize(static_cast<size_t>(w) * h);
-        const uint32_t* source = reinterpret_cast<const uint32_t*>(rgba);
-        for (uint32_t& pixel : decoded) {
-            uint32_t p = *source++;  // bytes R, G, B, A; the DIB wants B, G, R, X
-            pixel = (p & 0x0000FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        // Straight into the display's layout: B, G, R and an unused byte.
+        if (tjDecompress2(decompressor.get(), bytes, size, reinterpret_cast<unsigned char*>(decoded.data()), w, w * 4, h,
+                          TJPF_BGRX, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0) {
+            continue;
         }
-        stbi_image_free(rgba);
         if (blank_) continue;
         {
             std::lock_guard<std::mutex> guard(pixelLock_);
-            if (number < shownNumber_) continue;  // the other decoder showed a newer frame
             shownNumber_ = number;
             pixels_.swap(decoded);
             pixelWidth_ = w;

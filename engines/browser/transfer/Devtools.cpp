@@ -81,8 +81,28 @@ static int IdOfBrokenReply(const std::string& message) {
     return i > sizeof prefix - 1 ? id : -1;
 }
 
-void DevtoolsClient::Dispatch(const std::string& message) {
+namespace {
+
+// A screencast frame carries its JPEG as a few hundred kilobytes of base64 in
+// params.data: that one string is cut out before parsing and moved in afterwards, so the
+// parser reads only the small rest of the message.
+Json ParseMessage(std::string& message) {
+    static constexpr std::string_view kFrame = "{\"method\":\"Page.screencastFrame\",\"params\":{\"data\":\"";
+    if (message.compare(0, kFrame.size(), kFrame) != 0) return ParseJson(message);
+    const size_t end = message.find_first_of("\"\\", kFrame.size());
+    if (end == std::string::npos || message[end] != '"') return ParseJson(message);  // escapes: no base64
+    std::string data(message, kFrame.size(), end - kFrame.size());
+    message.erase(kFrame.size(), end - kFrame.size());
     Json json = ParseJson(message);
+    if (Json* params = json.is_object() ? &json["params"] : nullptr; params && params->is_object())
+        (*params)["data"] = std::move(data);
+    return json;
+}
+
+}  // namespace
+
+void DevtoolsClient::Dispatch(std::string& message) {
+    Json json = ParseMessage(message);
     if (json.is_discarded() || !json.is_object()) {
         // A reply we cannot read still ends its wait.
         LV_LOG_WARN("DevTools: unreadable message of %u bytes", static_cast<unsigned>(message.size()));

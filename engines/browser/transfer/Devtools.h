@@ -62,7 +62,7 @@ public:
 
 private:
     void ReadLoop();
-    void Dispatch(const std::string& message);
+    void Dispatch(std::string& message);
     void FailReply(int id);
     void FailAllReplies();
 

@@ -10,14 +10,21 @@
 #include "base/Text.h"
 #include "Supervisor.h"
 
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 namespace lvb {
+
+// ---- frame rate ----
+
+namespace {
+std::atomic<int> g_frameRate{kDefaultFrameRate};
+}
+
+int SetFrameRate(int framesPerSecond) {
+    const int rate = std::clamp(framesPerSecond, 1, 60);
+    g_frameRate = rate;
+    return rate;
+}
+
+int FrameRate() { return g_frameRate; }
 
 // ---- texts ----
 

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -176,13 +178,18 @@ public:
 private:
     bool ShutDown();
     bool OpenTarget(DevtoolsClient& client);
-    void SetUpPage(DevtoolsClient& client);
+    // False when the page did not answer every step.
+    bool SetUpPage(DevtoolsClient& client);
     void StartScreencastIfNeeded();
     void KeepPausedPageFrozen();
     void OnScreencastFrame(const Json& params);
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void DecodeLoop();
+    // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
+    // frame; false when closed.
+    bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
+    void Acknowledge(int frame);
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
@@ -216,10 +223,18 @@ private:
     bool hasPending_ = false;
     bool stopping_ = false;
     uint64_t frameNumber_ = 0, pendingNumber_ = 0;
-    // One 1080p frame takes about as long to decode as the browser takes to make one,
-    // so a single decoder would fall behind.
-    static constexpr int kDecoders = 2;
-    std::vector<std::thread> decoders_;
+    // Frames the browser sent and we have not acknowledged, oldest first. The browser
+    // sends no more while frames wait for acknowledgement, so acknowledging one frame
+    // per frame drawn, one round trip ahead of its turn, paces it.
+    std::deque<int> unacknowledged_;
+    std::chrono::steady_clock::time_point lastTaken_{};
+    std::chrono::steady_clock::time_point pacedAcknowledgedAt_{};
+    bool awaitingPacedFrame_ = false;
+    double roundTripMs_ = 0;  // acknowledgement to the next frame, smoothed
+    // The browser cannot make frames at the cap one at a time: it runs at its own rate
+    // and the frames between two turns are dropped before decoding.
+    bool acknowledgeAtOnce_ = false;
+    std::thread decoder_;
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
     std::mutex pixelLock_;
@@ -228,6 +243,11 @@ private:
     uint64_t shownNumber_ = 0;
     std::atomic<int> received_{0}, shown_{0};
 };
+
+// Frames drawn a second at most, for every browser: 1 to 60, 30 until set.
+constexpr int kDefaultFrameRate = 30;
+int SetFrameRate(int framesPerSecond);
+int FrameRate();
 
 // The shared runtime: one browser process for all browsers, started with the first
 // browser, started again after a crash and ended with the last browser.

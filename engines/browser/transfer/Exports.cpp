@@ -137,6 +137,8 @@ void __stdcall elibGetBrowserObject(void* window, lvb_object* browser) {
 int __stdcall elibRelease(uint32_t reference, int) { GUARDED(0, return ReleaseReference(reference);) }
 int __stdcall elibAddRef(uint32_t reference, int) { GUARDED(0, return AddReference(reference);) }
 
+int __stdcall lvbSetFrameRate(int framesPerSecond) { GUARDED(0, return SetFrameRate(framesPerSecond);) }
+
 // Tests: the Unix path of a browser program to start instead of the one found.
 void __stdcall lvbSetBrowserProgramForTesting(const char* unixPath) {
     GUARDED(, SetBrowserProgramForTesting(Text(unixPath));)

@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "Base64.h"
+#include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -56,23 +57,6 @@ bool IsDeviceName(const std::string& segment) {
         if (stem == device) return true;
     return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) && stem[3] >= '0' &&
            stem[3] <= '9';
-}
-
-std::wstring FinalPath(HANDLE file) {
-    wchar_t path[1024];
-    DWORD n = GetFinalPathNameByHandleW(file, path, 1024, FILE_NAME_NORMALIZED);
-    if (n == 0 || n >= 1024) return {};
-    return Lower(std::wstring(path, n));
-}
-
-// A link inside the folder must not lead out of it.
-bool LeadsOutOf(const std::wstring& root, HANDLE file) {
-    HANDLE rootHandle = CreateFileW(root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    std::wstring finalRoot = rootHandle == INVALID_HANDLE_VALUE ? L"" : FinalPath(rootHandle);
-    if (rootHandle != INVALID_HANDLE_VALUE) CloseHandle(rootHandle);
-    std::wstring finalFile = FinalPath(file);
-    return !finalRoot.empty() && !finalFile.empty() && finalFile.compare(0, finalRoot.size() + 1, finalRoot + L"\\") != 0;
 }
 
 // The path part of an address on the site's host, or false when it is not one.
@@ -245,8 +229,13 @@ Answer Serve(const Site& site, const std::string& url, const std::string& rangeH
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION fileInfo{};
     if (!handle || GetFileType(handle.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle.get(), &fileInfo) ||
-        (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || LeadsOutOf(site.root, handle.get()))
+        (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return NotFound();
+    // A link inside the folder must not lead out of it; where it leads unknown, it is refused.
+    lv::UniqueFileHandle folder(CreateFileW(site.root.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder || !lv::FileLiesInside(folder.get(), handle.get())) return NotFound();
 
     uint64_t total = (static_cast<uint64_t>(fileInfo.nFileSizeHigh) << 32) | fileInfo.nFileSizeLow;
     uint64_t first = 0, last = total ? total - 1 : 0;

@@ -1,0 +1,70 @@
+#include "panel/ColorWindow.h"
+
+#include "base/Log.h"
+#include "toolkit/Focus.h"
+
+namespace lv::panel {
+
+void ColorWindow::ShowModal(HWND blockedWindow, toolkit::Argb showing, PickHandler onPick) {
+    ColorWindow window;
+    window.onPick_ = std::move(onPick);
+    if (!window.Create(showing)) return;
+    bool wasEnabled = blockedWindow && !EnableWindow(blockedWindow, FALSE);
+    window.RunUntilClosed();
+    if (wasEnabled) {
+        EnableWindow(blockedWindow, TRUE);
+        SetForegroundWindow(blockedWindow);
+    }
+}
+
+bool ColorWindow::Create(toolkit::Argb showing) {
+    RegisterWindowClassOnce(kClassName, StaticProcedure, CS_DBLCLKS);
+    // No owner: the window stands on its own in the taskbar, as the panel does.
+    if (!CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption, WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
+                         50, 50, 380, 250, nullptr, nullptr, GetModuleHandleA(nullptr), this)) {
+        LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
+        return false;
+    }
+    skin_.Create(hwnd_, "窗口EX1", kCaption);
+    skin_.ShowSkinButton(false);
+    skin_.SetOpacity(255);
+    picker_.Create(skin_.hwnd(), "选色板EX1", 8, 32, 360, 208);
+    picker_.SetColour(showing);
+    picker_.onColourChanged = [this](toolkit::Argb colour) {
+        if (onPick_) onPick_(colour);
+    };
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetFocus(picker_.hwnd());
+    return true;
+}
+
+void ColorWindow::RunUntilClosed() {
+    MSG msg;
+    while (hwnd_) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // The program is ending: leave the quit for the main loop.
+            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+            if (hwnd_) DestroyWindow(hwnd_);
+            return;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+            continue;
+        }
+        if (toolkit::HandleFocusKey(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+LRESULT ColorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_CLOSE: DestroyWindow(hwnd_); return 0;
+    }
+    return DefaultProcedure(message, wParam, lParam);
+}
+
+}  // namespace lv::panel

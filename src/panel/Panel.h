@@ -1,0 +1,51 @@
+#pragma once
+// What the panel's handlers share: its controls, the objects it drives and the few
+// values that outlive one event. MainWindow owns it; every unit of the panel works on it.
+#include <string>
+
+#include "panel/Gradient.h"
+#include "panel/PanelControls.h"
+#include "toolkit/PopupMenu.h"
+#include "video/VideoPlayer.h"
+
+namespace lv::panel {
+
+constexpr int kVideoLayoutWidth = 436;
+constexpr int kWebLayoutWidth = 844;
+constexpr int kPanelHeight = 656;
+
+struct Panel {
+    Panel(PanelControls& controls, VideoPlayer& player, toolkit::PopupMenu& folderMenu, toolkit::PopupMenu& skinMenu,
+          GradientColour& gradient)
+        : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient) {}
+
+    PanelControls& controls;
+    VideoPlayer& player;
+    toolkit::PopupMenu& folderMenu;
+    toolkit::PopupMenu& skinMenu;
+    GradientColour& gradient;  // never reset: the gradient resumes where it stopped
+
+    std::string catalogRoot;     // run directory + "\weidong"
+    int checkMarkPicture = 0;    // the tick that marks the playing video and the chosen skin
+    int markedVideoItem = 0;     // the video list item showing the tick, 0 for none
+    int rightClickedWebItem = 0; // the web list item the folder menu was opened on
+    bool videoMode = false;      // start-up found the video kind saved
+};
+
+// Run directory + "\dongtai\" + the item's text.
+std::string VideoPathOf(const Panel& panel, int item);
+// Opens a video through the player (which shows the host when it plays). When it plays
+// the pause button reads "暂停" again, so one click always pauses what is playing.
+int OpenVideo(Panel& panel, const std::string& path);
+// Selects and marks the list item named like the last piece of the current video's
+// path; leaves everything unmarked when there is none.
+void MarkCurrentVideo(Panel& panel);
+// Removes the tick of the marked item (the number is kept).
+void UnmarkVideo(Panel& panel);
+void MarkVideo(Panel& panel, int item);
+
+// The two layouts: the narrow panel shows the video list, the wide one the web list.
+void ApplyVideoLayout(Panel& panel);
+void ApplyWebLayout(Panel& panel);
+
+}  // namespace lv::panel

@@ -1,0 +1,405 @@
+// The control panel driven by hand: the real program inside the desktop stand-in, real
+// clicks and keys, the real video engine and browser.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PanelDriver.h"
+#include "ToolkitTest.h"
+
+namespace {
+
+using namespace lvtest;
+
+const std::vector<int> kNone;
+
+struct Place {
+    const char* name;
+    int x, y, width, height;  // inside the panel's client area
+};
+
+// The designed places; controls of a group sit at the group's place plus their own.
+constexpr Place kVideoLayoutPlaces[] = {
+    {"分组框EX3", 8, 34, 160, 112},     {"按钮2", 14, 58, 75, 32},        {"按钮1", 89, 58, 75, 32},
+    {"标签EX3", 11, 91, 48, 26},        {"音量", 46, 90, 118, 26},        {"选择框1", 18, 116, 120, 24},
+    {"分组框EX1", 8, 146, 160, 94},     {"单选框EX1", 40, 174, 96, 24},   {"单选框EX2", 40, 205, 96, 24},
+    {"按钮3", 29, 234, 120, 32},        {"分组框EX2", 8, 272, 160, 96},   {"选择框2", 20, 305, 120, 24},
+    {"标签EX2", 16, 336, 104, 26},      {"编辑框EX1", 126, 338, 27, 24},  {"超级列表框1", 170, 52, 262, 600},
+    {"图标列表框EX1", 434, 52, 670, 600}, {"标签EX1", 40, 424, 72, 72},   {"标签EX4", 40, 544, 72, 56},
+};
+
+struct Caption {
+    const char* name;
+    const char* text;
+};
+constexpr Caption kCaptions[] = {
+    {"分组框EX3", "动态壁纸设置"}, {"标签EX3", "音量："},        {"选择框1", "开机自动启动"},
+    {"按钮1", "暂停"},             {"按钮2", "刷新目录"},        {"分组框EX1", "壁纸类型"},
+    {"单选框EX1", "动态壁纸"},     {"单选框EX2", "微动态壁纸"},  {"按钮3", "更换背景"},
+    {"分组框EX2", "壁纸自动更换"}, {"选择框2", "自动更换壁纸"},  {"标签EX2", "更换间隔（分）："},
+};
+
+RECT RectInPanel(PanelDriver& panel, const std::string& name) {
+    RECT r{};
+    GetWindowRect(panel.Control(name), &r);
+    MapWindowPoints(nullptr, panel.panel(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HWND FocusedWindowOf(HWND panel) {
+    GUITHREADINFO info{sizeof info};
+    GetGUIThreadInfo(GetWindowThreadProcessId(panel, nullptr), &info);
+    return info.hwndFocus;
+}
+
+bool IsOrHolds(HWND control, HWND focused) { return control && (control == focused || IsChild(control, focused)); }
+
+constexpr char kSeaPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'></body>";
+constexpr COLORREF kSea = RGB(40, 170, 200);
+
+TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
+    RunningPanel program;
+    program.AddClip("red.mp4");
+    program.AddClip("green.mp4");
+    program.AddWebWallpaper("sea", kSeaPage);
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+
+    EXPECT_EQ(panel.Width(), 436);
+    EXPECT_TRUE(panel.Ticked("单选框EX1"));
+    EXPECT_FALSE(panel.Ticked("单选框EX2"));
+    EXPECT_EQ(panel.SliderPosition(), 0);
+    EXPECT_FALSE(panel.Ticked("选择框1"));
+    EXPECT_FALSE(panel.Ticked("选择框2"));
+    EXPECT_EQ(panel.EditContent("编辑框EX1"), "10");
+    EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
+    EXPECT_EQ(panel.Selection("超级列表框1"), 0);
+    EXPECT_EQ(panel.MarkedItems(), kNone);
+    EXPECT_TRUE(ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6)) << "not the black skin";
+    EXPECT_TRUE(ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8)) << "something plays";
+    EXPECT_FALSE(FileExists(program.run() / "Settings.ini"));
+
+    for (const Place& p : kVideoLayoutPlaces) {
+        ASSERT_NE(panel.Control(p.name), nullptr) << p.name;
+        RECT r = RectInPanel(panel, p.name);
+        EXPECT_EQ(r.left, p.x) << p.name;
+        EXPECT_EQ(r.top, p.y) << p.name;
+        EXPECT_EQ(r.right - r.left, p.width) << p.name;
+        EXPECT_EQ(r.bottom - r.top, p.height) << p.name;
+        EXPECT_TRUE(IsWindowVisible(panel.Control(p.name))) << p.name;
+    }
+    for (const Caption& c : kCaptions) EXPECT_EQ(panel.Caption(c.name), c.text) << c.name;
+    SaveScreenshot("e2e-panel-video-layout");
+
+    // The black skin carries the tick in the skin menu.
+    panel.Focus();
+    RECT frame{};
+    GetWindowRect(panel.panel(), &frame);
+    Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
+    panel.Idle();
+    ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
+    PumpMessages(300);
+    EXPECT_TRUE(MenuShowsTicks(program.processId(), {2}));
+    SaveScreenshot("e2e-panel-skin-menu");
+    panel.Key(VK_ESCAPE);
+
+    panel.Click("单选框EX2");
+    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    SaveScreenshot("e2e-panel-web-layout");
+
+    // No browser engine here, so it is never reported: a click on a web wallpaper
+    // changes nothing, not even the saved kind (set back to video behind the program's
+    // back, after the layout button wrote the web kind).
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    program.WriteSettings({{"动态壁纸", "1"}});
+    panel.ClickItem("图标列表框EX1", 1);
+    PumpMessages(500);
+    EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), "<none>");
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
+    EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
+
+    panel.Click("单选框EX1");
+    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 436; }, 3000));
+}
+
+void ShiftTab(PanelDriver& panel) {
+    INPUT shift[2]{};
+    shift[0].type = shift[1].type = INPUT_KEYBOARD;
+    shift[0].ki.wVk = shift[1].ki.wVk = VK_SHIFT;
+    shift[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(1, &shift[0], sizeof shift[0]);
+    panel.Key(VK_TAB);
+    SendInput(1, &shift[1], sizeof shift[1]);
+    Settle(50);
+}
+
+TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
+    RunningPanel program;
+    program.AddClip("blue.mp4");
+    program.AddClip("green.mp4");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+
+    // Tab walks the controls in their order; Shift+Tab walks back.
+    const char* order[] = {"按钮2", "按钮1", "音量", "选择框1", "单选框EX1", "单选框EX2", "按钮3", "选择框2", "编辑框EX1",
+                           "超级列表框1"};
+    for (const char* name : order) {
+        panel.Key(VK_TAB);
+        EXPECT_TRUE(IsOrHolds(panel.Control(name), FocusedWindowOf(panel.panel()))) << name;
+    }
+    SaveScreenshot("e2e-panel-focus-ring-list");
+    // Arrow keys move in the list: the first press selects and plays item 1.
+    panel.Key(VK_DOWN);
+    EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), RGB(0, 0, 0xE0), 40); }, 15000));
+    panel.Key(VK_DOWN);
+    EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{2}; }, 5000));
+
+    // Back to the volume slider: the arrows move it and the setting follows.
+    for (int i = 0; i < 7; ++i) ShiftTab(panel);
+    ASSERT_TRUE(IsOrHolds(panel.Control("音量"), FocusedWindowOf(panel.panel())));
+    panel.Key(VK_RIGHT);
+    panel.Key(VK_RIGHT);
+    EXPECT_EQ(panel.SliderPosition(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "音量") == "2"; }, 3000));
+
+    // Space presses the focused box.
+    panel.Key(VK_TAB);
+    panel.Key(VK_SPACE);
+    EXPECT_TRUE(panel.Ticked("选择框1"));
+    panel.Key(VK_SPACE);
+    EXPECT_FALSE(panel.Ticked("选择框1"));
+    SaveScreenshot("e2e-panel-focus-ring-box");
+
+    // Enter presses the focused button: back over the slider to "按钮1".
+    for (int i = 0; i < 2; ++i) ShiftTab(panel);
+    ASSERT_TRUE(IsOrHolds(panel.Control("按钮1"), FocusedWindowOf(panel.panel())));
+    panel.Key(VK_RETURN);
+    EXPECT_EQ(panel.Caption("按钮1"), "播放");
+    panel.Key(VK_RETURN);
+    EXPECT_EQ(panel.Caption("按钮1"), "暂停");
+}
+
+constexpr COLORREF kRed = RGB(0xE0, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 0xC0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 0xE0);
+
+bool WallpaperShows(COLORREF colour) {
+    return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 30000);
+}
+
+// A moving picture changes between two looks at the wallpaper; a paused one does not.
+bool WallpaperMoves() {
+    const int x = GetSystemMetrics(SM_CXSCREEN) - 500, y = GetSystemMetrics(SM_CYSCREEN) - 400;
+    unsigned long long before = AreaChecksum(x, y, 300, 200);
+    PumpMessages(700);
+    return AreaChecksum(x, y, 300, 200) != before;
+}
+
+std::string VideoPath(const RunningPanel& program, const char* name) { return program.Dongtai() + "\\" + name; }
+
+TEST(PanelVideoList, ClicksPlayAndMarkDoubleClicksOnlyPlayAndThePauseCaptionFollowsThePlayer) {
+    RunningPanel program;
+    // Listed by name: 1 blue, 2 broken, 3 green, 4 moving, 5 moving2, 6 red.
+    for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4", "broken.mp4", "moving.mp4"}) program.AddClip(clip);
+    program.AddClip("moving.mp4", "moving2.mp4");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_EQ(panel.ItemCount("超级列表框1"), 6);
+
+    // A click selects, plays and marks.
+    panel.ClickItem("超级列表框1", 6);
+    EXPECT_EQ(panel.Selection("超级列表框1"), 6);
+    EXPECT_TRUE(WallpaperShows(kRed)) << "the red clip does not show";
+    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{6});
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), VideoPath(program, "red.mp4"));
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
+    SaveScreenshot("e2e-panel-video-red");
+
+    // A video that fails to open takes the selection but no tick.
+    panel.ClickItem("超级列表框1", 2);
+    EXPECT_EQ(panel.Selection("超级列表框1"), 2);
+    EXPECT_EQ(panel.MarkedItems(), kNone);
+
+    // A double-click plays the selected video and leaves the ticks as they are.
+    ASSERT_TRUE(CopyFileA(PanelClip("green.mp4").c_str(), VideoPath(program, "broken.mp4").c_str(), FALSE));
+    panel.DoubleClickItem("超级列表框1", 2);
+    EXPECT_TRUE(WallpaperShows(kGreen)) << "the double-clicked video does not play";
+    EXPECT_EQ(panel.MarkedItems(), kNone);
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), VideoPath(program, "broken.mp4"));
+
+    // Refresh keeps the tick on the playing video.
+    panel.ClickItem("超级列表框1", 3);
+    EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{3}; }, 5000));
+    panel.Click("按钮2");
+    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{3});
+    EXPECT_EQ(panel.Selection("超级列表框1"), 3);
+
+    // Pause, choose another video, click: the caption always says what a click does.
+    panel.ClickItem("超级列表框1", 4);
+    ASSERT_TRUE(WaitUntil([] { return !ColourNear(WallpaperPixel(), kGreen, 40); }, 15000));
+    EXPECT_TRUE(WaitUntil(WallpaperMoves, 10000)) << "the moving clip does not play";
+    EXPECT_EQ(panel.Caption("按钮1"), "暂停");
+    panel.Click("按钮1");
+    EXPECT_EQ(panel.Caption("按钮1"), "播放");
+    PumpMessages(500);
+    EXPECT_FALSE(WallpaperMoves()) << "a click on 暂停 did not pause";
+    panel.ClickItem("超级列表框1", 5);
+    EXPECT_TRUE(WaitUntil([&] { return panel.Caption("按钮1") == "暂停"; }, 5000));
+    EXPECT_TRUE(WaitUntil(WallpaperMoves, 10000)) << "the new video does not play";
+    panel.Click("按钮1");
+    EXPECT_EQ(panel.Caption("按钮1"), "播放");
+    PumpMessages(500);
+    EXPECT_FALSE(WallpaperMoves()) << "the first click after a new video did not pause it";
+    panel.Click("按钮1");
+    EXPECT_EQ(panel.Caption("按钮1"), "暂停");
+    EXPECT_TRUE(WaitUntil(WallpaperMoves, 5000)) << "播放 did not play";
+}
+
+BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
+    if (IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> VisibleTopLevelWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
+    RunningPanel program(true);
+    program.AddWebWallpaper("sea", kSeaPage);
+    program.AddWebWallpaper("gone", kSeaPage);
+    program.AddClip("red.mp4");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+
+    panel.ClickItem("超级列表框1", 1);
+    ASSERT_TRUE(WallpaperShows(kRed));
+    panel.Click("单选框EX2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 2);
+    // Folders come in the file system's order: find the sea.
+    int sea = 0;
+    for (int item = 1; item <= 2 && !sea; ++item) {
+        panel.ClickItem("图标列表框EX1", item);
+        if (WaitUntil([&] { return SavedSetting(program.run(), "Catalog").find("\\sea\\") != std::string::npos; }, 1000))
+            sea = item;
+    }
+    ASSERT_NE(sea, 0);
+    EXPECT_EQ(panel.Selection("图标列表框EX1"), sea);
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\sea\\index.html");
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    EXPECT_FALSE(IsWindowVisible(panel.VideoSurface()));
+    EXPECT_TRUE(WallpaperShows(kSea)) << "the page does not show";
+    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{1}) << "the video list keeps its tick";
+    SaveScreenshot("e2e-panel-web-page");
+
+    // The closed video's file can go; a refresh then marks nothing.
+    ASSERT_TRUE(DeleteFileA(VideoPath(program, "red.mp4").c_str()));
+    panel.Click("单选框EX1");
+    panel.Click("按钮2");
+    EXPECT_EQ(panel.ItemCount("超级列表框1"), 0);
+    EXPECT_EQ(panel.MarkedItems(), kNone);
+    panel.Click("单选框EX2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+
+    // The folder menu opens a folder window; on a folder that is gone it opens nothing.
+    int gone = 3 - sea;
+    for (int item : {sea, gone}) {
+        if (item == gone) RemoveTree(program.Weidong() + "\\gone");
+        std::vector<HWND> before = VisibleTopLevelWindows();
+        panel.ClickItem("图标列表框EX1", item, true);
+        ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
+        ClickMenuItem(program.processId(), 1);
+        panel.Idle();
+        HWND opened = nullptr;
+        WaitUntil([&] {
+            for (HWND w : VisibleTopLevelWindows()) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != program.processId() && std::find(before.begin(), before.end(), w) == before.end()) opened = w;
+            }
+            return opened != nullptr;
+        }, item == sea ? 20000 : 4000);
+        if (item == sea) {
+            EXPECT_NE(opened, nullptr) << "no folder window opened";
+            SaveScreenshot("e2e-panel-folder-window");
+        } else {
+            EXPECT_EQ(opened, nullptr) << "a folder that is gone opened a window";
+        }
+        if (opened) {
+            PostMessageA(opened, WM_CLOSE, 0, 0);
+            WaitUntil([&] { return !IsWindow(opened); }, 5000);
+        }
+    }
+}
+
+TEST(PanelLayoutAndOptions, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
+    RunningPanel program;
+    program.AddClip("red.mp4");
+    program.AddWebWallpaper("sea", kSeaPage);
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+
+    struct Layout {
+        const char* button;
+        int width;
+        POINT videoList, webList;
+        const char* kind;
+    };
+    const Layout layouts[] = {{"单选框EX2", 844, {923, 52}, {170, 52}, "0"}, {"单选框EX1", 436, {170, 52}, {466, 52}, "1"}};
+    for (const Layout& l : layouts) {
+        panel.Click(l.button);
+        EXPECT_TRUE(WaitUntil([&] { return panel.Width() == l.width; }, 3000)) << l.button;
+        POINT video = panel.PlaceInPanel("超级列表框1"), web = panel.PlaceInPanel("图标列表框EX1");
+        EXPECT_EQ(video.x, l.videoList.x) << l.button;
+        EXPECT_EQ(video.y, l.videoList.y) << l.button;
+        EXPECT_EQ(web.x, l.webList.x) << l.button;
+        EXPECT_EQ(web.y, l.webList.y) << l.button;
+        EXPECT_TRUE(panel.Ticked(l.button));
+        EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), l.kind) << l.button;
+    }
+
+    const std::string link = AutorunLink();
+    DeleteFileA(link.c_str());
+    panel.Click("选择框1");
+    EXPECT_TRUE(panel.Ticked("选择框1"));
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(link); }, 3000)) << link;
+    EXPECT_EQ(SavedSetting(program.run(), "自动启动"), "1");
+    panel.Click("选择框1");
+    EXPECT_FALSE(panel.Ticked("选择框1"));
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(link); }, 3000)) << link;
+    EXPECT_EQ(SavedSetting(program.run(), "自动启动"), "0");
+
+    // A drag of the volume: the setting follows and holds the position let go at.
+    RECT slider{};
+    GetWindowRect(panel.Control("音量"), &slider);
+    const int y = (slider.top + slider.bottom) / 2;
+    Press(POINT{slider.left + 8, y});
+    for (int x = slider.left + 8; x <= slider.left + 70; x += 4) MoveMouseTo(POINT{x, y});
+    Release(POINT{slider.left + 70, y});
+    panel.Idle();
+    const int dropped = panel.SliderPosition();
+    EXPECT_GT(dropped, 20);
+    EXPECT_EQ(SavedSetting(program.run(), "音量"), std::to_string(dropped));
+
+    // The next start restores the saved kind's layout, the volume and the box.
+    panel.Click("单选框EX2");
+    panel.Click("选择框1");
+    ASSERT_TRUE(program.Close());
+    ASSERT_TRUE(program.Start());
+    EXPECT_EQ(program.panel().Width(), 844);
+    EXPECT_TRUE(program.panel().Ticked("单选框EX2"));
+    EXPECT_FALSE(program.panel().Ticked("单选框EX1"));
+    EXPECT_EQ(program.panel().SliderPosition(), dropped);
+    EXPECT_TRUE(program.panel().Ticked("选择框1"));
+    program.panel().Click("选择框1");
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(link); }, 3000));
+}
+
+}  // namespace
