@@ -38,6 +38,9 @@ void OnIntervalChanged(Panel& panel) {
 }
 
 void OnRotationTick(Panel& panel) {
+    // Nothing is opened that nobody can see: the timer runs on, and the next video comes
+    // once the wallpaper shows again, however many ticks passed meanwhile.
+    if (panel.player.PostponeWhileStandingAside([&panel] { OnRotationTick(panel); })) return;
     toolkit::ListBox& list = panel.controls.videoList;
     int count = list.ItemCount();
     if (count == 0) return;
