@@ -231,6 +231,7 @@ TEST_F(EngineTest, LoopsAtTheEndOfTheFile) {
         PumpMessages(30);
     }
     EXPECT_GE(redAfterBlue, 2);
+    EXPECT_EQ(g_log.ready, 1) << "looping opened the file again";
     EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PLAYING);
     EXPECT_LT(api_.GetPosition(h_), 1300);
 }
