@@ -110,6 +110,7 @@ protected:
         const std::string projectPath = Weidong() + "\\" + folder + "\\project.json";
         DeleteFileA(projectPath.c_str());
         if (project && !WriteFileBytes(projectPath, *project)) return false;
+        Evaluate("window.ran = false");  // the page on show now does not count
         lv::LoadWebWallpaper(folder);
         return WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
                          20000, 50);
@@ -302,6 +303,24 @@ TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
     EXPECT_EQ(paused(), "true") << "resumed while it stood aside";
     kPauseWays[0].pause(false);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true,false"; }, 5000, 50)) << paused();
+}
+
+TEST_F(HostApi, APageLoadedWhileHiddenStartsPausedAndItsLaterReloadDoesNot) {
+    auto calls = [] { return Evaluate("calls.map(function (c) { return c[0] === 'paused' ? String(c[1]) : c[0]; }).join(',')"); };
+    ASSERT_TRUE(Show("BeforeHiding", RecorderPage(kInline), std::nullopt));
+    ASSERT_EQ(CallsAfterDelivery(), "user,general") << "the wallpaper shows";
+    kPauseWays[1].pause(true);
+    ASSERT_TRUE(WaitUntil([&] { return calls() == "user,general,true"; }, 5000, 50)) << "the hidden window is seen";
+    // Another site, so perhaps another renderer: it too gets its own properties.
+    ASSERT_TRUE(Show("LoadedHidden", RecorderPage(kInline), std::string(R"({"general":{"properties":{"level":{"type":"slider","value":4}}}})")));
+    EXPECT_TRUE(WaitUntil([&] { return calls() == "user,general,true"; }, 5000, 50)) << calls();
+    EXPECT_EQ(Evaluate("JSON.stringify(calls[0][1])"), R"({"level":{"type":"slider","value":4}})");
+    kPauseWays[1].pause(false);
+    EXPECT_TRUE(WaitUntil([&] { return calls() == "user,general,true,false"; }, 5000, 50)) << calls();
+    Evaluate("window.ran = false, location.reload()");
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
+                          20000, 50));
+    EXPECT_EQ(CallsAfterDelivery(), "user,general") << "the reloaded page was told it is paused";
 }
 
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";

@@ -228,10 +228,13 @@ void Browser::SendToPage(const std::string& method, Json params) {
 
 // The host's commands go to whichever session the page has now: a restarted browser
 // process gives it a new one.
-void Browser::SendForHost(const std::string& method, Json params, PageHost::Reply onReply) {
+// The reader thread cannot wait for a reply: it is the one that would read it.
+bool Browser::SendForHost(const std::string& method, Json params, PageHost::Reply onReply) {
     auto client = Runtime();
     const std::string session = sessionId();
-    if (client && !session.empty()) client->Send(method, std::move(params), session, std::move(onReply));
+    if (!client || session.empty()) return false;
+    client->Send(method, std::move(params), session, std::move(onReply));
+    return !client->OnReaderThread();
 }
 
 Json Browser::CallPage(const std::string& method, Json params, bool* ok) {

@@ -200,7 +200,7 @@ private:
     void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
     std::optional<std::string> ProjectText(const Site& site);
-    void SendForHost(const std::string& method, Json params, PageHost::Reply onReply);
+    bool SendForHost(const std::string& method, Json params, PageHost::Reply onReply);
 
     HWND window_;
     int width_, height_;
@@ -247,7 +247,7 @@ private:
     std::atomic<int> received_{0}, shown_{0};
     // The host interface of the pages: what each document is given and the sound capture.
     PageHost pageHost_{[this](const std::string& method, Json params, PageHost::Reply onReply) {
-        SendForHost(method, std::move(params), std::move(onReply));
+        return SendForHost(method, std::move(params), std::move(onReply));
     }};
 };
 
