@@ -147,7 +147,13 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     panel.Click("按钮2");
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 0);
     SetRotation(panel, true);
-    EXPECT_EQ(SettingsWritesDuring(program, kQuickMinuteMs * 3), 0);
+    EXPECT_EQ(SavedSetting(program.run(), "自动更换壁纸"), "1");
+    // Compared by content: a late write from the clicks before would be counted as a tick.
+    const std::string settings = program.run() / "Settings.ini";
+    PumpMessages(500);
+    const std::string before = ReadFileBytes(settings);
+    PumpMessages(kQuickMinuteMs * 3);
+    EXPECT_EQ(ReadFileBytes(settings), before) << "a tick with an empty list changed the settings";
     EXPECT_TRUE(WallpaperShows(kSea));
 
     // Start-up with rotation on runs it at the box's number of minutes, put back in the box.
