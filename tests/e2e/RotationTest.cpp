@@ -48,8 +48,10 @@ void TypeInterval(PanelDriver& panel, const std::wstring& text) {
     panel.Idle();
 }
 
+// Waits until the box shows the state: on a busy machine the click may land after Idle().
 void SetRotation(PanelDriver& panel, bool on) {
     if (panel.Ticked("选择框2") != on) panel.Click("选择框2");
+    WaitUntil([&] { return panel.Ticked("选择框2") == on; }, 5000);
 }
 
 void ShowTheWebWallpaper(PanelDriver& panel) {
@@ -104,6 +106,7 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     // After the last item comes the first.
     panel.ClickItem("超级列表框1", 3);
     ASSERT_TRUE(WallpaperShows(kRed));
+    ASSERT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{3}; }, 5000)) << "the click marked nothing";
     SetRotation(panel, true);
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, kQuickMinuteMs * 3));
     EXPECT_TRUE(WallpaperShows(kBlue));
