@@ -13,8 +13,6 @@
 namespace lv {
 namespace {
 
-constexpr int kEnginePausedState = 2;
-
 struct ShownWallpaper {
     enum Kind { kNothing, kVideo, kWeb } kind = kNothing;
     std::string video;
@@ -36,7 +34,9 @@ void RememberShownWallpaper() {
     if (ShowsOwnFlag(VideoSurface()) && player.engineHandle() != 0 && !CurrentVideoPath().empty()) {
         g_shown.kind = ShownWallpaper::kVideo;
         g_shown.video = CurrentVideoPath();
-        g_shown.paused = player.GetState() == kEnginePausedState;
+        // The user's pause, not the engine's state: a video held while nobody can see it
+        // plays on once the wallpaper shows again.
+        g_shown.paused = player.pausedByUser();
         g_shown.volume = player.GetVolume();
     } else if (!CurrentWebWallpaper().empty()) {
         g_shown.kind = ShownWallpaper::kWeb;
@@ -45,9 +45,11 @@ void RememberShownWallpaper() {
     // Nothing may go on decoding into, or drawing on, a window that is gone.
     if (player.engineHandle() != 0) player.Destroy();
     ForgetBrowserWindow();
-    LV_LOG_INFO("wallpaper host lost; showing %s", g_shown.kind == ShownWallpaper::kVideo ? g_shown.video.c_str()
-                                                   : g_shown.kind == ShownWallpaper::kWeb ? g_shown.webFolder.c_str()
-                                                                                           : "nothing");
+    LV_LOG_INFO("wallpaper host lost; showing %s%s",
+                g_shown.kind == ShownWallpaper::kVideo ? g_shown.video.c_str()
+                : g_shown.kind == ShownWallpaper::kWeb ? g_shown.webFolder.c_str()
+                                                       : "nothing",
+                g_shown.paused ? " (paused)" : "");
 }
 
 void RestoreShownWallpaper() {

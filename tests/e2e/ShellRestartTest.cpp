@@ -8,12 +8,15 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DesktopShellFixture.h"
+#include "PanelDriver.h"
 #include "ProgramFixture.h"
 #include "ShellProtocol.h"
+#include "base/Handles.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -28,6 +31,7 @@ constexpr POINT kProbe{1000, 600};
 
 struct Resources {
     DWORD handles = 0, gdi = 0, user = 0;
+    std::map<int, DWORD> handlesByType;  // from the system's handle list
     size_t privateBytes = 0;
     size_t windows = 0;
 };
@@ -47,22 +51,23 @@ BOOL CALLBACK CountTree(HWND window, LPARAM p) {
 }
 
 // Wine answers GetProcessHandleCount for another process with 0; the system's handle
-// list has them all.
-DWORD HandlesOf(DWORD processId) {
-    struct Entry {
-        USHORT processId, creator;
-        UCHAR type, flags;
-        USHORT handle;
-        PVOID object;
-        ACCESS_MASK access;
-    };
+// list has them all, with their object types.
+struct HandleEntry {
+    USHORT processId, creator;
+    UCHAR type, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+
+std::vector<HandleEntry> SystemHandles() {
     struct Table {
         ULONG count;
-        Entry entries[1];
+        HandleEntry entries[1];
     };
     using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
     auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
-    if (!query) return 0;
+    if (!query) return {};
     constexpr ULONG kSystemHandleInformation = 16;
     constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
     for (ULONG size = 1 << 20; size <= (1u << 26); size *= 2) {
@@ -70,19 +75,37 @@ DWORD HandlesOf(DWORD processId) {
         ULONG returned = 0;
         const LONG status = query(kSystemHandleInformation, buffer.data(), size, &returned);
         if (status == kInfoLengthMismatch) continue;
-        if (status != 0) return 0;
+        if (status != 0) return {};
         const auto* table = reinterpret_cast<const Table*>(buffer.data());
-        DWORD count = 0;
-        for (ULONG i = 0; i < table->count; ++i) count += table->entries[i].processId == processId;
-        return count;
+        return std::vector<HandleEntry>(table->entries, table->entries + table->count);
     }
-    return 0;
+    return {};
+}
+
+std::map<int, DWORD> HandlesOf(DWORD processId) {
+    std::map<int, DWORD> byType;
+    for (const HandleEntry& e : SystemHandles())
+        if (e.processId == processId) ++byType[e.type];
+    return byType;
+}
+
+// The type number of file handles (files, pipes), read off one of this process's own.
+int FileHandleType() {
+    char own[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, own, MAX_PATH);
+    lv::UniqueFileHandle file(CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                          nullptr));
+    for (const HandleEntry& e : SystemHandles())
+        if (e.processId == GetCurrentProcessId() && e.handle == reinterpret_cast<ULONG_PTR>(file.get())) return e.type;
+    return -1;
 }
 
 Resources Measure(HANDLE process, DWORD processId) {
     Resources r;
     GetProcessHandleCount(process, &r.handles);
-    if (r.handles == 0) r.handles = HandlesOf(processId);
+    r.handlesByType = HandlesOf(processId);
+    if (r.handles == 0)
+        for (const auto& [type, count] : r.handlesByType) r.handles += count;
     r.gdi = GetGuiResources(process, GR_GDIOBJECTS);
     r.user = GetGuiResources(process, GR_USEROBJECTS);
     PROCESS_MEMORY_COUNTERS_EX memory{};
@@ -98,9 +121,11 @@ Resources Measure(HANDLE process, DWORD processId) {
 }
 
 void Print(const char* when, const Resources& r) {
-    std::printf("%s: %lu handles, %lu GDI, %lu USER, %zu windows, %.1f MB private\n", when,
+    std::printf("%s: %lu handles, %lu GDI, %lu USER, %zu windows, %.1f MB private; handles by type:", when,
                 static_cast<unsigned long>(r.handles), static_cast<unsigned long>(r.gdi),
                 static_cast<unsigned long>(r.user), r.windows, r.privateBytes / 1048576.0);
+    for (const auto& [type, count] : r.handlesByType) std::printf(" %d:%lu", type, static_cast<unsigned long>(count));
+    std::printf("\n");
 }
 
 bool IsAbove(HWND upper, HWND lower) {
@@ -184,6 +209,14 @@ TEST_P(ShellRestart, TwentyRestartsInARowPutTheWallpaperBackEachTime) {
     Print("after the last restart", last);
     EXPECT_GT(baseline.handles, 0u);
     EXPECT_LE(last.handles, baseline.handles + 20);
+    // Wine keeps one file handle for every Unix program started (the web case starts a
+    // browser each time); every other kind of handle stays where it was.
+    const int fileType = FileHandleType();
+    ASSERT_GE(fileType, 0);
+    for (const auto& [type, count] : last.handlesByType) {
+        const DWORD allowed = type == fileType && !c.video ? kRestarts - kBaselineAfter : 2;
+        EXPECT_LE(count, baseline.handlesByType[type] + allowed) << "handles of type " << type << " grew";
+    }
     // Wine reports no GDI or USER counts for another process (0): the window count and the
     // private bytes stand for them there.
     EXPECT_LE(last.gdi, baseline.gdi + 10);
@@ -194,6 +227,47 @@ TEST_P(ShellRestart, TwentyRestartsInARowPutTheWallpaperBackEachTime) {
     EXPECT_EQ(ReadFileBytes(settings), settingsBefore) << "the settings changed";
     SaveScreenshot(std::string("shell-restart-") + c.name);
     CloseHandle(process);
+}
+
+// A moving picture changes between two looks at the wallpaper; a paused one does not.
+bool WallpaperMoves() {
+    const int x = GetSystemMetrics(SM_CXSCREEN) - 500, y = GetSystemMetrics(SM_CYSCREEN) - 400;
+    const unsigned long long before = AreaChecksum(x, y, 300, 200);
+    PumpMessages(700);
+    return AreaChecksum(x, y, 300, 200) != before;
+}
+
+// The video the user paused comes back paused, its picture on the new desktop, and the
+// pause button still offers to play it on.
+TEST(ShellRestartPaused, APausedVideoComesBackPausedAndPlaysOnWhenAsked) {
+    RunningPanel program;
+    program.AddClip("moving.mp4");
+    program.WriteSettings({{"动态壁纸", "1"}, {"Catalog", program.Dongtai() + "\\moving.mp4"}, {"音量", "30"}});
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil(WallpaperMoves, 15000)) << "the moving clip does not play";
+    const std::string playCaption = panel.Caption("按钮1");
+    panel.Click("按钮1");
+    panel.Idle();
+    ASSERT_NE(panel.Caption("按钮1"), playCaption);
+    ASSERT_TRUE(WaitUntil([] { return !WallpaperMoves(); }, 5000)) << "the pause did not hold the picture";
+    for (int i = 1; i <= 2; ++i) {
+        HWND old = FindWindowA("Progman", nullptr);
+        ASSERT_TRUE(SetNamedEvent(desktopshell::kRestartEventName));
+        HWND fresh = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (fresh = FindWindowA("Progman", nullptr)) && fresh != old; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] {
+            HWND host = panel.Host();
+            return host && GetAncestor(host, GA_PARENT) == fresh && IsWindowVisible(host) &&
+                   !ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8);
+        }, kBackWithinMs)) << "restart " << i << ": no picture behind the new desktop";
+        PumpMessages(500);
+        EXPECT_FALSE(WallpaperMoves()) << "restart " << i << ": the paused video plays";
+        EXPECT_NE(panel.Caption("按钮1"), playCaption) << "restart " << i;
+    }
+    panel.Click("按钮1");
+    EXPECT_TRUE(WaitUntil(WallpaperMoves, 5000)) << "it does not play on when asked";
+    SaveScreenshot("shell-restart-paused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Wallpapers, ShellRestart,

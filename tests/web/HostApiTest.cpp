@@ -226,6 +226,32 @@ TEST_F(HostApi, AMissingOrBrokenProjectGivesAnEmptyObjectAndThePageRuns) {
     DeleteFileA((Weidong() + "\\project.json").c_str());
 }
 
+// What pages ask for files and media with: there, never calling back, and the host's
+// own entry out of the page's reach.
+const char kAsksForFiles[] = R"(
+window.answered = 0;
+var listener = makeListener();
+listener.userDirectoryFilesAddedOrChanged = function () { answered++; };
+window.wallpaperPropertyListener = listener;
+wallpaperRequestRandomFileForProperty('picture', function () { answered++; });
+['Status', 'Properties', 'Thumbnail', 'Playback', 'Timeline'].forEach(function (n) {
+  window['wallpaperRegisterMedia' + n + 'Listener'](function () { answered++; });
+});
+)";
+
+TEST_F(HostApi, FileAndMediaRequestsAreThereAndNeverAnswered) {
+    const std::string project = R"({"general":{"properties":{"picture":{"type":"file","value":"C:\\a.png"},)"
+                                R"("photos":{"type":"directory","mode":"fetchall","value":"D:\\photos"}}}})";
+    ASSERT_TRUE(Show("AsksForFiles", RecorderPage("", kAsksForFiles), project));
+    EXPECT_EQ(CallsAfterDelivery(), "user,general");
+    PumpMessages(1000);
+    EXPECT_EQ(Evaluate("answered + ' ' + errors"), "0 0");
+    EXPECT_EQ(Evaluate("calls[0][1].picture.value + '|' + calls[0][1].photos.value"), "|");
+    EXPECT_EQ(Evaluate("(function () { window.__lumivaneHost = null; delete window.__lumivaneHost; "
+                       "return typeof window.__lumivaneHost.levels; })()"),
+              "function");
+}
+
 TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     const std::string sample = SourceDirectory() + "\\samples\\grid";
     ASSERT_TRUE(FileExists(sample + "\\project.json"));
