@@ -316,7 +316,11 @@ bool SaveScreenshot(const std::string& name) {
     // for the file itself: present and no longer growing.
     const std::string file = UnixToWindowsPath(shot);
     DeleteFileA(file.c_str());
-    Process p = StartProcess(command);
+    // Not StartProcess: for a Unix program Wine hands back its own uninitialised process
+    // record, so the "handles" are stale values; closing them closed handles of ours.
+    STARTUPINFOA si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     DWORD lastSize = 0;
     return WaitUntil([&] {
         WIN32_FILE_ATTRIBUTE_DATA data{};
