@@ -187,13 +187,15 @@ protected:
         return value;
     }
     struct Rates {
-        double shown = 0;  // frames drawn a second
+        double received = 0;  // frames the browser sent a second
+        double shown = 0;     // frames drawn a second
         double page = 0;   // animation frames the page ran a second
         double clock = 0;  // page time per real time, from the frames on screen
     };
     static Rates Measure(double seconds) {
-        lvtest::PumpMessages(1500);  // settle at the rate
-        const int shown0 = lvtest::BrowserFramesShown();
+        lvtest::PumpMessages(2500);  // settle at the rate, and a pacing retry after a fallback
+        int received0 = 0, shown0 = 0;
+        lvtest::BrowserFrameStatistics(received0, shown0);
         const double pageFrames0 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         long long pageTime0 = -1;
         double real0 = 0;
@@ -202,10 +204,12 @@ protected:
         long long pageTime1 = -1;
         double real1 = 0;
         lvtest::WaitUntil([&] { real1 = NowMs(); return (pageTime1 = ShownPageTime()) >= 0; }, 2000, 5);
-        const int shown1 = lvtest::BrowserFramesShown();
+        int received1 = 0, shown1 = 0;
+        lvtest::BrowserFrameStatistics(received1, shown1);
         const double pageFrames1 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         Rates rates;
         const double elapsed = (real1 - real0) / 1000.0;
+        rates.received = (received1 - received0) / elapsed;
         rates.shown = (shown1 - shown0) / elapsed;
         rates.page = (pageFrames1 - pageFrames0) / elapsed;
         rates.clock = pageTime0 >= 0 && pageTime1 >= 0 ? static_cast<double>(pageTime1 - pageTime0) / (real1 - real0) : 0;
@@ -225,22 +229,32 @@ TEST_F(FramePacing, FramesShownFollowTheCapAndThePageClockRealTime) {
     lv::LoadWebWallpaper("Counter");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str()) > 10; }, 20000, 100));
+    // After the highest cap, at which the browser may fall back to its own rate, a low
+    // cap paces the browser itself again: it sends about as many frames as are drawn.
     struct Case {
         int cap;
         bool fromSettings;
+        bool reachable;  // the browser can make this many frames a second
+        double seconds;
     };
-    for (const Case c : {Case{10, true}, Case{30, false}}) {
+    for (const Case c : {Case{10, true, true, 6.0}, Case{30, false, true, 6.0}, Case{60, false, false, 3.0},
+                         Case{10, false, true, 6.0}}) {
         SCOPED_TRACE(c.cap);
         if (!c.fromSettings) {
             EXPECT_EQ(lv::bridge::lvbSetFrameRate(c.cap), c.cap);
         }
-        const Rates rates = Measure(6.0);
-        std::printf("cap %d: %.1f frames shown a second, the page ran %.1f animation frames a second, page clock "
-                    "%.3f x real time\n", c.cap, rates.shown, rates.page, rates.clock);
-        EXPECT_NEAR(rates.shown, c.cap, 0.1 * c.cap) << "frames shown a second";
+        const Rates rates = Measure(c.seconds);
+        std::printf("cap %d: %.1f frames shown a second of %.1f received, the page ran %.1f animation frames a "
+                    "second, page clock %.3f x real time\n",
+                    c.cap, rates.shown, rates.received, rates.page, rates.clock);
         EXPECT_NEAR(rates.clock, 1.0, 0.05) << "the page's clock, as the frames on screen show it";
+        if (!c.reachable) continue;
+        EXPECT_NEAR(rates.shown, c.cap, 0.1 * c.cap) << "frames shown a second";
         // The page keeps its own pace: its animation frames are not held to the cap.
         EXPECT_GT(rates.page, c.cap * 1.2);
+        if (c.cap == 10) {
+            EXPECT_LT(rates.received, 1.5 * c.cap) << "frames the browser made and sent";
+        }
     }
     lvtest::SaveScreenshot("web-frame-counter");
     EXPECT_EQ(lv::bridge::lvbSetFrameRate(0), 1) << "held to 1...60";

@@ -466,13 +466,20 @@ void Browser::OnScreencastFrame(const Json& params) {
     bool atOnce = false;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
+        const auto now = std::chrono::steady_clock::now();
         if (awaitingPacedFrame_) {
             awaitingPacedFrame_ = false;
-            const double sample =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pacedAcknowledgedAt_).count();
+            const double sample = std::chrono::duration<double, std::milli>(now - pacedAcknowledgedAt_).count();
             roundTripMs_ = roundTripMs_ == 0 ? sample : 0.8 * roundTripMs_ + 0.2 * sample;
             // Slower than a turn even when asked in time: let the browser run at its own rate.
-            if (roundTripMs_ > 1000.0 / FrameRate()) acknowledgeAtOnce_ = true;
+            if (roundTripMs_ > 1000.0 / FrameRate()) {
+                acknowledgeAtOnce_ = true;
+                acknowledgingAtOnceSince_ = now;
+            }
+        } else if (acknowledgeAtOnce_ && now - acknowledgingAtOnceSince_ > kPacingRetry) {
+            // A busy spell of the machine may be over, or the cap lower: pace again, afresh.
+            acknowledgeAtOnce_ = false;
+            roundTripMs_ = 0;
         }
         atOnce = acknowledgeAtOnce_;
         if (!atOnce) unacknowledged_.push_back(frame);

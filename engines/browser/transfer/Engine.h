@@ -234,6 +234,8 @@ private:
     // The browser cannot make frames at the cap one at a time: it runs at its own rate
     // and the frames between two turns are dropped before decoding.
     bool acknowledgeAtOnce_ = false;
+    std::chrono::steady_clock::time_point acknowledgingAtOnceSince_{};
+    static constexpr std::chrono::seconds kPacingRetry{2};
     std::thread decoder_;
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
