@@ -54,11 +54,22 @@ void PumpUntil(DWORD deadline) {
     }
 }
 
+// What a count means against the bound: paints none at all, timers at most once a second.
+std::string Verdict(const std::string& what, const std::string& name, double perSecond) {
+    if (what == "paint") return "OVER";
+    if (perSecond <= 1.0) return "ok";
+    // Required where Wine sends no window events.
+    if (name.rfind("Lumivane.CoverWatch timer 2", 0) == 0) return "the cover watch's 500 ms check (no window events)";
+    return "OVER";
+}
+
 void Report(const char* what, const std::map<std::string, int>& counts) {
-    if (counts.empty()) std::printf("  %-44s none\n", what);
-    for (const auto& [name, count] : counts)
-        std::printf("  %-44s %5d in %lu s = %.2f/s\n", (std::string(what) + " " + name).c_str(), count,
-                    kCountMs / 1000, count * 1000.0 / kCountMs);
+    if (counts.empty()) std::printf("  %-44s none  ok\n", what);
+    for (const auto& [name, count] : counts) {
+        const double perSecond = count * 1000.0 / kCountMs;
+        std::printf("  %-44s %5d in %lu s = %.2f/s  %s\n", (std::string(what) + " " + name).c_str(), count,
+                    kCountMs / 1000, perSecond, Verdict(what, name, perSecond).c_str());
+    }
 }
 
 }  // namespace

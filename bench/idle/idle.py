@@ -25,6 +25,18 @@ def line(label, figures, bounds=None):
     print(f"{label:32s} " + "   ".join(parts), flush=True)
 
 
+def threads_line(bound):
+    """The program's threads apart: Wine names the threads it starts inside the program
+    (winealsa_timer wakes every 10 ms while a sound client exists, even stopped)."""
+    threads = w.measure_threads("program", WINDOW)
+    busiest = sorted(threads.items(), key=lambda item: -item[1])[:5]
+    print(f"{'':32s} program's busiest threads: " + ", ".join(f"{n} {v:.2f} %" for n, v in busiest), flush=True)
+    wine_threads = sum(v for n, v in threads.items() if n.startswith("wine"))
+    own = sum(threads.values()) - wine_threads
+    print(f"{'':32s} program's own threads {own:.2f} % (bound {bound} %) {'ok' if own <= bound else 'OVER'},"
+          f" Wine's threads inside it {wine_threads:.2f} %", flush=True)
+
+
 def covered(folder, settle, label, bounds, reference_label):
     program = w.start_program(folder)
     time.sleep(settle)
@@ -33,9 +45,7 @@ def covered(folder, settle, label, bounds, reference_label):
     time.sleep(3)
     figures = w.measure(WINDOW)
     line(label, figures, bounds)
-    threads = w.measure_threads("program", 10)
-    busiest = sorted(threads.items(), key=lambda item: -item[1])[:5]
-    print(f"{'':32s} program's busiest threads: " + ", ".join(f"{n} {v:.2f} %" for n, v in busiest), flush=True)
+    threads_line(bounds["program"])
     w.end(cover)
     time.sleep(2)
     return program, figures
@@ -57,6 +67,7 @@ def main():
     if pressed:
         time.sleep(3)
         line("paused by the user, video", w.measure(WINDOW), bounds)
+        threads_line(bounds["program"])
     else:
         print("paused by the user, video        (the panel has no \"按钮1\" yet: not measured)")
     w.close_program(program)

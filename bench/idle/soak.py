@@ -1,8 +1,8 @@
 """make soak: the real program in the desktop stand-in for an hour (SOAK_MINUTES), the
 wallpaper changing every 10 s: rotation through three clips (the panel's own rotation,
-its period set to 10 s through "编辑框EX1" before "选择框2" is ticked) and, between its
-ticks, one of two sample web wallpapers picked in "图标列表框EX1"; the shell restarts
-twice on the way. Every minute it samples the program's handles, GDI and USER objects
+in a build of the program whose rotation minute lasts 10 s, bench/idle/SoakMinute.cpp)
+and, between its ticks, one of two sample web wallpapers picked in "图标列表框EX1"; the
+shell restarts twice on the way. Every minute it samples the program's handles, GDI and USER objects
 (under Wine, which counts neither, no GDI figure and its windows for the USER objects),
 private bytes and threads, and the browser's process count, then prints the first and
 last samples and the drift against the sample at five minutes (half way through a
@@ -33,12 +33,11 @@ def sample():
     return values
 
 
-def start_rotation():
-    if w.probe("set-text", "编辑框EX1", "10").returncode != 0:
-        return "the panel has no \"编辑框EX1\" yet"
-    if w.probe("press", "选择框2").returncode != 0:
-        return "the panel has no \"选择框2\" yet"
-    return ""
+def stage_soak_program(folder):
+    """The program with a rotation minute of 10 s, rotation on at one minute."""
+    shutil.copy(os.path.join(w.HERE, "soak-program", "Lumivane.exe"), os.path.join(folder, "Lumivane.exe"))
+    with open(os.path.join(folder, "Settings.ini"), "ab") as f:
+        f.write("自动更换壁纸=1\r\n更换间隔=1\r\n".encode("gbk"))
 
 
 def report(samples, baseline_at):
@@ -69,11 +68,10 @@ def main():
     for name in os.listdir(dongtai):
         if name not in CLIPS:
             os.remove(os.path.join(dongtai, name))
+    stage_soak_program(folder)
     program = w.start_program(folder)
     time.sleep(15)
-    missing = start_rotation()
-    print(f"soak: {MINUTES} minutes; rotation every 10 s" + (f" not running: {missing}" if missing else ""),
-          flush=True)
+    print(f"soak: {MINUTES} minutes; rotation every 10 s, a web wallpaper picked every 30 s", flush=True)
 
     restarts = {MINUTES * 60 // 3, MINUTES * 120 // 3}
     samples = []

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
-BUILD = os.environ["LV_BUILD_DIR"]
+BUILD = os.environ["LUMIVANE_BUILD"]
 DIST = os.environ["LUMIVANE_DIST"]
 PREFIX = os.environ["WINEPREFIX"]
 HERE = os.path.join(BUILD, "bench", "idle")

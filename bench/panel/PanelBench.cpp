@@ -8,6 +8,7 @@
 
 #include "ProgramFixture.h"
 #include "DesktopShellFixture.h"
+#include "TestSupport.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -16,17 +17,6 @@ using namespace lvtest;
 
 // Wine's process times are not the kernel's: read the kernel's own count for the
 // program's Unix process, found by the command line Wine gives it.
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    CloseHandle(file);
-    return text;
-}
-
 std::string UnixProcessOf(const std::string& programPath) {
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA("Z:\\proc\\*", &data);
@@ -34,7 +24,7 @@ std::string UnixProcessOf(const std::string& programPath) {
     std::string found;
     do {
         if (data.cFileName[0] < '0' || data.cFileName[0] > '9') continue;
-        std::string cmdline = ReadAll(std::string("Z:\\proc\\") + data.cFileName + "\\cmdline");
+        std::string cmdline = ReadProcFile(std::string("Z:\\proc\\") + data.cFileName + "\\cmdline");
         if (cmdline.rfind(programPath, 0) == 0) found = data.cFileName;
     } while (found.empty() && FindNextFileA(find, &data));
     FindClose(find);
@@ -43,7 +33,7 @@ std::string UnixProcessOf(const std::string& programPath) {
 
 // User plus system clock ticks (1/100 s) of a Unix process, all its threads.
 long long CpuTicks(const std::string& unixPid) {
-    std::string stat = ReadAll("Z:\\proc\\" + unixPid + "\\stat");
+    std::string stat = ReadProcFile("Z:\\proc\\" + unixPid + "\\stat");
     size_t close = stat.rfind(')');
     if (close == std::string::npos) return 0;
     long long utime = 0, stime = 0;

@@ -1,3 +1,3 @@
 #!/usr/bin/env bash
 # Inside scripts/bench.sh's environment (Wine prefix, X display, LUMIVANE_* paths).
-wine "$LV_BUILD_DIR/bench/bench_panel_cpu.exe"
+wine "$LV_BUILD/bench/bench_panel_cpu.exe"

@@ -11,14 +11,12 @@ namespace {
 
 std::unique_ptr<CoverWatch> g_watch;
 VideoPlayer* g_player = nullptr;
-std::function<void()> g_shownAgain;
 
 void OnStandAsideChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
                 g_watch ? g_watch->reasons() : 0u);
     if (g_player) g_player->SetStandingAside(standAside);
     SetWebWallpaperPaused(standAside);
-    if (!standAside && g_shownAgain) g_shownAgain();
 }
 
 }  // namespace
@@ -36,7 +34,5 @@ void StopStandingAside() {
 }
 
 bool WallpaperStandsAside() { return g_watch && g_watch->StandsAside(); }
-
-void SetWallpaperShownAgainHandler(std::function<void()> handler) { g_shownAgain = std::move(handler); }
 
 }  // namespace lv

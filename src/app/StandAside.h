@@ -3,8 +3,6 @@
 // battery saver, a locked session, the display off) both engines stand aside: the video
 // holds its frame, the page stops drawing and is told it is hidden. When the desktop
 // shows again they go on; a video the user paused stays paused.
-#include <functional>
-
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -13,7 +11,5 @@ namespace lv {
 void StartStandingAside(VideoPlayer& player);
 void StopStandingAside();
 bool WallpaperStandsAside();
-// Called each time the wallpaper can be seen again, after both engines went on.
-void SetWallpaperShownAgainHandler(std::function<void()> handler);
 
 }  // namespace lv

@@ -13,7 +13,9 @@ void ArmRotationTimer(Panel& panel) {
 }
 
 void RestoreRotation(Panel& panel) {
-    panel.controls.intervalBox.SetContent(ReadSetting("更换间隔", kDefaultRotationMinutes));
+    // A stored number outside 1..1440 comes back held; one that is no number gives the default.
+    const std::optional<int> saved = RotationMinutes(ReadSetting("更换间隔", kDefaultRotationMinutes));
+    panel.controls.intervalBox.SetContent(saved ? std::to_string(*saved) : kDefaultRotationMinutes);
     if (ReadSetting("自动更换壁纸", "0") != "1") return;
     panel.controls.rotationBox.SetChecked(true);
     panel.controls.intervalBox.SetHighlighted(true);
@@ -36,6 +38,9 @@ void OnIntervalChanged(Panel& panel) {
 }
 
 void OnRotationTick(Panel& panel) {
+    // Nothing is opened that nobody can see: the timer runs on, and the next video comes
+    // once the wallpaper shows again, however many ticks passed meanwhile.
+    if (panel.player.PostponeWhileStandingAside([&panel] { OnRotationTick(panel); })) return;
     toolkit::ListBox& list = panel.controls.videoList;
     int count = list.ItemCount();
     if (count == 0) return;

@@ -142,10 +142,21 @@ int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
 void VideoPlayer::SetStandingAside(bool standAside) {
     if (standAside == standingAside_) return;
     standingAside_ = standAside;
-    if (pausedByUser_ || engineHandle_ == 0) return;
-    const int state = GetState();
-    if (standAside && state == APLAYER_STATE_PLAYING) engine::APlayer_Pause(engineHandle_);
-    else if (!standAside && state == APLAYER_STATE_PAUSED) engine::APlayer_Play(engineHandle_);
+    if (!pausedByUser_ && engineHandle_ != 0) {
+        const int state = GetState();
+        if (standAside && state == APLAYER_STATE_PLAYING) engine::APlayer_Pause(engineHandle_);
+        else if (!standAside && state == APLAYER_STATE_PAUSED) engine::APlayer_Play(engineHandle_);
+    }
+    if (standAside || !postponed_) return;
+    auto postponed = std::move(postponed_);
+    postponed_ = nullptr;
+    postponed();
+}
+
+bool VideoPlayer::PostponeWhileStandingAside(std::function<void()> action) {
+    if (!standingAside_) return false;
+    postponed_ = std::move(action);
+    return true;
 }
 
 std::string& CurrentVideoPath() {

@@ -4,6 +4,7 @@
 // video surface "外形框2", and does the program's own work around playback.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -92,6 +93,10 @@ public:
     // plays on, unless the user paused it. A video opened meanwhile waits too.
     void SetStandingAside(bool standAside);
     bool standingAside() const { return standingAside_; }
+    // While standing aside: keeps action (a later one replaces it) to run once the
+    // wallpaper shows again and returns true; otherwise returns false. Rotation uses it so
+    // that no video is opened that nobody can see.
+    bool PostponeWhileStandingAside(std::function<void()> action);
     bool pausedByUser() const { return pausedByUser_; }
 
 private:
@@ -100,6 +105,7 @@ private:
     int engineHandle_ = 0;
     bool standingAside_ = false;
     bool pausedByUser_ = false;
+    std::function<void()> postponed_;
 };
 
 // What the player does outside the video engine. The program hands these in at

@@ -12,6 +12,7 @@
 #include "BrowserProbe.h"
 #include "DesktopShellFixture.h"
 #include "HostUnderTest.h"
+#include "PanelDriver.h"
 #include "TestSupport.h"
 #include "VideoClips.h"
 #include "app/Application.h"
@@ -337,6 +338,45 @@ TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
     SaveScreenshot("stand-aside-web");
     SendMessageA(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
     EXPECT_TRUE(FramesArrive());
+}
+
+// The program itself, with a rotation minute of 1.5 s: the timer runs on while covered
+// but opens nothing; once the desktop shows, the next video comes at once.
+TEST(CoveredRotation, OpensNoVideoWhileCoveredAndMovesOnOnceTheDesktopShows) {
+    RunningPanel program(false, true);
+    for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4"}) program.AddClip(clip);  // 1 blue, 2 green, 3 red
+    program.WriteSettings({{"自动更换壁纸", "1"}, {"更换间隔", "1"}});
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    const auto selection = [&] { return panel.Selection("超级列表框1"); };
+    ASSERT_TRUE(WaitUntil([&] { return selection() != 0; }, kQuickMinuteMs * 4)) << "the rotation does not run";
+
+    int held = 0;
+    {
+        CoverWindow cover("full");
+        ASSERT_NE(cover.window(), nullptr);
+        // The program's watch notices within its 500 ms check; a tick may come before.
+        PumpMessages(1000);
+        held = selection();
+        // Sampled: three ticks of three videos would come back to the same one.
+        int moves = 0;
+        for (int seen = held, i = 0; i < 90; ++i) {
+            PumpMessages(kQuickMinuteMs * 3 / 90);
+            if (selection() != seen) ++moves, seen = selection();
+        }
+        EXPECT_EQ(moves, 0) << "the rotation opened videos nobody could see";
+    }
+    const DWORD closed = GetTickCount();
+    EXPECT_TRUE(WaitUntil([&] { return selection() != held; }, 1500, 10)) << "no next video once uncovered";
+    std::printf("the next video came %lu ms after the cover closed\n", GetTickCount() - closed);
+    const COLORREF colours[] = {RGB(0, 0, 0xE0), RGB(0, 0xE0, 0), RGB(0xE0, 0, 0)};
+    const int shown = selection();
+    ASSERT_GE(shown, 1);
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), colours[shown - 1], 40); }, 10000))
+        << "the video that came is not on the desktop";
+    // And the rotation goes on as before.
+    EXPECT_TRUE(WaitUntil([&] { return selection() != shown; }, kQuickMinuteMs * 3));
+    EXPECT_TRUE(program.Close());
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ std::string PanelDriver::Caption(const std::string& name) const {
     return text;
 }
 
+std::string PanelDriver::EditContent(const std::string& name) const {
+    HWND edit = FindWindowExA(Control(name), nullptr, "Edit", nullptr);
+    char text[64] = {};
+    if (edit) SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, nullptr);
+    return text;
+}
+
 bool PanelDriver::Ticked(const std::string& name) const { return Ask(Control(name), BM_GETCHECK) == BST_CHECKED; }
 
 int PanelDriver::SliderPosition() const { return static_cast<int>(Ask(Control("音量"), TBM_GETPOS)); }

@@ -33,6 +33,8 @@ public:
     void Key(WORD virtualKey) const;
 
     std::string Caption(const std::string& name) const;
+    // The text in an edit box control.
+    std::string EditContent(const std::string& name) const;
     bool Ticked(const std::string& name) const;
     int SliderPosition() const;
     int ItemCount(const std::string& list) const;

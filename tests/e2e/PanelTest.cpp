@@ -46,13 +46,6 @@ RECT RectInPanel(PanelDriver& panel, const std::string& name) {
     return r;
 }
 
-std::string EditContent(PanelDriver& panel, const std::string& name) {
-    HWND edit = FindWindowExA(panel.Control(name), nullptr, "Edit", nullptr);
-    char text[64] = {};
-    if (edit) SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, nullptr);
-    return text;
-}
-
 HWND FocusedWindowOf(HWND panel) {
     GUITHREADINFO info{sizeof info};
     GetGUIThreadInfo(GetWindowThreadProcessId(panel, nullptr), &info);
@@ -78,7 +71,7 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     EXPECT_EQ(panel.SliderPosition(), 0);
     EXPECT_FALSE(panel.Ticked("选择框1"));
     EXPECT_FALSE(panel.Ticked("选择框2"));
-    EXPECT_EQ(EditContent(panel, "编辑框EX1"), "10");
+    EXPECT_EQ(panel.EditContent("编辑框EX1"), "10");
     EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
     EXPECT_EQ(panel.Selection("超级列表框1"), 0);
     EXPECT_EQ(panel.MarkedItems(), kNone);
@@ -115,13 +108,16 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     SaveScreenshot("e2e-panel-web-layout");
 
     // No browser engine here, so it is never reported: a click on a web wallpaper
-    // changes nothing, not even the saved kind (which only the layout button wrote).
+    // changes nothing, not even the saved kind (set back to video behind the program's
+    // back, after the layout button wrote the web kind).
     ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    program.WriteSettings({{"动态壁纸", "1"}});
     panel.ClickItem("图标列表框EX1", 1);
     PumpMessages(500);
     EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
     EXPECT_EQ(SavedSetting(program.run(), "Catalog"), "<none>");
-    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
     EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
 
     panel.Click("单选框EX1");

@@ -55,6 +55,13 @@ void CloseColorWindow(HWND window) {
     WaitUntil([&] { return !IsWindow(window); }, 5000);
 }
 
+void ShowLayoutAndScreenshot(PanelDriver& panel, const char* button, int width, const char* shot) {
+    panel.Click(button);
+    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == width; }, 3000)) << button;
+    PumpMessages(200);
+    if (shot) SaveScreenshot(shot);
+}
+
 TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     RunningPanel program;
     ASSERT_TRUE(program.Start());
@@ -66,6 +73,8 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     PumpMessages(1500);
     EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{1}));
     SaveScreenshot("e2e-panel-skin-gradient");
+    ShowLayoutAndScreenshot(panel, "单选框EX2", 844, "e2e-panel-skin-gradient-web-layout");
+    ShowLayoutAndScreenshot(panel, "单选框EX1", 436, nullptr);
 
     // Hidden, the panel paints nothing; shown again it has the gradient's colour of now.
     ShowWindow(panel.panel(), SW_HIDE);
@@ -138,8 +147,10 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_TRUE(ColourNear(ColourOfSavedText(saved), picked, 6)) << saved;
     EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{3}));
     SaveScreenshot("e2e-panel-skin-own-colour");
+    ShowLayoutAndScreenshot(panel, "单选框EX2", 844, "e2e-panel-skin-own-colour-web-layout");
 }
 
+// Each start also reads back one stored rotation interval (the program starts once per case).
 struct SavedSkin {
     const char* name;
     const char* skin;
@@ -147,6 +158,8 @@ struct SavedSkin {
     std::vector<int> ticks;
     bool moves;
     COLORREF title;  // when still
+    const char* interval;  // "更换间隔" as stored
+    const char* box;       // and as the interval box shows it
 };
 
 class SkinAtStart : public ::testing::TestWithParam<SavedSkin> {};
@@ -154,23 +167,24 @@ class SkinAtStart : public ::testing::TestWithParam<SavedSkin> {};
 TEST_P(SkinAtStart, IsAppliedWithItsTick) {
     const SavedSkin& c = GetParam();
     RunningPanel program;
-    program.WriteSettings({{"皮肤", c.skin}, {"颜色", c.colour}});
+    program.WriteSettings({{"皮肤", c.skin}, {"颜色", c.colour}, {"更换间隔", c.interval}});
     ASSERT_TRUE(program.Start());
     EXPECT_EQ(SkinMoves(program.panel()), c.moves) << c.name;
     if (!c.moves) {
         EXPECT_TRUE(ColourNear(program.panel().SkinColour(), c.title, 6)) << c.name;
     }
     EXPECT_TRUE(SkinMenuShows(program, c.ticks)) << c.name;
+    EXPECT_EQ(program.panel().EditContent("编辑框EX1"), c.box) << c.name << ", stored interval " << c.interval;
     SaveScreenshot(std::string("e2e-panel-skin-at-start-") + c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Saved, SkinAtStart,
-    ::testing::Values(SavedSkin{"gradient", "1", "", {1}, true, 0},
-                      SavedSkin{"black", "2", "-1", {2}, false, RGB(0, 0, 0)},
-                      SavedSkin{"own_green", "3", "-16744448", {3}, false, RGB(0, 128, 0)},
+    ::testing::Values(SavedSkin{"gradient", "1", "", {1}, true, 0, "7", "7"},
+                      SavedSkin{"black", "2", "-1", {2}, false, RGB(0, 0, 0), "5000", "1440"},
+                      SavedSkin{"own_green", "3", "-16744448", {3}, false, RGB(0, 128, 0), "abc", "10"},
                       // Anything else applies no skin: the black of a fresh panel, no tick.
-                      SavedSkin{"unknown", "7", "-1", {}, false, RGB(0, 0, 0)}),
+                      SavedSkin{"unknown", "7", "-1", {}, false, RGB(0, 0, 0), "0", "1"}),
     [](const ::testing::TestParamInfo<SavedSkin>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,6 +40,17 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::string ReadFileBytes(const std::string& path) { return lv::ReadFilePrefix(path, SIZE_MAX).value_or(""); }
 
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
+    CloseHandle(file);
+    return text;
+}
+
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void MakeDirectories(const std::string& path) {

@@ -18,6 +18,8 @@ std::string SourceDirectory();
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
+// A file that reports no size, such as those of /proc (Z:\proc\... under Wine): read in pieces.
+std::string ReadProcFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirectories(const std::string& path);
 void RemoveTree(const std::string& path);

@@ -13,18 +13,6 @@ namespace lvtest {
 
 namespace {
 
-// /proc files report no size: read them in pieces.
-std::string ReadProcFile(const std::string& path) {
-    std::string text;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) text.append(chunk, read);
-    CloseHandle(file);
-    return text;
-}
-
 unsigned long long StatusKilobytes(const std::string& status, const char* key) {
     size_t at = status.find(key);
     return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + std::string(key).size(), nullptr, 10);

@@ -232,8 +232,9 @@ Answer Serve(const Site& site, const std::string& url, const std::string& rangeH
         (fileInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return NotFound();
     // A link inside the folder must not lead out of it; where it leads unknown, it is refused.
-    lv::UniqueFileHandle folder(CreateFileW(site.root.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    lv::UniqueFileHandle folder(CreateFileW(site.root.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder || !lv::FileLiesInside(folder.get(), handle.get())) return NotFound();
 
     uint64_t total = (static_cast<uint64_t>(fileInfo.nFileSizeHigh) << 32) | fileInfo.nFileSizeLow;
