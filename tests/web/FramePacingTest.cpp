@@ -193,7 +193,7 @@ protected:
         double clock = 0;  // page time per real time, from the frames on screen
     };
     static Rates Measure(double seconds) {
-        lvtest::PumpMessages(2500);  // settle at the rate, and a pacing retry after a fallback
+        lvtest::PumpMessages(1500);  // settle at the rate
         int received0 = 0, shown0 = 0;
         lvtest::BrowserFrameStatistics(received0, shown0);
         const double pageFrames0 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
@@ -229,32 +229,23 @@ TEST_F(FramePacing, FramesShownFollowTheCapAndThePageClockRealTime) {
     lv::LoadWebWallpaper("Counter");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str()) > 10; }, 20000, 100));
-    // After the highest cap, at which the browser may fall back to its own rate, a low
-    // cap paces the browser itself again: it sends about as many frames as are drawn.
     struct Case {
         int cap;
         bool fromSettings;
-        bool reachable;  // the browser can make this many frames a second
-        double seconds;
     };
-    for (const Case c : {Case{10, true, true, 6.0}, Case{30, false, true, 6.0}, Case{60, false, false, 3.0},
-                         Case{10, false, true, 6.0}}) {
+    for (const Case c : {Case{10, true}, Case{30, false}}) {
         SCOPED_TRACE(c.cap);
         if (!c.fromSettings) {
             EXPECT_EQ(lv::bridge::lvbSetFrameRate(c.cap), c.cap);
         }
-        const Rates rates = Measure(c.seconds);
+        const Rates rates = Measure(6.0);
         std::printf("cap %d: %.1f frames shown a second of %.1f received, the page ran %.1f animation frames a "
                     "second, page clock %.3f x real time\n",
                     c.cap, rates.shown, rates.received, rates.page, rates.clock);
-        EXPECT_NEAR(rates.clock, 1.0, 0.05) << "the page's clock, as the frames on screen show it";
-        if (!c.reachable) continue;
         EXPECT_NEAR(rates.shown, c.cap, 0.1 * c.cap) << "frames shown a second";
+        EXPECT_NEAR(rates.clock, 1.0, 0.05) << "the page's clock, as the frames on screen show it";
         // The page keeps its own pace: its animation frames are not held to the cap.
         EXPECT_GT(rates.page, c.cap * 1.2);
-        if (c.cap == 10) {
-            EXPECT_LT(rates.received, 1.5 * c.cap) << "frames the browser made and sent";
-        }
     }
     lvtest::SaveScreenshot("web-frame-counter");
     EXPECT_EQ(lv::bridge::lvbSetFrameRate(0), 1) << "held to 1...60";
@@ -267,8 +258,13 @@ constexpr int kJpegTolerance = 48;
 constexpr double kMaxMeanError = 4.0;
 constexpr double kMaxShareBeyond = 0.01;
 
+// At a low cap, right after an animated page: the last frame of a page that then stands
+// still is the one on screen.
 TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
+    lv::bridge::lvbSetFrameRate(5);
+    lv::LoadWebWallpaper("Counter");
+    lvtest::PumpMessages(1500);
     lv::LoadWebWallpaper("Still");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return lvtest::EvaluateInMainFrame("window.lvDrawn === true") == "true"; }, 20000, 100));
@@ -296,6 +292,7 @@ TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
                 kJpegTolerance);
     EXPECT_LE(mean, kMaxMeanError);
     EXPECT_LE(share, kMaxShareBeyond);
+    lv::bridge::lvbSetFrameRate(30);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -186,10 +185,8 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void DecodeLoop();
-    // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
-    // frame; false when closed.
+    // With frameLock_ held: waits for the next turn and a frame; false when closed.
     bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
-    void Acknowledge(int frame);
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
@@ -223,19 +220,7 @@ private:
     bool hasPending_ = false;
     bool stopping_ = false;
     uint64_t frameNumber_ = 0, pendingNumber_ = 0;
-    // Frames the browser sent and we have not acknowledged, oldest first. The browser
-    // sends no more while frames wait for acknowledgement, so acknowledging one frame
-    // per frame drawn, one round trip ahead of its turn, paces it.
-    std::deque<int> unacknowledged_;
     std::chrono::steady_clock::time_point lastTaken_{};
-    std::chrono::steady_clock::time_point pacedAcknowledgedAt_{};
-    bool awaitingPacedFrame_ = false;
-    double roundTripMs_ = 0;  // acknowledgement to the next frame, smoothed
-    // The browser cannot make frames at the cap one at a time: it runs at its own rate
-    // and the frames between two turns are dropped before decoding.
-    bool acknowledgeAtOnce_ = false;
-    std::chrono::steady_clock::time_point acknowledgingAtOnceSince_{};
-    static constexpr std::chrono::seconds kPacingRetry{2};
     std::thread decoder_;
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
