@@ -59,6 +59,18 @@ picture "$weidong/ocean-waves/preview.jpg" \
        g='if(gt(Y,H*0.55+18*sin(X/37)),80+60*Y/H,200-60*Y/H)':
        b='if(gt(Y,H*0.55+18*sin(X/37)),140+60*Y/H,150-50*Y/H)'"
 
+picture "$weidong/grid/preview.jpg" \
+  "color=c=black:s=640x360,format=rgb24,
+   geq=r='if(lt(abs(mod(X,80)-40),26)*lt(abs(mod(Y,80)-40),26),if(mod(floor(X/80)+floor(Y/80),2),250,41),10)':
+       g='if(lt(abs(mod(X,80)-40),26)*lt(abs(mod(Y,80)-40),26),if(mod(floor(X/80)+floor(Y/80),2),158,184),15)':
+       b='if(lt(abs(mod(X,80)-40),26)*lt(abs(mod(Y,80)-40),26),if(mod(floor(X/80)+floor(Y/80),2),31,240),36)'"
+# Bars of a spectrum: tall in the middle (the low notes), green rising into violet.
+picture "$weidong/spectrum/preview.jpg" \
+  "color=c=0x05070f:s=640x360,format=rgb24,
+   geq=r='if(lt(mod(X,5),3)*lt(Y,260)*gt(Y,260-(12+170*exp(-pow((X-320)/150,2))*(0.55+0.45*sin(X/11)))),46+(260-Y)*0.35,5)':
+       g='if(lt(mod(X,5),3)*lt(Y,260)*gt(Y,260-(12+170*exp(-pow((X-320)/150,2))*(0.55+0.45*sin(X/11)))),224-(260-Y)*0.8,7)':
+       b='if(lt(mod(X,5),3)*lt(Y,260)*gt(Y,260-(12+170*exp(-pow((X-320)/150,2))*(0.55+0.45*sin(X/11)))),168+(260-Y)*0.4,15)'"
+
 dongtai="$dist/dongtai"
 mkdir -p "$dongtai"
 tone() { echo "sine=frequency=$1:sample_rate=44100:duration=3"; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Inside scripts/bench.sh's environment (Wine prefix, X display of 1920x1080).
+wine "$LV_BUILD/bench/web/bench_web_sound_levels.exe"
 wine "$LV_BUILD/bench/web/bench_web_browser.exe"
 # The two pacing methods, the browser's side alone (natively, as the bridge runs it).
 here="$(cd "$(dirname "$0")" && pwd)"

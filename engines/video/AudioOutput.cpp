@@ -40,6 +40,8 @@ AVSampleFormat SampleFormatOf(const WAVEFORMATEX* format) {
 
 AudioOutput::~AudioOutput() {
     if (client_ && running_) client_->Stop();
+    render_.reset();
+    client_.reset();
     av_channel_layout_uninit(&layout_);
 }
 

@@ -47,9 +47,11 @@ public:
     void Reset();
 
 private:
+    // First, so it is closed last: the client signals it until it is released, and a
+    // closed handle's value is soon another object's.
+    UniqueHandle event_;
     ComPtr<IAudioClient> client_;
     ComPtr<IAudioRenderClient> render_;
-    UniqueHandle event_;
     int sampleRate_ = 0;
     int channels_ = 0;
     int bytesPerFrame_ = 0;

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <exception>
 #include <utility>
 
 #include "base/Bitmap.h"
@@ -63,7 +64,11 @@ LRESULT CALLBACK FrameDisplay::Procedure(HWND window, UINT message, WPARAM wPara
         break;
     case WM_PAINT:
         if (self) {
-            self->OnPaint();
+            try {
+                self->OnPaint();
+            } catch (const std::exception& e) {  // never across the window procedure
+                LV_LOG_ERROR("painting the video: %s", e.what());
+            }
             return 0;
         }
         break;

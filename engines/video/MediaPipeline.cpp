@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <mutex>
 
@@ -193,6 +194,23 @@ OpenResult OpenMedia(const std::string& pathUtf8, OpenedMedia* media) {
     return OpenResult::Opened;
 }
 
+namespace {
+
+// A media thread's body: an exception ends the thread, logged, never the process.
+template <typename Body>
+std::thread GuardedThread(const char* name, Body body, std::function<void()> onFailure = {}) {
+    return std::thread([name, body = std::move(body), onFailure = std::move(onFailure)]() mutable {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            LV_LOG_ERROR("the %s thread ends on an exception: %s", name, e.what());
+            if (onFailure) onFailure();
+        }
+    });
+}
+
+}  // namespace
+
 // ---- picture queue ---------------------------------------------------------------
 
 bool MediaPipeline::PictureQueue::Push(TimedPicture item, const std::atomic<bool>& aborted) {
@@ -246,7 +264,12 @@ void MediaPipeline::Start(bool loop) {
     if (audioCodec_) {
         // The device decides whether sound is read at all: none, and the file plays silently.
         std::future<bool> deviceReady = soundOpened_.get_future();
-        audio_ = std::thread([this] { AudioLoop(&soundOpened_); });
+        audio_ = GuardedThread("sound", [this] { AudioLoop(&soundOpened_); }, [this] {
+            try {
+                soundOpened_.set_value(false);  // the opener must not wait for ever
+            } catch (const std::future_error&) {
+            }
+        });
         bool withSound = deviceReady.get();
         packets_.Use(StreamKind::Audio, withSound);
         if (!withSound) {
@@ -254,10 +277,10 @@ void MediaPipeline::Start(bool loop) {
             audioCodec_ = nullptr;
         }
     }
-    reader_ = std::thread([this] { ReadLoop(); });
+    reader_ = GuardedThread("reader", [this] { ReadLoop(); });
     if (videoCodec_) {
-        videoDecoder_ = std::thread([this] { DecodeVideoLoop(); });
-        presenter_ = std::thread([this] { PresentLoop(); });
+        videoDecoder_ = GuardedThread("video decoder", [this] { DecodeVideoLoop(); });
+        presenter_ = GuardedThread("presenter", [this] { PresentLoop(); });
     } else {
         // Sound only: the picture is black.
         display_.Clear();

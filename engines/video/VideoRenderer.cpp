@@ -339,7 +339,6 @@ VideoRenderer::~VideoRenderer() {
     if (connected_) connected_->Release();
     if (clock_) clock_->Release();
     FreeMediaTypeContents(mediaType_);
-    CloseHandle(wake_);
 }
 
 bool VideoRenderer::IsConnected() {
@@ -447,7 +446,7 @@ HRESULT VideoRenderer::Deliver(IMediaSample* sample) {
             if (state_ == State_Running) return S_OK;
             continue;  // paused: hold this sample until run, stop or flush
         }
-        WaitForSingleObject(wake_, waitMs);
+        WaitForSingleObject(wake_.get(), waitMs);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "FrameDisplay.h"
+#include "base/Handles.h"
 
 namespace lv::video {
 
@@ -127,7 +128,7 @@ private:
     IMediaSeeking* UpstreamSeeking();  // AddRef'd, or null
     HRESULT Deliver(IMediaSample* sample);
     bool PresentToDisplay(const FrameFormat& format, const BYTE* data, size_t length);
-    void Wake() { SetEvent(wake_); }
+    void Wake() { SetEvent(wake_.get()); }
 
     std::atomic<ULONG> references_{1};
     RendererInputPin pin_;
@@ -138,7 +139,7 @@ private:
     std::function<void()> onFirstFrame_;
 
     std::mutex lock_;
-    HANDLE wake_;
+    UniqueHandle wake_;
     FILTER_STATE state_ = State_Stopped;
     REFERENCE_TIME runStart_ = 0;
     IReferenceClock* clock_ = nullptr;

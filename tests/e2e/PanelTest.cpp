@@ -273,12 +273,13 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     RunningPanel program(true);
     program.AddWebWallpaper("sea", kSeaPage);
     program.AddWebWallpaper("gone", kSeaPage);
+    program.AddClip("blue.mp4");
     program.AddClip("red.mp4");
     ASSERT_TRUE(program.Start());
     PanelDriver& panel = program.panel();
     ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
 
-    panel.ClickItem("超级列表框1", 1);
+    panel.ClickItem("超级列表框1", 2);
     ASSERT_TRUE(WallpaperShows(kRed));
     panel.Click("单选框EX2");
     ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
@@ -296,15 +297,16 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
     EXPECT_FALSE(IsWindowVisible(panel.VideoSurface()));
     EXPECT_TRUE(WallpaperShows(kSea)) << "the page does not show";
-    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{1}) << "the video list keeps its tick";
+    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{2}) << "the video list keeps its tick";
     SaveScreenshot("e2e-panel-web-page");
 
     // The closed video's file can go; a refresh then marks nothing.
     ASSERT_TRUE(DeleteFileA(VideoPath(program, "red.mp4").c_str()));
     panel.Click("单选框EX1");
     panel.Click("按钮2");
-    EXPECT_EQ(panel.ItemCount("超级列表框1"), 0);
+    EXPECT_EQ(panel.ItemCount("超级列表框1"), 1);
     EXPECT_EQ(panel.MarkedItems(), kNone);
+    EXPECT_EQ(panel.Selection("超级列表框1"), 0);
     panel.Click("单选框EX2");
     ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
 

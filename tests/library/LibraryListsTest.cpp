@@ -256,8 +256,10 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
     EXPECT_EQ(web, (std::vector<std::pair<std::string, std::string>>{
                        {"aurora", "\xBC\xAB\xB9\xE2 Aurora"},
                        {"bubbles", "Bubbles \xC5\xDD\xC5\xDD"},
+                       {"grid", "\xB7\xBD\xB8\xF1 Grid"},
                        {"ocean-waves", "ocean-waves"},
                        {"rain", "\xD3\xEA\xD2\xB9 Rainy Night"},
+                       {"spectrum", "\xC6\xB5\xC6\xD7 Spectrum"},
                        {"\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD", "\xD0\xC7\xBF\xD5 Starry Sky"},
                    }));
     Show();

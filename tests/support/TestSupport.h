@@ -23,6 +23,8 @@ std::string ReadProcFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirectories(const std::string& path);
 void RemoveTree(const std::string& path);
+// Copies a folder with everything in it, overwriting what is there.
+void CopyTree(const std::string& from, const std::string& to);
 
 // A fresh folder under %TEMP%, removed with everything in it at the end.
 class TempDirectory {

@@ -81,6 +81,34 @@ TEST_F(IconListTest, ClicksReportTheItemWithoutSelectingIt) {
     EXPECT_EQ(clicked, std::vector<int>{5});
 }
 
+// The arrows walk the grid from the selected item; Enter and Space press the item with
+// the keyboard's ring as a click would.
+TEST_F(IconListTest, ArrowKeysWalkTheGridAndEnterOrSpaceClickTheItem) {
+    Fill(7);
+    Click(Centre(2));
+    ASSERT_EQ(clicked, std::vector<int>{2});
+    list.Select(2);  // as the panel's click handler does
+    PressKey(VK_RIGHT);  // the ring comes up on the selected item
+    PressKey(VK_RIGHT);
+    PressKey(VK_RETURN);
+    PressKey(VK_DOWN);
+    PressKey(VK_SPACE);
+    PressKey(VK_END);
+    PressKey(VK_RIGHT);  // already at the end
+    PressKey(VK_RETURN);
+    PressKey(VK_HOME);
+    PressKey(VK_LEFT);  // already at the start
+    PressKey(VK_SPACE);
+    ASSERT_EQ(clicked.size(), 5u);
+    EXPECT_EQ(clicked[1], 3);
+    RECT three = list.ItemRect(3), below = list.ItemRect(clicked[2]);
+    EXPECT_EQ(below.left, three.left) << "down went to item " << clicked[2];
+    EXPECT_GT(below.top, three.top) << "down went to item " << clicked[2];
+    EXPECT_EQ(clicked[3], 7);
+    EXPECT_EQ(clicked[4], 1);
+    EXPECT_EQ(list.Selection(), 2) << "keys select nothing: the click handler does";
+}
+
 TEST_F(IconListTest, PaintsOnlyTheRowsInViewAndScrollsToASelection) {
     Fill(1000);
     RedrawWindow(list.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

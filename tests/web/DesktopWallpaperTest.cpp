@@ -23,20 +23,6 @@ constexpr COLORREF kPageColour = RGB(40, 170, 200);
 
 std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
 
-void CopyFolder(const std::string& from, const std::string& to) {
-    MakeDirectories(to);
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyFolder(from + "\\" + name, to + "\\" + name);
-        else CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-}
-
 TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());
@@ -76,7 +62,7 @@ TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
         // One of the sample wallpapers, as the panel would pick it.
         std::string sample = SourceDirectory() + "\\samples\\aurora";
         if (FileExists(sample + "\\index.html")) {
-            CopyFolder(sample, Weidong() + "\\aurora");
+            CopyTree(sample, Weidong() + "\\aurora");
             lv::LoadWebWallpaper("aurora");
             EXPECT_TRUE(WaitUntil([&] { return !ColourNear(ScreenPixel(width / 2, height / 2), kPageColour, 16); }, 20000));
             PumpMessages(2000);

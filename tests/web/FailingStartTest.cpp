@@ -40,7 +40,9 @@ struct Bridge {
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
         std::string folder = exe;
         folder = folder.substr(0, folder.find_last_of('\\'));
-        module = LoadLibraryA((folder + "\\Cef3-Library\\libtransfer.dll").c_str());
+        // As Installer32 loads it: the bridge's own dependencies come from its folder.
+        module = LoadLibraryExA((folder + "\\Cef3-Library\\libtransfer.dll").c_str(), nullptr,
+                                LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!module) return false;
         basisInterface = reinterpret_cast<decltype(basisInterface)>(GetProcAddress(module, "elibBasisInterface"));
         createBrowser = reinterpret_cast<decltype(createBrowser)>(GetProcAddress(module, "elibCreateBrowser"));

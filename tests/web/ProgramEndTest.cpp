@@ -48,10 +48,10 @@ TEST_P(BrowserLifetime, TheProgramsEndLeavesNoBrowserRunning) {
     ASSERT_TRUE(shell.started());
     ProgramFixture program;
     const std::string run = program.runDirectory().path();
-    MakeDirectories(run + "\\Cef3-Library");
     ASSERT_TRUE(CopyFileA((DistDirectory() + "\\Installer32.dll").c_str(), (run + "\\Installer32.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA((DistDirectory() + "\\Cef3-Library\\libtransfer.dll").c_str(),
-                          (run + "\\Cef3-Library\\libtransfer.dll").c_str(), FALSE));
+    // The runtime folder as a whole: the bridge and what it links.
+    CopyTree(DistDirectory() + "\\Cef3-Library", run + "\\Cef3-Library");
+    ASSERT_TRUE(FileExists(run + "\\Cef3-Library\\libtransfer.dll"));
     MakeDirectories(run + "\\weidong\\busy");
     ASSERT_TRUE(WriteFileBytes(run + "\\weidong\\busy\\index.html", c.page));
     ASSERT_TRUE(MakeSparseFile(run + "\\weidong\\busy\\big.bin", 1500000000ull));

@@ -249,6 +249,17 @@ void LVB_API elibAuthCallbackCancel(uint32_t callback);
 void LVB_API elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList);
 void LVB_API elibFileDialogCallbackCancel(uint32_t callback);
 
+/* Web wallpapers get the host script interface that shared wallpapers expect
+   (wallpaperPropertyListener with the properties of the folder's project.json, pause
+   and resume, wallpaperRegisterAudioListener). For tests, the sound levels can come from
+   a generated source instead of the system's output, from the next capture start on:
+   source 0 the system (loopback on the default output; zeros without one), 1 as if no
+   loopback device existed (zeros), 2 a full-scale sine of leftHz / rightHz (0: silence)
+   on each channel. The statistics give the captures started since the bridge loaded and
+   the source running now (-1 none; 1 when the system offers no loopback). */
+void LVB_API lvbSetSoundSourceForTesting(int source, int leftHz, int rightHz);
+int LVB_API lvbGetSoundStatistics(int* capturesStarted, int* runningSource);
+
 /* The wallpaper stands aside while nobody can see it. paused non-zero: the page stops
    drawing (no more frames, the last one stays in the browser window) and is told it is
    hidden: document.hidden becomes true, visibilitychange fires, requestAnimationFrame

@@ -97,6 +97,7 @@ void Browser::Shutdown() {
     frameArrived_.notify_all();
     if (decoder_.joinable()) decoder_.join();
     if (requests_) requests_->Stop();
+    pageHost_.Shutdown();
 }
 
 bool Browser::OpenTarget(DevtoolsClient& client) {
@@ -177,6 +178,7 @@ bool Browser::Attach(DevtoolsClient& client) {
         std::lock_guard<std::mutex> guard(stateLock_);
         url = mainUrl_;
     }
+    pageHost_.OnNewSession();
     if (!url.empty()) SendToPage("Page.navigate", {{"url", url}});
     if (!reported_.exchange(true)) FireBrowserEvent(10, shared_from_this());
     return true;
@@ -204,14 +206,24 @@ void Browser::OnVisibilityTimer() {
     if (!visible && !paused_) {
         paused_ = true;
         if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+        pageHost_.SetPaused(PageHost::Pause::Hidden, true);
     } else if (visible && paused_) {
         paused_ = false;
         StartScreencastIfNeeded();
+        pageHost_.SetPaused(PageHost::Pause::Hidden, false);
     }
 }
 
 void Browser::SendToPage(const std::string& method, Json params) {
     if (auto client = Runtime(); client && !sessionId().empty()) client->Send(method, std::move(params), sessionId());
+}
+
+// The host's commands go to whichever session the page has now: a restarted browser
+// process gives it a new one.
+void Browser::SendForHost(const std::string& method, Json params, PageHost::Reply onReply) {
+    auto client = Runtime();
+    const std::string session = sessionId();
+    if (client && !session.empty()) client->Send(method, std::move(params), session, std::move(onReply));
 }
 
 Json Browser::CallPage(const std::string& method, Json params, bool* ok) {
@@ -233,8 +245,16 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
     NavigateUtf8(frameId, lv::SystemToUtf8(ansiUrl));
 }
 
+// The wallpaper's own project.json, served from its folder as its page would fetch it.
+std::optional<std::string> Browser::ProjectText(const Site& site) {
+    Answer answer = Serve(site, "https://" + site.host + "/project.json", "");
+    if (answer.status != 200) return std::nullopt;
+    return std::move(answer.body);
+}
+
 void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     bool isMain = frameId.empty() || frameId == MainFrameId();
+    bool served = false;  // from a wallpaper folder
     if (url.empty()) {
         if (isMain) {
             blank_ = true;
@@ -244,8 +264,17 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     } else {
         std::string scheme = url.substr(0, 5);
         std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
-        if (scheme == "file:") url = VirtualUrlForFile(url);
+        served = scheme == "file:";
+        if (served) url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
+    }
+    if (isMain) {
+        Site site;
+        if (served) {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            site = site_;
+        }
+        pageHost_.BeforeNavigation(site.host, served ? ProjectText(site) : std::nullopt);
     }
     if (isMain) {
         std::lock_guard<std::mutex> guard(stateLock_);

@@ -16,6 +16,7 @@
 #include "Devtools.h"
 #include "FileServer.h"
 #include "Launcher.h"
+#include "PageHost.h"
 #include "RequestPool.h"
 #include "lumivane_browser.h"
 
@@ -195,6 +196,8 @@ private:
     void OnAttached(const Json& params);
     void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
+    std::optional<std::string> ProjectText(const Site& site);
+    void SendForHost(const std::string& method, Json params, PageHost::Reply onReply);
 
     HWND window_;
     int width_, height_;
@@ -229,6 +232,10 @@ private:
     int pixelWidth_ = 0, pixelHeight_ = 0;
     uint64_t shownNumber_ = 0;
     std::atomic<int> received_{0}, shown_{0};
+    // The host interface of the pages: what each document is given and the sound capture.
+    PageHost pageHost_{[this](const std::string& method, Json params, PageHost::Reply onReply) {
+        SendForHost(method, std::move(params), std::move(onReply));
+    }};
 };
 
 // Frames drawn a second at most, for every browser: 1 to 60, 30 until set.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <thread>
 
+#include "AudioCapture.h"
 #include "Engine.h"
 #include "base/Text.h"
 
@@ -152,6 +153,21 @@ int __stdcall elibGetFrameStatistics(uint32_t browser, int* received, int* shown
         b->FrameStatistics(r, s);
         if (received) *received = r;
         if (shown) *shown = s;
+        return 1;
+    })
+}
+
+// Sound levels come from a test source instead of the system's output, from the next
+// capture start on.
+void __stdcall lvbSetSoundSourceForTesting(int source, int leftHz, int rightHz) {
+    GUARDED(, if (source >= 0 && source <= 2) SetSoundSourceForTesting(static_cast<SoundSource>(source), leftHz, rightHz);)
+}
+
+int __stdcall lvbGetSoundStatistics(int* capturesStarted, int* runningSource) {
+    GUARDED(0, {
+        SoundStatistics statistics = CurrentSoundStatistics();
+        if (capturesStarted) *capturesStarted = statistics.capturesStarted;
+        if (runningSource) *runningSource = statistics.runningSource;
         return 1;
     })
 }

@@ -16,24 +16,33 @@ void SetWindowState(DevtoolsClient& client, int windowId, const char* state) {
 void Browser::SetWallpaperPaused(bool paused) {
     if (wallpaperPaused_.exchange(paused) == paused) return;
     if (paused && screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+    // The page hears of it while it still runs script; its sound capture stops with it.
+    if (paused) pageHost_.SetPaused(PageHost::Pause::StandingAside, true);
     auto client = Runtime();
     const std::string target = targetId();
-    if (!client || target.empty()) return;
+    if (!client || target.empty()) {
+        if (!paused) pageHost_.SetPaused(PageHost::Pause::StandingAside, false);
+        return;
+    }
     // The window id is asked for each time: it is one short message, and the reply
     // keeps the two steps in order on the pipe.
     auto self = shared_from_this();
     client->Send("Browser.getWindowForTarget", {{"targetId", target}}, "", [self, paused](const Json& result, bool ok) {
+        if (self->wallpaperPaused_ != paused) return;
         auto runtime = Runtime();
-        if (!ok || !runtime || self->wallpaperPaused_ != paused) return;
-        const int windowId = static_cast<int>(IntegerOf(At(result, {"windowId"})));
-        if (paused) {
-            SetWindowState(*runtime, windowId, "minimized");
-            self->SendToPage("Page.setWebLifecycleState", {{"state", "frozen"}});
-        } else {
-            self->SendToPage("Page.setWebLifecycleState", {{"state", "active"}});
-            SetWindowState(*runtime, windowId, "normal");
-            self->StartScreencastIfNeeded();
+        if (ok && runtime) {
+            const int windowId = static_cast<int>(IntegerOf(At(result, {"windowId"})));
+            if (paused) {
+                SetWindowState(*runtime, windowId, "minimized");
+                self->SendToPage("Page.setWebLifecycleState", {{"state", "frozen"}});
+            } else {
+                self->SendToPage("Page.setWebLifecycleState", {{"state", "active"}});
+                SetWindowState(*runtime, windowId, "normal");
+                self->StartScreencastIfNeeded();
+            }
         }
+        // Told once it runs again: a frozen page runs no script.
+        if (!paused) self->pageHost_.SetPaused(PageHost::Pause::StandingAside, false);
     });
 }
 

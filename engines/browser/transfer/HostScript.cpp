@@ -1,0 +1,237 @@
+#include "HostScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lvb {
+
+namespace {
+
+using nlohmann::json;
+
+// Runs first in every document. Deliveries wait for the page's own handlers of the same
+// event (a zero timeout), so a listener defined in the page's DOMContentLoaded or load
+// handler is there when we look. A registration may outlive its wallpaper for a moment
+// (its removal is ordered after the next navigation): every registration's script
+// offers its data to the first one, and the newest generation's data is what the page
+// gets. Only the wallpaper's own pages get its properties and the sound: a document of
+// any other origin (a page the wallpaper navigated to) gets an empty object and no
+// levels. The bridge's entry is a frozen, non-writable value: a page can neither replace
+// it nor reach anything through it, it only receives.
+const char kScript[] = R"JS((function () {
+  'use strict';
+  var offered = JSON.parse(@DATA@);
+  var existing = Object.getOwnPropertyDescriptor(window, '__lumivaneHost');
+  if (existing) { existing.value.offer(offered); return; }
+  var host = offered;
+  var topLevel = window === window.top;
+  var paused = null;
+  var delivered = false;
+  var audioListeners = [];
+  var defer = window.setTimeout.bind(window);
+  function report(error) { defer(function () { throw error; }, 0); }
+  function listener() {
+    try { return window.wallpaperPropertyListener; } catch (e) { report(e); return null; }
+  }
+  function call(target, name, argument) {
+    try {
+      if (target && typeof target[name] === 'function') target[name](argument);
+    } catch (e) { report(e); }
+  }
+  function ours() { return topLevel && host.site !== '' && location.host === host.site; }
+  function deliver() {
+    var page = listener();
+    if (delivered || !topLevel || !page) return;
+    delivered = true;
+    call(page, 'applyUserProperties', ours() ? host.properties : {});
+    call(page, 'applyGeneralProperties', { fps: host.fps });
+    if (paused === null ? host.paused : paused) call(page, 'setPaused', true);
+  }
+  function afterPageHandlers() { defer(deliver, 0); }
+  document.addEventListener('DOMContentLoaded', afterPageHandlers);
+  window.addEventListener('load', afterPageHandlers);
+
+  function ignore() {}
+  var api = {
+    wallpaperRegisterAudioListener: function (callback) {
+      if (typeof callback === 'function' && audioListeners.indexOf(callback) < 0) audioListeners.push(callback);
+    },
+    // No files are ever handed to a page: the callback is never called.
+    wallpaperRequestRandomFileForProperty: ignore,
+    wallpaperRegisterMediaStatusListener: ignore,
+    wallpaperRegisterMediaPropertiesListener: ignore,
+    wallpaperRegisterMediaThumbnailListener: ignore,
+    wallpaperRegisterMediaPlaybackListener: ignore,
+    wallpaperRegisterMediaTimelineListener: ignore
+  };
+  Object.keys(api).forEach(function (name) { window[name] = api[name]; });
+
+  Object.defineProperty(window, '__lumivaneHost', { value: Object.freeze({
+    offer: function (data) {
+      if (!delivered && data && data.generation > host.generation) host = data;
+    },
+    paused: function (value) {
+      paused = value;
+      if (topLevel && delivered) call(listener(), 'setPaused', value);
+    },
+    levels: function (values) {
+      if (!ours()) return;
+      audioListeners.slice().forEach(function (callback) {
+        try { callback(values.slice()); } catch (e) { report(e); }
+      });
+    }
+  }) });
+})();
+)JS";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string TypeOf(const json& property) {
+    auto it = property.find("type");
+    return it != property.end() && it->is_string() ? Lower(it->get<std::string>()) : std::string();
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// Up to three numbers of a colour text: "0.1 0.5 1", "25, 128, 255" or "#1980ff".
+bool ParseColour(const std::string& text, double rgb[3]) {
+    if (!text.empty() && text[0] == '#' && text.size() == 7) {
+        for (int i = 0; i < 3; ++i) {
+            char* end = nullptr;
+            std::string pair = text.substr(1 + 2 * i, 2);
+            long v = std::strtol(pair.c_str(), &end, 16);
+            if (*end) return false;
+            rgb[i] = v;
+        }
+        return true;
+    }
+    const char* p = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        while (*p == ' ' || *p == ',' || *p == '\t') ++p;
+        char* end = nullptr;
+        rgb[i] = std::strtod(p, &end);
+        if (end == p || !(rgb[i] >= 0)) return false;
+        p = end;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return *p == '\0';
+}
+
+// Pages read colours as the text of three fractions 0-1. Colours written as 0-255
+// numbers or as #rrggbb are turned into that form; anything else reads as black.
+std::string ColourText(const json& value) {
+    double rgb[3];
+    std::string text = value.is_string() ? value.get<std::string>() : std::string();
+    if (!ParseColour(text, rgb)) return "0 0 0";
+    const bool fractions = text[0] != '#' && rgb[0] <= 1 && rgb[1] <= 1 && rgb[2] <= 1;
+    if (fractions) return text;
+    std::string out;
+    for (int i = 0; i < 3; ++i) out += (i ? " " : "") + Number(std::min(rgb[i], 255.0) / 255.0);
+    return out;
+}
+
+double SliderNumber(const json& property, const json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0') return v;
+    }
+    auto min = property.find("min");
+    return min != property.end() && min->is_number() ? min->get<double>() : 0.0;
+}
+
+bool FlagValue(const json& value) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number()) return value.get<double>() != 0;
+    if (value.is_string()) {
+        std::string text = Lower(value.get<std::string>());
+        return text == "true" || text == "1";
+    }
+    return false;
+}
+
+std::string TextValue(const json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<long long>());
+    if (value.is_number()) return Number(value.get<double>());
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return "";
+}
+
+json PageProperty(const json& declared) {
+    json property = declared;
+    const std::string type = TypeOf(declared);
+    auto found = declared.find("value");
+    const json value = found != declared.end() ? *found : json();
+    if (type == "color") property["value"] = ColourText(value);
+    else if (type == "slider") property["value"] = SliderNumber(declared, value);
+    else if (type == "bool") property["value"] = FlagValue(value);
+    else if (type == "combo" || type == "textinput") property["value"] = TextValue(value);
+    // Files and folders of the user's are never handed to a page.
+    else if (type == "file" || type == "directory") property["value"] = "";
+    return property;
+}
+
+}  // namespace
+
+WallpaperProject ParseWallpaperProject(std::string_view text) {
+    WallpaperProject project;
+    if (text.size() > kMaxProjectBytes) return project;
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return project;
+    auto general = root.find("general");
+    if (general == root.end() || !general->is_object()) return project;
+    auto audio = general->find("supportsaudioprocessing");
+    project.supportsAudio = audio != general->end() && audio->is_boolean() && audio->get<bool>();
+    auto properties = general->find("properties");
+    if (properties == general->end() || !properties->is_object()) return project;
+    for (auto& [key, declared] : properties->items()) {
+        if (declared.is_object()) project.userProperties[key] = PageProperty(declared);
+    }
+    return project;
+}
+
+std::string HostScriptSource(const std::string& site, const WallpaperProject& project, int framesPerSecond,
+                             bool paused, uint64_t generation) {
+    json data = {{"site", site}, {"properties", project.userProperties}, {"fps", framesPerSecond},
+                 {"paused", paused}, {"generation", generation}};
+    // Parsed in the page from a string, so keys such as "__proto__" stay plain keys.
+    const std::string text = data.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string source = kScript;
+    source.replace(source.find("@DATA@"), 6, quoted);
+    return source;
+}
+
+std::string SetPausedExpression(bool paused) {
+    return std::string("window.__lumivaneHost&&window.__lumivaneHost.paused(") + (paused ? "true" : "false") + ")";
+}
+
+std::string AudioLevelsExpression(const AudioLevels& levels) {
+    std::string expression = "window.__lumivaneHost&&window.__lumivaneHost.levels([";
+    char number[24];
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (i) expression += ',';
+        float v = std::clamp(levels[i], 0.0f, 1.0f);
+        if (v < 1e-4f) {
+            expression += '0';
+        } else {
+            std::snprintf(number, sizeof number, "%.4f", v);
+            expression += number;
+        }
+    }
+    return expression + "])";
+}
+
+}  // namespace lvb

@@ -1,0 +1,59 @@
+#pragma once
+// The host side of one browser's pages: which script each new document gets, what is
+// sent to the page while it shows, and when the sound capture runs.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "AudioCapture.h"
+#include "HostScript.h"
+
+namespace lvb {
+
+class PageHost {
+public:
+    using Reply = std::function<void(const nlohmann::json& result, bool ok)>;
+    // Sends one command to the page's session; a reply, when asked for, may never come.
+    using Sender = std::function<void(const std::string& method, nlohmann::json params, Reply onReply)>;
+
+    explicit PageHost(Sender send);
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    // Before the main frame navigates: the host name the wallpaper is served from and
+    // the text of its project.json, or "" and nullopt for a page that is no wallpaper.
+    void BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText);
+    // The page's session was replaced (the browser restarted): the next document gets
+    // the same as the last one.
+    void OnNewSession();
+    // The page is paused while its window is hidden or while the wallpaper stands aside;
+    // each is set on its own, from any thread.
+    enum class Pause { Hidden, StandingAside };
+    void SetPaused(Pause reason, bool paused);
+    // Stops the capture; nothing is sent after it.
+    void Shutdown();
+
+private:
+    struct Registration;
+    void Register(bool newSession);
+    void Evaluate(const std::string& expression);
+    void UpdateCapture();
+
+    Sender send_;
+    std::shared_ptr<Registration> registration_;
+    std::mutex lock_;
+    std::string site_;
+    WallpaperProject project_;
+    bool paused_ = false;  // hidden_ || standingAside_
+    bool hidden_ = false;
+    bool standingAside_ = false;
+    bool wantsAudio_ = false;
+    bool shut_ = false;
+    AudioCapture capture_;  // last: its thread ends before the rest goes
+};
+
+}  // namespace lvb
