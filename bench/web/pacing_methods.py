@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The browser's side of the two ways to pace a web wallpaper, measured natively on one
 animated 1920x1080 page at one cap, over the DevTools pipe as the bridge drives it:
-  screencast, acknowledged at once   Chromium at its own rate (frames dropped by us: the
-                                     bridge's way)
+  screencast, acknowledged at once   Chromium at its own rate (frames dropped by us)
   screencast, acknowledged at the cap   one acknowledgement a turn
   begin-frame control   chromium-headless-shell renders only the frames asked for
                         (HeadlessExperimental.beginFrame at the cap), the frames taken

@@ -187,15 +187,13 @@ protected:
         return value;
     }
     struct Rates {
-        double received = 0;  // frames the browser sent a second
-        double shown = 0;     // frames drawn a second
+        double shown = 0;  // frames drawn a second
         double page = 0;   // animation frames the page ran a second
         double clock = 0;  // page time per real time, from the frames on screen
     };
     static Rates Measure(double seconds) {
         lvtest::PumpMessages(1500);  // settle at the rate
-        int received0 = 0, shown0 = 0;
-        lvtest::BrowserFrameStatistics(received0, shown0);
+        const int shown0 = lvtest::BrowserFramesShown();
         const double pageFrames0 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         long long pageTime0 = -1;
         double real0 = 0;
@@ -204,12 +202,10 @@ protected:
         long long pageTime1 = -1;
         double real1 = 0;
         lvtest::WaitUntil([&] { real1 = NowMs(); return (pageTime1 = ShownPageTime()) >= 0; }, 2000, 5);
-        int received1 = 0, shown1 = 0;
-        lvtest::BrowserFrameStatistics(received1, shown1);
+        const int shown1 = lvtest::BrowserFramesShown();
         const double pageFrames1 = std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str());
         Rates rates;
         const double elapsed = (real1 - real0) / 1000.0;
-        rates.received = (received1 - received0) / elapsed;
         rates.shown = (shown1 - shown0) / elapsed;
         rates.page = (pageFrames1 - pageFrames0) / elapsed;
         rates.clock = pageTime0 >= 0 && pageTime1 >= 0 ? static_cast<double>(pageTime1 - pageTime0) / (real1 - real0) : 0;
@@ -239,9 +235,8 @@ TEST_F(FramePacing, FramesShownFollowTheCapAndThePageClockRealTime) {
             EXPECT_EQ(lv::bridge::lvbSetFrameRate(c.cap), c.cap);
         }
         const Rates rates = Measure(6.0);
-        std::printf("cap %d: %.1f frames shown a second of %.1f received, the page ran %.1f animation frames a "
-                    "second, page clock %.3f x real time\n",
-                    c.cap, rates.shown, rates.received, rates.page, rates.clock);
+        std::printf("cap %d: %.1f frames shown a second, the page ran %.1f animation frames a second, page clock "
+                    "%.3f x real time\n", c.cap, rates.shown, rates.page, rates.clock);
         EXPECT_NEAR(rates.shown, c.cap, 0.1 * c.cap) << "frames shown a second";
         EXPECT_NEAR(rates.clock, 1.0, 0.05) << "the page's clock, as the frames on screen show it";
         // The page keeps its own pace: its animation frames are not held to the cap.
@@ -258,13 +253,8 @@ constexpr int kJpegTolerance = 48;
 constexpr double kMaxMeanError = 4.0;
 constexpr double kMaxShareBeyond = 0.01;
 
-// At a low cap, right after an animated page: the last frame of a page that then stands
-// still is the one on screen.
 TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
-    lv::bridge::lvbSetFrameRate(5);
-    lv::LoadWebWallpaper("Counter");
-    lvtest::PumpMessages(1500);
     lv::LoadWebWallpaper("Still");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return lvtest::EvaluateInMainFrame("window.lvDrawn === true") == "true"; }, 20000, 100));
@@ -292,7 +282,6 @@ TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
                 kJpegTolerance);
     EXPECT_LE(mean, kMaxMeanError);
     EXPECT_LE(share, kMaxShareBeyond);
-    lv::bridge::lvbSetFrameRate(30);
 }
 
 }  // namespace

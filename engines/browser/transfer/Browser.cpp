@@ -192,6 +192,14 @@ void Browser::ShowBlack() {
 void Browser::StartScreencastIfNeeded() {
     if (wallpaperPaused_) return KeepPausedPageFrozen();
     if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
+    {
+        // Frames of an earlier screencast need no acknowledgement.
+        std::lock_guard<std::mutex> guard(frameLock_);
+        unacknowledged_.clear();
+        awaitingPacedFrame_ = false;
+        acknowledgeAtOnce_ = false;
+        roundTripMs_ = 0;
+    }
     SendToPage("Page.startScreencast", {{"format", "jpeg"},
                                         {"quality", 75},
                                         {"maxWidth", width_},
@@ -220,10 +228,13 @@ void Browser::SendToPage(const std::string& method, Json params) {
 
 // The host's commands go to whichever session the page has now: a restarted browser
 // process gives it a new one.
-void Browser::SendForHost(const std::string& method, Json params, PageHost::Reply onReply) {
+// The reader thread cannot wait for a reply: it is the one that would read it.
+bool Browser::SendForHost(const std::string& method, Json params, PageHost::Reply onReply) {
     auto client = Runtime();
     const std::string session = sessionId();
-    if (client && !session.empty()) client->Send(method, std::move(params), session, std::move(onReply));
+    if (!client || session.empty()) return false;
+    client->Send(method, std::move(params), session, std::move(onReply));
+    return !client->OnReaderThread();
 }
 
 Json Browser::CallPage(const std::string& method, Json params, bool* ok) {
@@ -475,28 +486,54 @@ void Browser::ServeRequest(const PausedRequest& request) {
     AnswerRequest(request.requestId, std::move(answer));
 }
 
-// At most FrameRate() frames a second are drawn: every frame is acknowledged at once and
-// only the newest one at each turn is decoded, the others are dropped before decoding.
-// Holding acknowledgements back would pace the browser too, but it drops the frames it
-// cannot send and never sends them later: a page that then stands still would stay stale.
-// Begin-frame control (chromium-headless-shell) costs as much a frame and does not reach
-// 30 frames a second at 1080p (bench/web/pacing_methods.py).
+// At most FrameRate() frames a second are drawn. Each turn the oldest waiting frame is
+// acknowledged one round trip ahead, so the browser captures and encodes about one
+// frame a turn and it arrives in time; a frame that comes early replaces the one
+// waiting, so none is decoded only to be dropped. Begin-frame control of
+// chromium-headless-shell costs the browser as much a frame and does not reach 30 frames
+// a second at 1080p (bench/web/pacing_methods.py).
 void Browser::OnScreencastFrame(const Json& params) {
     ++received_;
-    SendToPage("Page.screencastFrameAck", {{"sessionId", IntegerOf(At(params, {"sessionId"}))}});
+    const int frame = IntegerOf(At(params, {"sessionId"}));
+    bool atOnce = false;
     {
         std::lock_guard<std::mutex> guard(frameLock_);
+        if (awaitingPacedFrame_) {
+            awaitingPacedFrame_ = false;
+            const double sample =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pacedAcknowledgedAt_).count();
+            roundTripMs_ = roundTripMs_ == 0 ? sample : 0.8 * roundTripMs_ + 0.2 * sample;
+            // Slower than a turn even when asked in time: let the browser run at its own rate.
+            if (roundTripMs_ > 1000.0 / FrameRate()) acknowledgeAtOnce_ = true;
+        }
+        atOnce = acknowledgeAtOnce_;
+        if (!atOnce) unacknowledged_.push_back(frame);
         pendingFrame_ = TextOf(At(params, {"data"}));
         pendingNumber_ = ++frameNumber_;
         hasPending_ = true;
     }
+    if (atOnce) Acknowledge(frame);
     frameArrived_.notify_one();
 }
+
+void Browser::Acknowledge(int frame) { SendToPage("Page.screencastFrameAck", {{"sessionId", frame}}); }
 
 bool Browser::TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number) {
     using namespace std::chrono;
     const auto interval = microseconds(1000000 / FrameRate());
     const auto due = lastTaken_ + interval;
+    const auto lead = std::min(duration_cast<microseconds>(duration<double, std::milli>(roundTripMs_)), interval);
+    frameArrived_.wait_until(guard, due - lead, [&] { return static_cast<bool>(stopping_); });
+    if (stopping_) return false;
+    if (!unacknowledged_.empty()) {
+        const int frame = unacknowledged_.front();
+        unacknowledged_.pop_front();
+        pacedAcknowledgedAt_ = steady_clock::now();
+        awaitingPacedFrame_ = true;
+        guard.unlock();
+        Acknowledge(frame);
+        guard.lock();
+    }
     frameArrived_.wait_until(guard, due, [&] { return static_cast<bool>(stopping_); });
     frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
     if (stopping_) return false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -186,8 +187,10 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void DecodeLoop();
-    // With frameLock_ held: waits for the next turn and a frame; false when closed.
+    // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
+    // frame; false when closed.
     bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
+    void Acknowledge(int frame);
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
@@ -197,7 +200,7 @@ private:
     void OnWindowOpen(const Json& params);
     std::string VirtualUrlForFile(const std::string& fileUrl);
     std::optional<std::string> ProjectText(const Site& site);
-    void SendForHost(const std::string& method, Json params, PageHost::Reply onReply);
+    bool SendForHost(const std::string& method, Json params, PageHost::Reply onReply);
 
     HWND window_;
     int width_, height_;
@@ -223,7 +226,17 @@ private:
     bool hasPending_ = false;
     bool stopping_ = false;
     uint64_t frameNumber_ = 0, pendingNumber_ = 0;
+    // Frames the browser sent and we have not acknowledged, oldest first. The browser
+    // sends no more while frames wait for acknowledgement, so acknowledging one frame
+    // per frame drawn, one round trip ahead of its turn, paces it.
+    std::deque<int> unacknowledged_;
     std::chrono::steady_clock::time_point lastTaken_{};
+    std::chrono::steady_clock::time_point pacedAcknowledgedAt_{};
+    bool awaitingPacedFrame_ = false;
+    double roundTripMs_ = 0;  // acknowledgement to the next frame, smoothed
+    // The browser cannot make frames at the cap one at a time: it runs at its own rate
+    // and the frames between two turns are dropped before decoding.
+    bool acknowledgeAtOnce_ = false;
     std::thread decoder_;
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
@@ -234,7 +247,7 @@ private:
     std::atomic<int> received_{0}, shown_{0};
     // The host interface of the pages: what each document is given and the sound capture.
     PageHost pageHost_{[this](const std::string& method, Json params, PageHost::Reply onReply) {
-        SendForHost(method, std::move(params), std::move(onReply));
+        return SendForHost(method, std::move(params), std::move(onReply));
     }};
 };
 
