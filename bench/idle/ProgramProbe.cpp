@@ -8,6 +8,7 @@
 //   program-probe set-text NAME TEXT    sets the text of the panel control NAME
 //   program-probe click NAME X Y [double]   clicks the control at X, Y of its client area
 //   program-probe restart-shell  asks the desktop stand-in to restart
+//   program-probe selection NAME prints the 1-based selection of the list NAME (0: none)
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -157,6 +158,15 @@ int Click(const std::string& name, int x, int y, bool twice) {
     return 0;
 }
 
+int PrintSelection(const std::string& name) {
+    HWND panel = PanelOf(FindProgram().id);
+    HWND list = panel ? lvtest::FindControl(panel, name) : nullptr;
+    DWORD_PTR index = 0;
+    if (!list || !SendMessageTimeoutA(list, LB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &index)) return 2;
+    std::printf("%ld\n", static_cast<long>(static_cast<LRESULT>(index)) + 1);
+    return 0;
+}
+
 int RestartShell() {
     HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, "LumivaneDesktopShell.Restart");
     if (!event) return 2;
@@ -175,6 +185,7 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "click") == 0)
         return Click(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::strcmp(argv[5], "double") == 0);
     if (argc >= 2 && std::strcmp(argv[1], "restart-shell") == 0) return RestartShell();
-    std::fprintf(stderr, "usage: program-probe stats | press NAME | close | set-text NAME TEXT | click NAME X Y [double] | restart-shell\n");
+    if (argc >= 3 && std::strcmp(argv[1], "selection") == 0) return PrintSelection(argv[2]);
+    std::fprintf(stderr, "usage: program-probe stats | press NAME | close | set-text NAME TEXT | click NAME X Y [double] | restart-shell | selection NAME\n");
     return 1;
 }

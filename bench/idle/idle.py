@@ -2,6 +2,7 @@
 video and web wallpapers, a video paused by the user, and the Wine processes counted
 apart (with an idle prefix that has only the desktop stand-in running)."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -79,20 +80,19 @@ def main():
     w.close_program(program)
     w.end(shell)
 
-    # The panel with nothing to show: its paints and timers, counted in-process.
-    panel = os.path.join(w.HERE, "panel")
-    exe = os.path.join(panel, "quiet-panel.exe")
-    w.stage_run_directory(os.path.join(w.HERE, "panel-run"))
-    for name in os.listdir(os.path.join(w.HERE, "panel-run")):
-        source = os.path.join(w.HERE, "panel-run", name)
-        target = os.path.join(panel, name)
-        if name == "Lumivane.exe" or os.path.exists(target):
-            continue
-        os.rename(source, target)
-    result = subprocess.run(["wine", exe], cwd=panel, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                            encoding="utf-8", errors="replace", timeout=120)
-    print(result.stdout, end="", flush=True)
-
+    # The panel with nothing to show: its paints and timers, counted in-process, from a
+    # fresh copy of the run directory (engines of an earlier build would not match).
+    folder = os.path.join(w.HERE, "panel-run")
+    w.stage_run_directory(folder)
+    os.remove(os.path.join(folder, "Lumivane.exe"))
+    exe = shutil.copy(os.path.join(w.HERE, "panel", "quiet-panel.exe"), folder)
+    try:
+        result = subprocess.run(["wine", exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                text=True, encoding="utf-8", errors="replace", timeout=120)
+        print(result.stdout, end="", flush=True)
+    except subprocess.TimeoutExpired:
+        print("shown panel, nothing changing: the panel did not finish in 120 s (see its Lumivane.log in"
+              f" {folder})", flush=True)
 
 if __name__ == "__main__":
     main()

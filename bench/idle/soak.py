@@ -78,12 +78,18 @@ def main():
     start = time.monotonic()
     second = 0
     web = 0
+    moves, last_video = 0, None
     while second < MINUTES * 60:
         second += 1
         time.sleep(max(0.0, start + second - time.monotonic()))
         if program.poll() is not None:
             print(f"soak: the program ended at {second} s", flush=True)
             break
+        if second % 10 == 5:
+            answer = w.probe("selection", "超级列表框1").stdout.strip()
+            if answer.isdigit() and answer != last_video:
+                moves += last_video is not None
+                last_video = answer
         if second % 30 == 15:
             x, y = WEB_CELLS[web % 2]
             w.probe("click", "图标列表框EX1", str(x), str(y))
@@ -105,6 +111,7 @@ def main():
         print("soak: no samples")
         return 1
     ok = report(samples, min(5, max(1, MINUTES // 2)))
+    print(f"  the rotation moved to another video {moves} times (every 10 s: about {MINUTES * 6 - 2})")
     print(f"  browser processes left after the program ended: {left}  {'ok' if left == 0 else 'OVER'}")
     shutil.rmtree(folder, ignore_errors=True)
     return 0 if ok and left == 0 else 1

@@ -89,7 +89,11 @@ run_all() {
 }
 # make bench gives a 1920x1080 display; alone, make one.
 if [ -n "${DISPLAY:-}" ]; then run_all
-else export -f run_all; export here play_seconds pause_seconds; xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c run_all; fi
+else
+  # xvfb-run is a sh script, which drops exported bash functions: pass it as text.
+  export here play_seconds pause_seconds
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c "$(declare -f run_all); run_all"
+fi
 
 # The floor: ffmpeg decoding each clip, CPU seconds per second of video.
 floors=()

@@ -22,8 +22,9 @@ namespace {
 constexpr int64_t kOpenTimeoutUs = 4'500'000;
 // Beyond 4096 x 2304 a stream is refused: a bounded working set on a 32-bit process.
 constexpr int64_t kMaxPixels = 4096LL * 2304;
-// Frame threads of the video decoder; more only grow the working set.
-constexpr int kMaxVideoThreads = 4;
+// Frame threads of the video decoder: two keep up with 1080p HEVC and hold the peak
+// working set under 120 MB (bench/video); four cost 18 MB more for no less CPU.
+constexpr int kMaxVideoThreads = 2;
 // dav1d on one thread kept up with 1080p and cost the least CPU (bench/video).
 constexpr int kDav1dThreads = 1;
 // Queued sound at most this far ahead of the clock.

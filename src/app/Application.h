@@ -40,6 +40,9 @@ void CreateApplicationObjects();
 // Releases the application objects in their fixed order; runs once, on every path
 // that ends the program.
 void ShutdownCleanup();
+// The entry sequence: the application objects, the browser runtime, GDI+, MainWindow
+// and the message loop; ends through EndProgram.
+[[noreturn]] int RunProgram();
 // The end-of-program operation: ShutdownCleanup, then the process exits with code.
 [[noreturn]] void EndProgram(int exitCode);
 

@@ -7,6 +7,7 @@
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "app/StandAside.h"
+#include "app/WallpaperRecovery.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -17,7 +18,9 @@
 #include "library/WebCatalog.h"
 #include "panel/PanelEvents.h"
 #include "panel/Rotation.h"
+#include "panel/Shadow.h"
 #include "panel/Skins.h"
+#include "panel/SplashWindow.h"
 #include "resource.h"
 #include "settings/Settings.h"
 #include "video/VideoPlayer.h"
@@ -27,6 +30,16 @@ namespace lv {
 namespace {
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
+constexpr DWORD kFadeStepMs = 8;
+constexpr UINT_PTR kFadeOutTimer = 0x5E13;
+constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
+constexpr UINT kHostRecoveryPollMs = 50;
+constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to go
+// A start this soon after Windows started is a start with Windows: the panel waits in
+// the notification area.
+constexpr DWORD kStartedWithWindowsMs = 300000;
+
+TickCountSource g_tickCount = GetTickCount;
 
 void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     App().videoPlayer->Create(surface, x, y, width, height);
@@ -43,6 +56,8 @@ toolkit::MenuLook PanelMenuLook() {
 }
 }  // namespace
 
+void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source ? source : GetTickCount; }
+
 MainWindow::MainWindow()
     : panel_(controls_, *App().videoPlayer, *App().folderMenu, *App().skinMenu, *App().gradientColour) {}
 
@@ -56,16 +71,30 @@ bool MainWindow::Create() {
         LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }
-    ShowWindow(window, SW_SHOW);
+    // Minimised, the panel hides itself at once and only the notification icon is left.
+    ShowWindow(window, startMinimised_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(window);
     return true;
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TrayIcon::TaskbarCreatedMessage()) {
+        OnShellRestarted();
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: return OnCreate();
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: OnClose(); return 0;
+    case WM_SIZE: OnSize(wParam); break;
+    case TrayIcon::kCallbackMessage: OnTrayIcon(lParam); return 0;
+    case WM_TIMER:
+        switch (wParam) {
+        case TrayClickFilter::kTimerId: OnTrayAction(trayClicks_.OnTimer(hwnd_)); return 0;
+        case kFadeOutTimer: OnFadeOutTick(); return 0;
+        case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
+        }
+        break;
     case WM_DESTROY:
         StopStandingAside();
         PostQuitMessage(0);
@@ -109,6 +138,7 @@ LRESULT MainWindow::OnCreate() {
 
 void MainWindow::CreateControls() {
     controls_.skin.Create(hwnd_, "窗口EX1", kCaption);
+    controls_.skin.SetOpacity(0);  // invisible until the fade-in
     controls_.skin.SetColour(panel::kOpaqueBlack);
     controls_.skin.onTitleButton = [this](int button) { panel::OnSkinButton(panel_, button); };
     HWND body = controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_;
@@ -169,6 +199,7 @@ void MainWindow::CreateTimers() {
     controls_.gradientTimer.Create(hwnd_, "时钟2", 0);
     controls_.gradientTimer.onTick = [this] { panel::OnGradientTick(panel_); };
     controls_.fadeTimer.Create(hwnd_, "时钟3", 0);
+    controls_.fadeTimer.onTick = [this] { OnFadeInTick(); };
 }
 
 // Start-up steps.
@@ -206,21 +237,26 @@ void MainWindow::RaisePrivilegeAndPriority() {
 }
 
 // The splash: shown modally, owned by the panel; returns when it has destroyed itself.
-void MainWindow::ShowSplash() {}
+void MainWindow::ShowSplash() { lv::ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_GIF)); }
 
 // The soft shadow around the panel (colour 0, size 5).
-void MainWindow::AttachDropShadow() {}
+void MainWindow::AttachDropShadow() {
+    SetShadowPictures({App().firstMemoryImage.get(), ResourceBytes(IDR_SHADOW5_PNG)},
+                      {App().secondMemoryImage.get(), ResourceBytes(IDR_SHADOW10_PNG)});
+    AttachShadow(hwnd_, 0, 5);
+}
 
 // "时钟3" at 1 ms: the panel fades in once start-up has returned to the message loop.
-void MainWindow::StartFadeIn() {}
+void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 
+// The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
-    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine});
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
     LoadHostWindow(hwnd_);
 }
 
 // The panel's icon in the notification area.
-void MainWindow::AddNotificationIcon() {}
+void MainWindow::AddNotificationIcon() { trayIcon_.Add(hwnd_, IDI_PROGRAM); }
 
 void MainWindow::RestoreVolume() {
     controls_.volume.SetPosition(LeadingInteger(ReadSetting("音量", "0")));
@@ -288,8 +324,70 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
 }
 
 // Within five minutes of Windows starting, the panel goes straight to the notification area.
-void MainWindow::MinimiseWhenStartedWithWindows() {}
+void MainWindow::MinimiseWhenStartedWithWindows() { startMinimised_ = g_tickCount() < kStartedWithWindowsMs; }
 
-void MainWindow::OnClose() { DestroyWindow(hwnd_); }
+void MainWindow::OnFadeInTick() {
+    toolkit::SkinWindow& skin = controls_.skin;
+    if (!fade_.running()) fade_.Start(skin.opacity(), Fade::kIn, kFadeStepMs, [&skin](int o) { skin.SetOpacity(o); });
+    if (fade_.Advance()) controls_.fadeTimer.SetPeriod(0);
+}
+
+void MainWindow::OnSize(WPARAM kind) {
+    if (kind == SIZE_MINIMIZED) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void MainWindow::OnTrayIcon(LPARAM mouseMessage) {
+    OnTrayAction(trayClicks_.Feed(hwnd_, TrayIcon::ActionCode(mouseMessage)));
+}
+
+// Only a single left click shows the panel; a double-click and the right button do nothing.
+void MainWindow::OnTrayAction(TrayIcon::Action action) {
+    if (action == TrayIcon::kLeftClick && !closing_) ShowPanel();
+}
+
+void MainWindow::ShowPanel() {
+    ShowWindow(hwnd_, SW_RESTORE);
+    ShowWindow(hwnd_, SW_SHOW);
+    ShowWindow(hwnd_, SW_RESTORE);
+    SetForegroundWindow(hwnd_);
+}
+
+// The shell came back: it knows no icons, and the wallpaper host may have gone down
+// with the old desktop.
+void MainWindow::OnShellRestarted() {
+    if (closing_) return;
+    trayIcon_.AddAgain();
+    hostRecoveryTries_ = 0;
+    OnHostRecoveryTick();
+}
+
+void MainWindow::OnHostRecoveryTick() {
+    const HostRecovery result = RebuildHostWindowIfLost(hwnd_);
+    if (result == HostRecovery::kWaitingForOldHost && ++hostRecoveryTries_ < kHostRecoveryTries) {
+        SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
+        return;
+    }
+    KillTimer(hwnd_, kHostRecoveryTimer);
+    if (result == HostRecovery::kWaitingForOldHost) LV_LOG_ERROR("wallpaper host not rebuilt after a shell restart");
+}
+
+// Stops the video, takes the icon away, fades the panel out and ends the program; the
+// window's own close processing never runs.
+void MainWindow::OnClose() {
+    if (closing_) return;
+    closing_ = true;
+    controls_.fadeTimer.SetPeriod(0);
+    KillTimer(hwnd_, kHostRecoveryTimer);
+    App().videoPlayer->Destroy();
+    trayIcon_.Remove();
+    EnableWindow(hwnd_, FALSE);
+    toolkit::SkinWindow& skin = controls_.skin;
+    fade_.Start(skin.opacity(), Fade::kOut, kFadeStepMs, [&skin](int o) { skin.SetOpacity(o); });
+    SetTimer(hwnd_, kFadeOutTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void MainWindow::OnFadeOutTick() {
+    if (fade_.Advance()) EndProgram(0);
+}
 
 }  // namespace lv

@@ -4,11 +4,17 @@
 #include <string>
 
 #include "base/Window.h"
+#include "panel/Fade.h"
 #include "panel/Panel.h"
 #include "panel/PanelControls.h"
+#include "panel/TrayIcon.h"
 #include "panel/VolumeSaver.h"
 
 namespace lv {
+
+// Where start-up reads the time since Windows started; tests put their own clock here.
+using TickCountSource = DWORD(WINAPI*)();
+void SetTickCountSourceForTesting(TickCountSource source);
 
 // The control panel window. It owns the panel's controls; its creation handler runs the
 // program's start-up, one step after the other.
@@ -27,6 +33,14 @@ public:
 private:
     LRESULT OnCreate();
     void OnClose();
+    void OnFadeOutTick();
+    void OnFadeInTick();
+    void OnSize(WPARAM kind);
+    void OnTrayIcon(LPARAM mouseMessage);
+    void OnTrayAction(TrayIcon::Action action);
+    void OnShellRestarted();
+    void OnHostRecoveryTick();
+    void ShowPanel();
 
     // The controls as designed, before start-up runs.
     void CreateControls();
@@ -64,6 +78,12 @@ private:
     panel::PanelControls controls_;
     panel::Panel panel_;
     panel::VolumeSaver volumeSaver_;
+    TrayIcon trayIcon_;
+    TrayClickFilter trayClicks_;
+    Fade fade_;
+    bool closing_ = false;
+    bool startMinimised_ = false;  // step 23: Create shows the panel minimised
+    int hostRecoveryTries_ = 0;
 };
 
 }  // namespace lv

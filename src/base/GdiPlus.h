@@ -11,12 +11,14 @@ inline void CloseGpImage(Gdiplus::GpImage* p) { Gdiplus::DllExports::GdipDispose
 inline void CloseGpGraphics(Gdiplus::GpGraphics* p) { Gdiplus::DllExports::GdipDeleteGraphics(p); }
 inline void CloseGpBrush(Gdiplus::GpBrush* p) { Gdiplus::DllExports::GdipDeleteBrush(p); }
 inline void CloseGpPath(Gdiplus::GpPath* p) { Gdiplus::DllExports::GdipDeletePath(p); }
+inline void CloseGpPen(Gdiplus::GpPen* p) { Gdiplus::DllExports::GdipDeletePen(p); }
 }  // namespace detail
 
 using UniqueGpImage = UniqueAny<Gdiplus::GpImage*, detail::CloseGpImage>;
 using UniqueGpGraphics = UniqueAny<Gdiplus::GpGraphics*, detail::CloseGpGraphics>;
 using UniqueGpBrush = UniqueAny<Gdiplus::GpBrush*, detail::CloseGpBrush>;
 using UniqueGpPath = UniqueAny<Gdiplus::GpPath*, detail::CloseGpPath>;
+using UniqueGpPen = UniqueAny<Gdiplus::GpPen*, detail::CloseGpPen>;
 
 // Starts GDI+ once per process (the token stays 0 until then); later calls do nothing.
 void StartGdiPlus();

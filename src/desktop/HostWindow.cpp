@@ -61,6 +61,7 @@ public:
 private:
     LRESULT OnCreate();
     void OnWindowPosChanging(WINDOWPOS* pos);
+    void OnDestroy();
     void CreateSurfaces();
 
     Surface browserSurface_;
@@ -86,6 +87,7 @@ LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBlack(hwnd_); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
+    case WM_DESTROY: OnDestroy(); break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
@@ -95,6 +97,12 @@ LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
     if (pos->flags & SWP_NOZORDER) return;
     if (HWND iconView = IconViewBeside(hwnd_)) pos->hwndInsertAfter = iconView;
+}
+
+// The program never destroys its host: this is the shell's window going down.
+void HostWindow::OnDestroy() {
+    LV_LOG_WARN("wallpaper host destroyed with its parent window");
+    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
 }
 
 void HostWindow::CreateSurfaces() {
@@ -146,6 +154,31 @@ void LoadHostWindow(HWND owner) {
     if (!g_hostWindow->Create(owner)) return;
     ShowWindow(g_hostWindow->hwnd(), SW_SHOWNA);
     UpdateWindow(g_hostWindow->hwnd());
+}
+
+HostRecovery RebuildHostWindowIfLost(HWND owner) {
+    if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) {
+        // FindWindowEx may still find the dying "Progman" while the host goes down with it.
+        HWND host = g_hostWindow->hwnd();
+        HWND parent = GetAncestor(host, GA_PARENT);
+        HWND progman = FindTopLevelWindow("Progman", "Program Manager");
+        if (parent == progman) return HostRecovery::kNotNeeded;
+        if (parent != GetDesktopWindow() || !progman) return HostRecovery::kWaitingForOldHost;
+        // A host left on the plain desktop (no shell at start-up): the engines are fine,
+        // only the place is missing.
+        ReparentBehindDesktopIcons(host, EmbedBehindDesktopIcons(host));
+        return HostRecovery::kNotNeeded;
+    }
+    if (!FindTopLevelWindow("Progman", "Program Manager")) return HostRecovery::kWaitingForOldHost;
+    g_hostWindow.reset();
+    LoadHostWindow(owner);
+    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd())) {
+        LV_LOG_ERROR("wallpaper host could not be built again");
+        return HostRecovery::kWaitingForOldHost;
+    }
+    LV_LOG_INFO("wallpaper host built again behind the new desktop");
+    if (g_engineSteps.hostRebuilt) g_engineSteps.hostRebuilt();
+    return HostRecovery::kRebuilt;
 }
 
 HWND HostWindowHandle() { return g_hostWindow ? g_hostWindow->hwnd() : nullptr; }

@@ -17,7 +17,17 @@ HWND VideoSurface();
 struct HostWindowEngineSteps {
     void (*createBrowser)(HWND surface, int width, int height) = nullptr;
     void (*createVideoEngine)(HWND surface, int x, int y, int width, int height) = nullptr;
+    // The host is being destroyed with the shell's window it lives in, its surfaces
+    // still there: the engines stop drawing into them here.
+    void (*hostLost)() = nullptr;
+    // A new host has been built after a shell restart: the wallpaper goes back on it.
+    void (*hostRebuilt)() = nullptr;
 };
 void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps);
+
+// After the shell has restarted ("TaskbarCreated"): builds the host again behind the new
+// desktop's icons once the old one has gone down with the old desktop.
+enum class HostRecovery { kNotNeeded, kWaitingForOldHost, kRebuilt };
+HostRecovery RebuildHostWindowIfLost(HWND owner);
 
 }  // namespace lv

@@ -33,6 +33,8 @@ std::unique_ptr<BrowserSettings> g_settings;
 std::mutex g_browserLock;
 std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
+// User-interface thread only.
+std::string g_currentFolder;
 std::atomic<bool> g_paused{false};
 
 BrowserSettings* FillBrowserSettings() {
@@ -126,7 +128,15 @@ void BrowserReported(HWND window) {
     if (pending) LoadIntoMainFrame(*pending);
 }
 
+const std::string& CurrentWebWallpaper() { return g_currentFolder; }
+
+void ForgetBrowserWindow() {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    g_browserWindow.store(nullptr);
+}
+
 void LoadWebWallpaper(const std::string& folderName) {
+    g_currentFolder = folderName;
     std::string url = WebWallpaperAddress(folderName);
     {
         // The browser starts in the background: a wallpaper restored at start-up is
@@ -146,6 +156,7 @@ void SetWebWallpaperPaused(bool paused) {
 }
 
 void ClearWebPage() {
+    g_currentFolder.clear();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();

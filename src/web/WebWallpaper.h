@@ -18,6 +18,10 @@ void ClearWebPage();
 // Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
 
+// The folder of the web wallpaper last loaded; empty after ClearWebPage.
+const std::string& CurrentWebWallpaper();
+// The browser's window went down with its surface: pages wait for the next browser.
+void ForgetBrowserWindow();
 // While nobody can see the wallpaper the page stops drawing and is told it is hidden;
 // its last frame stays on the desktop. Holds for pages loaded meanwhile, and for a
 // browser reported later.

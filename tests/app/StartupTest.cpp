@@ -50,16 +50,19 @@ TEST(Startup, ShowsThePanelAtHighPriorityAndEndsCleanlyOnClose) {
     EXPECT_EQ(copy->Wait(10000), 0u);
 }
 
-TEST(SingleInstance, SecondCopyRestoresTheMinimizedFirstAndExits) {
+// A minimised panel goes to the notification area: hidden, nothing of it is visible for
+// a second copy to bring forward.
+TEST(SingleInstance, SecondCopyLeavesAPanelMinimisedToTheTrayAndExits) {
     ProgramFixture program;
     HWND panel = program.StartAndWaitForPanel();
     ASSERT_NE(panel, nullptr);
     ShowWindow(panel, SW_MINIMIZE);
-    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel) != FALSE; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel) && !IsWindowVisible(panel); }, 5000));
 
     Process& second = program.Start();
     EXPECT_EQ(second.Wait(20000), 0u);
-    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(panel); }, 5000)) << "the first copy was not restored";
+    PumpMessages(500);
+    EXPECT_FALSE(IsWindowVisible(panel)) << "the panel left the notification area";
     EXPECT_TRUE(PanelWindowOf(second.id) == nullptr);
     EXPECT_FALSE(FileExists(program.runDirectory() / "Settings.ini")) << "the second copy changed settings";
 }

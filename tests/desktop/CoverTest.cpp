@@ -130,6 +130,7 @@ TEST(CoverWatch, BatterySaverALockedSessionAndTheDisplayOffEachStandAsideUntilAl
         std::function<void()> send;
         unsigned reasons;
     } steps[] = {
+        {"on battery, no saver", [&] { SendMessageA(window, WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0); }, 0},
         {"saver on", [&] { SendPowerSetting(window, kPowerSavingStatus, 1); }, lv::kBatterySaver},
         {"locked", [&] { SendMessageA(window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1); },
          lv::kBatterySaver | lv::kSessionLocked},

@@ -48,8 +48,10 @@ void TypeInterval(PanelDriver& panel, const std::wstring& text) {
     panel.Idle();
 }
 
+// Waits until the box shows the state: on a busy machine the click may land after Idle().
 void SetRotation(PanelDriver& panel, bool on) {
     if (panel.Ticked("选择框2") != on) panel.Click("选择框2");
+    WaitUntil([&] { return panel.Ticked("选择框2") == on; }, 5000);
 }
 
 void ShowTheWebWallpaper(PanelDriver& panel) {
@@ -104,6 +106,7 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     // After the last item comes the first.
     panel.ClickItem("超级列表框1", 3);
     ASSERT_TRUE(WallpaperShows(kRed));
+    ASSERT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{3}; }, 5000)) << "the click marked nothing";
     SetRotation(panel, true);
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, kQuickMinuteMs * 3));
     EXPECT_TRUE(WallpaperShows(kBlue));
@@ -147,7 +150,13 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     panel.Click("按钮2");
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 0);
     SetRotation(panel, true);
-    EXPECT_EQ(SettingsWritesDuring(program, kQuickMinuteMs * 3), 0);
+    EXPECT_EQ(SavedSetting(program.run(), "自动更换壁纸"), "1");
+    // Compared by content: a late write from the clicks before would be counted as a tick.
+    const std::string settings = program.run() / "Settings.ini";
+    PumpMessages(500);
+    const std::string before = ReadFileBytes(settings);
+    PumpMessages(kQuickMinuteMs * 3);
+    EXPECT_EQ(ReadFileBytes(settings), before) << "a tick with an empty list changed the settings";
     EXPECT_TRUE(WallpaperShows(kSea));
 
     // Start-up with rotation on runs it at the box's number of minutes, put back in the box.

@@ -30,8 +30,10 @@ TEST(PictureBox, PlaysAnAnimatedGifThroughToItsLastFrame) {
     for (int i = 0; i < 114; ++i) EXPECT_EQ(frames[static_cast<size_t>(i)], i + 1) << "frames out of order";
     // 113 delays of 40 ms: played by the delays, not as fast as possible.
     EXPECT_GE(elapsed, 113u * 40 - 100);
-    // It loops forever: the first frame comes again.
-    ASSERT_TRUE(WaitUntil([&] { return box.currentFrame() == 1; }, 2000, 1));
+    // It loops forever: the first frame comes again, right after the last (read from the
+    // frames reported, since a busy machine may show it between two polls).
+    ASSERT_TRUE(WaitUntil([&] { return frames.size() > 114; }, 5000, 1));
+    EXPECT_EQ(frames[114], 1);
 }
 
 TEST(PictureBox, AnEmptyPictureClearsTheBox) {

@@ -110,6 +110,7 @@ protected:
         const std::string projectPath = Weidong() + "\\" + folder + "\\project.json";
         DeleteFileA(projectPath.c_str());
         if (project && !WriteFileBytes(projectPath, *project)) return false;
+        Evaluate("window.ran = false");  // the page on show now does not count
         lv::LoadWebWallpaper(folder);
         return WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
                          20000, 50);
@@ -225,6 +226,32 @@ TEST_F(HostApi, AMissingOrBrokenProjectGivesAnEmptyObjectAndThePageRuns) {
     DeleteFileA((Weidong() + "\\project.json").c_str());
 }
 
+// What pages ask for files and media with: there, never calling back, and the host's
+// own entry out of the page's reach.
+const char kAsksForFiles[] = R"(
+window.answered = 0;
+var listener = makeListener();
+listener.userDirectoryFilesAddedOrChanged = function () { answered++; };
+window.wallpaperPropertyListener = listener;
+wallpaperRequestRandomFileForProperty('picture', function () { answered++; });
+['Status', 'Properties', 'Thumbnail', 'Playback', 'Timeline'].forEach(function (n) {
+  window['wallpaperRegisterMedia' + n + 'Listener'](function () { answered++; });
+});
+)";
+
+TEST_F(HostApi, FileAndMediaRequestsAreThereAndNeverAnswered) {
+    const std::string project = R"({"general":{"properties":{"picture":{"type":"file","value":"C:\\a.png"},)"
+                                R"("photos":{"type":"directory","mode":"fetchall","value":"D:\\photos"}}}})";
+    ASSERT_TRUE(Show("AsksForFiles", RecorderPage("", kAsksForFiles), project));
+    EXPECT_EQ(CallsAfterDelivery(), "user,general");
+    PumpMessages(1000);
+    EXPECT_EQ(Evaluate("answered + ' ' + errors"), "0 0");
+    EXPECT_EQ(Evaluate("calls[0][1].picture.value + '|' + calls[0][1].photos.value"), "|");
+    EXPECT_EQ(Evaluate("(function () { window.__lumivaneHost = null; delete window.__lumivaneHost; "
+                       "return typeof window.__lumivaneHost.levels; })()"),
+              "function");
+}
+
 TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     const std::string sample = SourceDirectory() + "\\samples\\grid";
     ASSERT_TRUE(FileExists(sample + "\\project.json"));
@@ -302,6 +329,24 @@ TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
     EXPECT_EQ(paused(), "true") << "resumed while it stood aside";
     kPauseWays[0].pause(false);
     EXPECT_TRUE(WaitUntil([&] { return paused() == "true,false"; }, 5000, 50)) << paused();
+}
+
+TEST_F(HostApi, APageLoadedWhileHiddenStartsPausedAndItsLaterReloadDoesNot) {
+    auto calls = [] { return Evaluate("calls.map(function (c) { return c[0] === 'paused' ? String(c[1]) : c[0]; }).join(',')"); };
+    ASSERT_TRUE(Show("BeforeHiding", RecorderPage(kInline), std::nullopt));
+    ASSERT_EQ(CallsAfterDelivery(), "user,general") << "the wallpaper shows";
+    kPauseWays[1].pause(true);
+    ASSERT_TRUE(WaitUntil([&] { return calls() == "user,general,true"; }, 5000, 50)) << "the hidden window is seen";
+    // Another site, so perhaps another renderer: it too gets its own properties.
+    ASSERT_TRUE(Show("LoadedHidden", RecorderPage(kInline), std::string(R"({"general":{"properties":{"level":{"type":"slider","value":4}}}})")));
+    EXPECT_TRUE(WaitUntil([&] { return calls() == "user,general,true"; }, 5000, 50)) << calls();
+    EXPECT_EQ(Evaluate("JSON.stringify(calls[0][1])"), R"({"level":{"type":"slider","value":4}})");
+    kPauseWays[1].pause(false);
+    EXPECT_TRUE(WaitUntil([&] { return calls() == "user,general,true,false"; }, 5000, 50)) << calls();
+    Evaluate("window.ran = false, location.reload()");
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
+                          20000, 50));
+    EXPECT_EQ(CallsAfterDelivery(), "user,general") << "the reloaded page was told it is paused";
 }
 
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";

@@ -27,6 +27,17 @@ constexpr REFERENCE_TIME kCaptureBuffer = 2000000;  // 200 ms in 100 ns units
 const GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 const GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
+// The system has no text for the audio engine's own codes.
+const char* AudioErrorName(HRESULT hr) {
+    switch (hr) {
+        case AUDCLNT_E_WRONG_ENDPOINT_TYPE: return " [AUDCLNT_E_WRONG_ENDPOINT_TYPE: no loopback on this device]";
+        case AUDCLNT_E_UNSUPPORTED_FORMAT: return " [AUDCLNT_E_UNSUPPORTED_FORMAT]";
+        case AUDCLNT_E_DEVICE_INVALIDATED: return " [AUDCLNT_E_DEVICE_INVALIDATED]";
+        case AUDCLNT_E_SERVICE_NOT_RUNNING: return " [AUDCLNT_E_SERVICE_NOT_RUNNING]";
+        default: return "";
+    }
+}
+
 enum class SampleKind { Unsupported, Float32, Int16, Int24, Int32 };
 
 SampleKind KindOf(const WAVEFORMATEXTENSIBLE& format) {
@@ -137,7 +148,7 @@ public:
             taken += frames;
         }
         if (FAILED(hr)) {
-            LV_LOG_HRESULT(hr, "loopback capture ended");
+            LV_LOG_HRESULT(hr, "loopback capture ended%s", AudioErrorName(hr));
             return false;
         }
         // Loopback delivers nothing while nothing plays: that is silence.
@@ -147,7 +158,7 @@ public:
 
 private:
     bool Fail(HRESULT hr, const char* step) {
-        LV_LOG_HRESULT(hr, "no loopback capture of the default output: %s", step);
+        LV_LOG_HRESULT(hr, "no loopback capture of the default output: %s%s", step, AudioErrorName(hr));
         return false;
     }
 

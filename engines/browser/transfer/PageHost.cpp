@@ -1,9 +1,12 @@
 #include "PageHost.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <utility>
 #include <vector>
 
 #include "Engine.h"
+#include "base/Log.h"
 
 namespace lvb {
 
@@ -28,7 +31,9 @@ void PageHost::BeforeNavigation(const std::string& site, const std::optional<std
     site_ = site;
     project_ = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
     wantsAudio_ = !site.empty() && project_.supportsAudio;
-    Register(false);
+    // A navigation to another site may start in a new renderer, which takes the scripts
+    // the browser had confirmed when it began.
+    Register(false, true);
     UpdateCapture();
 }
 
@@ -37,7 +42,7 @@ void PageHost::OnNewSession() {
     Register(true);
 }
 
-void PageHost::Register(bool newSession) {
+void PageHost::Register(bool newSession, bool waitForIt) {
     if (shut_) return;
     uint64_t generation;
     std::vector<std::string> old;
@@ -50,18 +55,34 @@ void PageHost::Register(bool newSession) {
     // A new session has none of the old one's scripts.
     if (!newSession)
         for (const std::string& id : old) send_("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", id}}, nullptr);
-    auto keep = [weak = std::weak_ptr<Registration>(registration_), generation](const nlohmann::json& result, bool ok) {
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable came;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto keep = [weak = std::weak_ptr<Registration>(registration_), generation, answer](const nlohmann::json& result,
+                                                                                         bool ok) {
         auto registration = weak.lock();
         auto id = result.find("identifier");
-        if (!ok || !registration || id == result.end() || !id->is_string()) return;
-        std::lock_guard<std::mutex> guard(registration->lock);
-        if (generation == registration->generation)
-            registration->identifier = id->get<std::string>();
-        else
-            registration->stale.push_back(id->get<std::string>());
+        if (ok && registration && id != result.end() && id->is_string()) {
+            std::lock_guard<std::mutex> guard(registration->lock);
+            if (generation == registration->generation)
+                registration->identifier = id->get<std::string>();
+            else
+                registration->stale.push_back(id->get<std::string>());
+        }
+        std::lock_guard<std::mutex> guard(answer->lock);
+        answer->done = true;
+        answer->came.notify_all();
     };
-    send_("Page.addScriptToEvaluateOnNewDocument",
-          {{"source", HostScriptSource(site_, project_, FrameRate(), paused_, generation)}}, keep);
+    const bool mayWait = send_("Page.addScriptToEvaluateOnNewDocument",
+                               {{"source", HostScriptSource(site_, project_, FrameRate(), paused_, generation)}}, keep);
+    if (!waitForIt || !mayWait) return;
+    std::unique_lock<std::mutex> guard(answer->lock);
+    if (!answer->came.wait_for(guard, std::chrono::milliseconds(kRegistrationWaitMs), [&] { return answer->done; }))
+        LV_LOG_WARN("the browser did not confirm the host script within %d ms; the next page may start without it",
+                    kRegistrationWaitMs);
 }
 
 void PageHost::SetPaused(Pause reason, bool paused) {
@@ -71,6 +92,8 @@ void PageHost::SetPaused(Pause reason, bool paused) {
     if (shut_ || paused == paused_) return;
     paused_ = paused;
     Evaluate(SetPausedExpression(paused));
+    // A document the page loads later (a reload of its own) starts as things are now.
+    Register(false);
     UpdateCapture();
 }
 

@@ -17,7 +17,8 @@ class PageHost {
 public:
     using Reply = std::function<void(const nlohmann::json& result, bool ok)>;
     // Sends one command to the page's session; a reply, when asked for, may never come.
-    using Sender = std::function<void(const std::string& method, nlohmann::json params, Reply onReply)>;
+    // True when it was sent and the calling thread may wait for the reply.
+    using Sender = std::function<bool(const std::string& method, nlohmann::json params, Reply onReply)>;
 
     explicit PageHost(Sender send);
     ~PageHost();
@@ -39,10 +40,12 @@ public:
 
 private:
     struct Registration;
-    void Register(bool newSession);
+    // waitForIt: until the browser has the script, so that a navigation sent next finds it.
+    void Register(bool newSession, bool waitForIt = false);
     void Evaluate(const std::string& expression);
     void UpdateCapture();
 
+    static constexpr int kRegistrationWaitMs = 2000;
     Sender send_;
     std::shared_ptr<Registration> registration_;
     std::mutex lock_;

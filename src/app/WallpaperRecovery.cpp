@@ -1,0 +1,79 @@
+#include "app/WallpaperRecovery.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/Application.h"
+#include "base/Log.h"
+#include "desktop/HostWindow.h"
+#include "video/VideoPlayer.h"
+#include "web/WebWallpaper.h"
+
+namespace lv {
+namespace {
+
+struct ShownWallpaper {
+    enum Kind { kNothing, kVideo, kWeb } kind = kNothing;
+    std::string video;
+    bool paused = false;
+    int volume = 0;
+    std::string webFolder;
+};
+
+ShownWallpaper g_shown;
+
+// The surface's own flag: while the host goes down it is hidden as a whole.
+bool ShowsOwnFlag(HWND window) { return window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+}  // namespace
+
+void RememberShownWallpaper() {
+    VideoPlayer& player = *App().videoPlayer;
+    g_shown = {};
+    if (ShowsOwnFlag(VideoSurface()) && player.engineHandle() != 0 && !CurrentVideoPath().empty()) {
+        g_shown.kind = ShownWallpaper::kVideo;
+        g_shown.video = CurrentVideoPath();
+        // The user's pause, not the engine's state: a video held while nobody can see it
+        // plays on once the wallpaper shows again.
+        g_shown.paused = player.pausedByUser();
+        g_shown.volume = player.GetVolume();
+    } else if (!CurrentWebWallpaper().empty()) {
+        g_shown.kind = ShownWallpaper::kWeb;
+        g_shown.webFolder = CurrentWebWallpaper();
+    }
+    // Nothing may go on decoding into, or drawing on, a window that is gone.
+    if (player.engineHandle() != 0) player.Destroy();
+    ForgetBrowserWindow();
+    LV_LOG_INFO("wallpaper host lost; showing %s%s",
+                g_shown.kind == ShownWallpaper::kVideo ? g_shown.video.c_str()
+                : g_shown.kind == ShownWallpaper::kWeb ? g_shown.webFolder.c_str()
+                                                       : "nothing",
+                g_shown.paused ? " (paused)" : "");
+}
+
+void RestoreShownWallpaper() {
+    VideoPlayer& player = *App().videoPlayer;
+    switch (g_shown.kind) {
+    case ShownWallpaper::kVideo:
+        if (player.Open(g_shown.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+        player.SetVolume(g_shown.volume);
+        if (g_shown.paused) player.Pause();
+        break;
+    case ShownWallpaper::kWeb:
+        LoadWebWallpaper(g_shown.webFolder);
+        ShowWindow(VideoSurface(), SW_HIDE);
+        break;
+    case ShownWallpaper::kNothing: break;
+    }
+    KeepPanelInFront();
+}
+
+void KeepPanelInFront() {
+    HWND panel = App().mainWindow;
+    if (panel && IsWindowVisible(panel)) {
+        SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+}  // namespace lv

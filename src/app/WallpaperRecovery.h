@@ -1,0 +1,15 @@
+#pragma once
+// Keeps the wallpaper through a restart of the desktop shell: when the host goes down
+// with the old desktop, what it showed is noted and the engines let go of it; when the
+// new host stands, the same wallpaper goes back on it.
+namespace lv {
+
+// Host-lost step: notes the wallpaper (video, playing or paused, and its volume; or
+// the web page) and ends the video engine instance whose display is going away.
+void RememberShownWallpaper();
+// Host-rebuilt step: the noted wallpaper on the new host, the panel in front.
+void RestoreShownWallpaper();
+// The new desktop comes up over everything: the panel belongs in front of it.
+void KeepPanelInFront();
+
+}  // namespace lv
