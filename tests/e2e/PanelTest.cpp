@@ -92,13 +92,9 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
     SaveScreenshot("e2e-panel-video-layout");
 
     // The black skin carries the tick in the skin menu.
-    panel.Focus();
-    RECT frame{};
-    GetWindowRect(panel.panel(), &frame);
-    Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
-    panel.Idle();
-    ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
-    PumpMessages(300);
+    OpenSkinMenu(panel);
+    ASSERT_NE(OpenMenuOf(program.processId()), nullptr);
+    PumpMessages(100);
     EXPECT_TRUE(MenuShowsTicks(program.processId(), {2}));
     SaveScreenshot("e2e-panel-skin-menu");
     panel.Key(VK_ESCAPE);
