@@ -106,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Restore,
     ::testing::Values(
         RestoreCase{"no_settings", nullptr, nullptr, 436, true, false},
-        RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true,
-                    {"black", "2", "-1", {2}, false, RGB(0, 0, 0), "5000", "1440"}},
+        // With no desktop shell here the playing video's window covers the panel: no skin is read.
+        RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true},
         RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false,
                     {"gradient", "1", "", {1}, true, 0, "7", "7"}},
         // Any other skin applies none: the black of a fresh panel, no tick.
         RestoreCase{"saved_web", "0", "weidong\\sea\\index.html", 844, false, false,
                     {"unknown", "7", "-1", {}, false, RGB(0, 0, 0), "0", "1"}},
-        RestoreCase{"saved_web_gone", "0", "weidong\\gone\\index.html", 844, true, false},
+        RestoreCase{"saved_web_gone", "0", "weidong\\gone\\index.html", 844, true, false,
+                    {"black", "2", "-1", {2}, false, RGB(0, 0, 0), "5000", "1440"}},
         // Neither "1" nor "0": the video layout stays, the web branch restores.
         RestoreCase{"odd_kind_web_path", "x", "weidong\\sea\\index.html", 436, false, false,
                     {"own_green", "3", "-16744448", {3}, false, RGB(0, 128, 0), "abc", "10"}},
