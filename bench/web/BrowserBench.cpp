@@ -217,6 +217,8 @@ int main() {
     std::printf("web wallpaper, animated page (CSS animation + canvas), screencast JPEG decoded with libjpeg-turbo\n");
     std::printf("goals at 1920x1080, cap 30: shown >= 29/s, program <= 15 %% of a core, program/browser <= 0.25\n");
     Measure(1920, 1080, unixRun, 30);
+    // stb_image is no longer built: the uncapped row decodes with libjpeg-turbo too.
+    std::printf("cap 60 is as good as uncapped (the browser makes fewer frames than that here):\n");
     Measure(1920, 1080, unixRun, 60);
     Measure(1280, 720, unixRun, 30);
     return 0;
