@@ -253,8 +253,13 @@ constexpr int kJpegTolerance = 48;
 constexpr double kMaxMeanError = 4.0;
 constexpr double kMaxShareBeyond = 0.01;
 
+// At a low cap, right after an animated page: the last frame of a page that then stands
+// still is the one on screen.
 TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
+    lv::bridge::lvbSetFrameRate(5);
+    lv::LoadWebWallpaper("Counter");
+    lvtest::PumpMessages(1500);
     lv::LoadWebWallpaper("Still");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return lvtest::EvaluateInMainFrame("window.lvDrawn === true") == "true"; }, 20000, 100));
@@ -282,6 +287,7 @@ TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
                 kJpegTolerance);
     EXPECT_LE(mean, kMaxMeanError);
     EXPECT_LE(share, kMaxShareBeyond);
+    lv::bridge::lvbSetFrameRate(30);
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ void Browser::StartScreencastIfNeeded() {
         awaitingPacedFrame_ = false;
         acknowledgeAtOnce_ = false;
         roundTripMs_ = 0;
+        mayHaveLostFrame_ = false;
     }
     SendToPage("Page.startScreencast", {{"format", "jpeg"},
                                         {"quality", 75},
@@ -507,7 +508,10 @@ void Browser::OnScreencastFrame(const Json& params) {
             if (roundTripMs_ > 1000.0 / FrameRate()) acknowledgeAtOnce_ = true;
         }
         atOnce = acknowledgeAtOnce_;
-        if (!atOnce) unacknowledged_.push_back(frame);
+        if (!atOnce) {
+            if (!unacknowledged_.empty()) mayHaveLostFrame_ = true;
+            unacknowledged_.push_back(frame);
+        }
         pendingFrame_ = TextOf(At(params, {"data"}));
         pendingNumber_ = ++frameNumber_;
         hasPending_ = true;
@@ -517,6 +521,13 @@ void Browser::OnScreencastFrame(const Json& params) {
 }
 
 void Browser::Acknowledge(int frame) { SendToPage("Page.screencastFrameAck", {{"sessionId", frame}}); }
+
+// A new screencast starts with nothing in flight and sends the page as it is.
+void Browser::RefreshScreencast() {
+    if (!screencasting_.exchange(false)) return;  // stopped meanwhile: hidden or paused
+    SendToPage("Page.stopScreencast");
+    StartScreencastIfNeeded();
+}
 
 bool Browser::TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number) {
     using namespace std::chrono;
@@ -535,6 +546,15 @@ bool Browser::TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, 
         guard.lock();
     }
     frameArrived_.wait_until(guard, due, [&] { return static_cast<bool>(stopping_); });
+    // A page that stops changing sends nothing more: when the browser may have thrown its
+    // last frame away, one fresh frame is asked for after two quiet turns.
+    while (!frameArrived_.wait_until(guard, due + 2 * interval, [&] { return hasPending_ || stopping_; }) &&
+           mayHaveLostFrame_) {
+        mayHaveLostFrame_ = false;
+        guard.unlock();
+        RefreshScreencast();
+        guard.lock();
+    }
     frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
     if (stopping_) return false;
     // Keep the cadence, but after a pause or a slow frame start afresh rather than catch up.

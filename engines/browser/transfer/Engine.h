@@ -191,6 +191,8 @@ private:
     // frame; false when closed.
     bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
     void Acknowledge(int frame);
+    // Restarts a running screencast: the browser then sends the page as it is now.
+    void RefreshScreencast();
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
@@ -237,6 +239,10 @@ private:
     // The browser cannot make frames at the cap one at a time: it runs at its own rate
     // and the frames between two turns are dropped before decoding.
     bool acknowledgeAtOnce_ = false;
+    // The browser sent a frame while another waited for acknowledgement, so it may have
+    // reached its limit of frames in flight and thrown one away, never to send it: the
+    // page's last picture may be missing until the screencast is restarted.
+    bool mayHaveLostFrame_ = false;
     std::thread decoder_;
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
