@@ -301,4 +301,28 @@ std::vector<int> TickedMenuItems(DWORD processId) {
     return ticked;
 }
 
+void OpenSkinMenu(const PanelDriver& panel) {
+    panel.Focus();
+    RECT frame{};
+    GetWindowRect(panel.panel(), &frame);
+    lvtest::Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
+    panel.Idle();
+    WaitUntil([&] { return OpenMenuOf(panel.processId()) != nullptr; }, 5000);
+    PumpMessages(200);
+}
+
+bool SkinMenuShows(const PanelDriver& panel, const std::vector<int>& ticks) {
+    OpenSkinMenu(panel);
+    bool shown = MenuShowsTicks(panel.processId(), ticks);
+    panel.Key(VK_ESCAPE);
+    WaitUntil([&] { return OpenMenuOf(panel.processId()) == nullptr; }, 3000);
+    return shown;
+}
+
+bool SkinMoves(const PanelDriver& panel) {
+    COLORREF before = panel.SkinColour();
+    PumpMessages(400);
+    return panel.SkinColour() != before;
+}
+
 }  // namespace lvtest

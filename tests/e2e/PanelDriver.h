@@ -19,6 +19,7 @@ public:
     PanelDriver(HWND panel, DWORD processId) : panel_(panel), process_(processId) {}
 
     HWND panel() const { return panel_; }
+    DWORD processId() const { return process_; }
     HWND Control(const std::string& name) const;
     // The host window of the program ("Lumivane.HostWindow"), wherever it sits.
     HWND Host() const;
@@ -118,5 +119,12 @@ bool MenuShowsTicks(DWORD processId, const std::vector<int>& items);
 HWND OpenMenuOf(DWORD processId);
 // Clicks item n of the process's open popup menu.
 void ClickMenuItem(DWORD processId, int item);
+
+// Opens the skin menu with the panel's second title button and waits until it shows.
+void OpenSkinMenu(const PanelDriver& panel);
+// Opens the skin menu, reads its ticks (true once just these) and closes it again.
+bool SkinMenuShows(const PanelDriver& panel, const std::vector<int>& ticks);
+// True if the skin colour changes between two looks (the gradient runs).
+bool SkinMoves(const PanelDriver& panel);
 
 }  // namespace lvtest

@@ -57,73 +57,6 @@ bool IsOrHolds(HWND control, HWND focused) { return control && (control == focus
 constexpr char kSeaPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'></body>";
 constexpr COLORREF kSea = RGB(40, 170, 200);
 
-TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayouts) {
-    RunningPanel program;
-    program.AddClip("red.mp4");
-    program.AddClip("green.mp4");
-    program.AddWebWallpaper("sea", kSeaPage);
-    ASSERT_TRUE(program.Start());
-    PanelDriver& panel = program.panel();
-
-    EXPECT_EQ(panel.Width(), 436);
-    EXPECT_TRUE(panel.Ticked("单选框EX1"));
-    EXPECT_FALSE(panel.Ticked("单选框EX2"));
-    EXPECT_EQ(panel.SliderPosition(), 0);
-    EXPECT_FALSE(panel.Ticked("选择框1"));
-    EXPECT_FALSE(panel.Ticked("选择框2"));
-    EXPECT_EQ(panel.EditContent("编辑框EX1"), "10");
-    EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
-    EXPECT_EQ(panel.Selection("超级列表框1"), 0);
-    EXPECT_EQ(panel.MarkedItems(), kNone);
-    EXPECT_TRUE(ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6)) << "not the black skin";
-    EXPECT_TRUE(ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8)) << "something plays";
-    EXPECT_FALSE(FileExists(program.run() / "Settings.ini"));
-
-    for (const Place& p : kVideoLayoutPlaces) {
-        ASSERT_NE(panel.Control(p.name), nullptr) << p.name;
-        RECT r = RectInPanel(panel, p.name);
-        EXPECT_EQ(r.left, p.x) << p.name;
-        EXPECT_EQ(r.top, p.y) << p.name;
-        EXPECT_EQ(r.right - r.left, p.width) << p.name;
-        EXPECT_EQ(r.bottom - r.top, p.height) << p.name;
-        EXPECT_TRUE(IsWindowVisible(panel.Control(p.name))) << p.name;
-    }
-    for (const Caption& c : kCaptions) EXPECT_EQ(panel.Caption(c.name), c.text) << c.name;
-    SaveScreenshot("e2e-panel-video-layout");
-
-    // The black skin carries the tick in the skin menu.
-    panel.Focus();
-    RECT frame{};
-    GetWindowRect(panel.panel(), &frame);
-    Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
-    panel.Idle();
-    ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000));
-    PumpMessages(300);
-    EXPECT_TRUE(MenuShowsTicks(program.processId(), {2}));
-    SaveScreenshot("e2e-panel-skin-menu");
-    panel.Key(VK_ESCAPE);
-
-    panel.Click("单选框EX2");
-    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
-    SaveScreenshot("e2e-panel-web-layout");
-
-    // No browser engine here, so it is never reported: a click on a web wallpaper
-    // changes nothing, not even the saved kind (set back to video behind the program's
-    // back, after the layout button wrote the web kind).
-    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
-    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
-    program.WriteSettings({{"动态壁纸", "1"}});
-    panel.ClickItem("图标列表框EX1", 1);
-    PumpMessages(500);
-    EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
-    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), "<none>");
-    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
-    EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
-
-    panel.Click("单选框EX1");
-    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 436; }, 3000));
-}
-
 void ShiftTab(PanelDriver& panel) {
     INPUT shift[2]{};
     shift[0].type = shift[1].type = INPUT_KEYBOARD;
@@ -135,11 +68,8 @@ void ShiftTab(PanelDriver& panel) {
     Settle(50);
 }
 
-TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
-    RunningPanel program;
-    program.AddClip("blue.mp4");
-    program.AddClip("green.mp4");
-    ASSERT_TRUE(program.Start());
+// From the focus a fresh start leaves: item 1 of the video list is blue, item 2 green.
+void TabMovesTheFocusAndKeysPressWhatHasIt(RunningPanel& program) {
     PanelDriver& panel = program.panel();
 
     // Tab walks the controls in their order; Shift+Tab walks back.
@@ -182,6 +112,76 @@ TEST(PanelKeyboard, TabMovesTheFocusAndKeysPressWhatHasIt) {
     EXPECT_EQ(panel.Caption("按钮1"), "暂停");
 }
 
+// One start: the defaults are read before anything is touched, then the keys walk the
+// controls from the focus a start leaves, then the skin menu and the layouts.
+TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayoutsAndKeysWalkTheControls) {
+    RunningPanel program;
+    program.AddClip("blue.mp4");
+    program.AddClip("green.mp4");
+    program.AddWebWallpaper("sea", kSeaPage);
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+
+    EXPECT_EQ(panel.Width(), 436);
+    EXPECT_TRUE(panel.Ticked("单选框EX1"));
+    EXPECT_FALSE(panel.Ticked("单选框EX2"));
+    EXPECT_EQ(panel.SliderPosition(), 0);
+    EXPECT_FALSE(panel.Ticked("选择框1"));
+    EXPECT_FALSE(panel.Ticked("选择框2"));
+    EXPECT_EQ(panel.EditContent("编辑框EX1"), "10");
+    EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
+    EXPECT_EQ(panel.Selection("超级列表框1"), 0);
+    EXPECT_EQ(panel.MarkedItems(), kNone);
+    EXPECT_TRUE(ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6)) << "not the black skin";
+    EXPECT_TRUE(ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8)) << "something plays";
+    EXPECT_FALSE(FileExists(program.run() / "Settings.ini"));
+
+    for (const Place& p : kVideoLayoutPlaces) {
+        ASSERT_NE(panel.Control(p.name), nullptr) << p.name;
+        RECT r = RectInPanel(panel, p.name);
+        EXPECT_EQ(r.left, p.x) << p.name;
+        EXPECT_EQ(r.top, p.y) << p.name;
+        EXPECT_EQ(r.right - r.left, p.width) << p.name;
+        EXPECT_EQ(r.bottom - r.top, p.height) << p.name;
+        EXPECT_TRUE(IsWindowVisible(panel.Control(p.name))) << p.name;
+    }
+    for (const Caption& c : kCaptions) EXPECT_EQ(panel.Caption(c.name), c.text) << c.name;
+    SaveScreenshot("e2e-panel-video-layout");
+
+    TabMovesTheFocusAndKeysPressWhatHasIt(program);
+    if (HasFatalFailure()) return;
+
+    // The black skin carries the tick in the skin menu.
+    OpenSkinMenu(panel);
+    ASSERT_NE(OpenMenuOf(program.processId()), nullptr);
+    PumpMessages(100);
+    EXPECT_TRUE(MenuShowsTicks(program.processId(), {2}));
+    SaveScreenshot("e2e-panel-skin-menu");
+    panel.Key(VK_ESCAPE);
+
+    panel.Click("单选框EX2");
+    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    SaveScreenshot("e2e-panel-web-layout");
+
+    // No browser engine here, so it is never reported: a click on a web wallpaper
+    // changes nothing, not even the saved kind (set back to video behind the program's
+    // back, after the layout button wrote the web kind).
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    program.WriteSettings({{"动态壁纸", "1"}});
+    const std::string playing = SavedSetting(program.run(), "Catalog");
+    EXPECT_EQ(playing, program.Dongtai() + "\\green.mp4") << "the keys played the green clip";
+    panel.ClickItem("图标列表框EX1", 1);
+    PumpMessages(500);
+    EXPECT_EQ(panel.Selection("图标列表框EX1"), 0);
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), playing);
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
+    EXPECT_TRUE(IsWindowVisible(panel.VideoSurface()));
+
+    panel.Click("单选框EX1");
+    EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 436; }, 3000));
+}
+
 constexpr COLORREF kRed = RGB(0xE0, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 0xC0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 0xE0);
@@ -200,13 +200,45 @@ bool WallpaperMoves() {
 
 std::string VideoPath(const RunningPanel& program, const char* name) { return program.Dongtai() + "\\" + name; }
 
-TEST(PanelVideoList, ClicksPlayAndMarkDoubleClicksOnlyPlayAndThePauseCaptionFollowsThePlayer) {
-    RunningPanel program;
-    // Listed by name: 1 blue, 2 broken, 3 green, 4 moving, 5 moving2, 6 red.
-    for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4", "broken.mp4", "moving.mp4"}) program.AddClip(clip);
-    program.AddClip("moving.mp4", "moving2.mp4");
-    ASSERT_TRUE(program.Start());
+// One program for the cases that need no first start of their own; each case sets
+// back what it relies on, so they run in any order.
+class PanelOnOneStart : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shared_ = new RunningPanel;
+        // Listed by name: 1 blue, 2 broken, 3 green, 4 moving, 5 moving2, 6 red.
+        for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4", "broken.mp4", "moving.mp4"}) shared_->AddClip(clip);
+        shared_->AddClip("moving.mp4", "moving2.mp4");
+        shared_->AddWebWallpaper("sea", kSeaPage);
+        started_ = shared_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete shared_;
+        shared_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(started_) << "the program did not start";
+        // The video layout, then no settings file, behind the program's back: a case reads
+        // back only what its own clicks wrote.
+        shared_->panel().Focus();
+        shared_->panel().Click("单选框EX1");
+        ASSERT_TRUE(WaitUntil([] { return shared_->panel().Width() == 436; }, 3000));
+        const std::string settings = shared_->run() / "Settings.ini";
+        DeleteFileA(settings.c_str());
+        ASSERT_FALSE(FileExists(settings));
+    }
+    static RunningPanel* shared_;
+    static bool started_;
+};
+RunningPanel* PanelOnOneStart::shared_ = nullptr;
+bool PanelOnOneStart::started_ = false;
+
+TEST_F(PanelOnOneStart, VideoListClicksPlayAndMarkDoubleClicksOnlyPlayAndThePauseCaptionFollowsThePlayer) {
+    RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();
+    // The broken clip is broken again, whatever ran before; nothing is playing it.
+    ASSERT_TRUE(CopyFileA(PanelClip("broken.mp4").c_str(), VideoPath(program, "broken.mp4").c_str(), FALSE));
+    panel.Click("按钮2");
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 6);
 
     // A click selects, plays and marks.
@@ -341,12 +373,16 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     }
 }
 
-TEST(PanelLayoutAndOptions, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
-    RunningPanel program;
-    program.AddClip("red.mp4");
-    program.AddWebWallpaper("sea", kSeaPage);
-    ASSERT_TRUE(program.Start());
+TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
+    RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();
+    // The volume from its start, as a fresh program has it.
+    if (panel.SliderPosition() != 0) {
+        panel.Focus();
+        panel.Click("音量");
+        panel.Key(VK_HOME);
+    }
+    ASSERT_EQ(panel.SliderPosition(), 0);
 
     struct Layout {
         const char* button;
@@ -394,7 +430,8 @@ TEST(PanelLayoutAndOptions, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAnd
     panel.Click("单选框EX2");
     panel.Click("选择框1");
     ASSERT_TRUE(program.Close());
-    ASSERT_TRUE(program.Start());
+    started_ = program.Start();
+    ASSERT_TRUE(started_);
     EXPECT_EQ(program.panel().Width(), 844);
     EXPECT_TRUE(program.panel().Ticked("单选框EX2"));
     EXPECT_FALSE(program.panel().Ticked("单选框EX1"));

@@ -1,7 +1,9 @@
-// Start-up restores the last wallpaper from Settings.ini: the real program, the real
-// video engine, a run directory made for each case.
+// Start-up restores the last wallpaper, the skin and the rotation interval from
+// Settings.ini: the real program, the real video engine, a run directory made for each
+// case. Each start costs seconds, so each case checks both what it restores and a skin.
 #include <gtest/gtest.h>
 
+#include "PanelDriver.h"
 #include "ProgramFixture.h"
 #include "settings/Settings.h"
 
@@ -22,6 +24,20 @@ int WidthOf(HWND window) {
     return r.right - r.left;
 }
 
+// A stored skin and rotation interval, and what the panel shows for them.
+struct SavedSkin {
+    const char* name;
+    const char* skin;      // "皮肤", nullptr for none stored
+    const char* colour;    // "颜色"
+    std::vector<int> ticks;
+    bool moves;
+    COLORREF title;        // when still
+    const char* interval;  // "更换间隔" as stored
+    const char* box;       // and as the interval box shows it
+};
+
+const SavedSkin kNoSkin{};
+
 struct RestoreCase {
     const char* name;
     const char* kind;        // "动态壁纸", nullptr for no settings file at all
@@ -29,6 +45,7 @@ struct RestoreCase {
     int panelWidth;
     bool videoSurfaceShown;
     bool videoPlays;         // the engine reports a picture: HostWindow shows frames
+    SavedSkin skin = kNoSkin;
 };
 
 class Restore : public ::testing::TestWithParam<RestoreCase> {};
@@ -46,6 +63,12 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
     if (c.kind) {
         lv::WriteProfileStringAtomic(settings, "Catalog", "动态壁纸", c.kind);
         lv::WriteProfileStringAtomic(settings, "Catalog", "Catalog", (run + "\\" + c.last).c_str());
+    }
+    const SavedSkin& skin = c.skin;
+    if (skin.skin) {
+        lv::WriteProfileStringAtomic(settings, "Catalog", "皮肤", skin.skin);
+        lv::WriteProfileStringAtomic(settings, "Catalog", "颜色", skin.colour);
+        lv::WriteProfileStringAtomic(settings, "Catalog", "更换间隔", skin.interval);
     }
 
     Process* copy = nullptr;
@@ -67,18 +90,34 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
         EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), "1");
     }
     SaveScreenshot(std::string("e2e-restore-") + c.name);
+
+    if (!skin.skin) return;
+    PanelDriver driver(panel, copy->id);
+    EXPECT_EQ(SkinMoves(driver), skin.moves) << skin.name;
+    if (!skin.moves) {
+        EXPECT_TRUE(ColourNear(driver.SkinColour(), skin.title, 6)) << skin.name;
+    }
+    EXPECT_TRUE(SkinMenuShows(driver, skin.ticks)) << skin.name;
+    EXPECT_EQ(driver.EditContent("编辑框EX1"), skin.box) << skin.name << ", stored interval " << skin.interval;
+    SaveScreenshot(std::string("e2e-panel-skin-at-start-") + skin.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Restore,
     ::testing::Values(
         RestoreCase{"no_settings", nullptr, nullptr, 436, true, false},
+        // With no desktop shell here the playing video's window covers the panel: no skin is read.
         RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true},
-        RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false},
-        RestoreCase{"saved_web", "0", "weidong\\sea\\index.html", 844, false, false},
-        RestoreCase{"saved_web_gone", "0", "weidong\\gone\\index.html", 844, true, false},
+        RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false,
+                    {"gradient", "1", "", {1}, true, 0, "7", "7"}},
+        // Any other skin applies none: the black of a fresh panel, no tick.
+        RestoreCase{"saved_web", "0", "weidong\\sea\\index.html", 844, false, false,
+                    {"unknown", "7", "-1", {}, false, RGB(0, 0, 0), "0", "1"}},
+        RestoreCase{"saved_web_gone", "0", "weidong\\gone\\index.html", 844, true, false,
+                    {"black", "2", "-1", {2}, false, RGB(0, 0, 0), "5000", "1440"}},
         // Neither "1" nor "0": the video layout stays, the web branch restores.
-        RestoreCase{"odd_kind_web_path", "x", "weidong\\sea\\index.html", 436, false, false},
+        RestoreCase{"odd_kind_web_path", "x", "weidong\\sea\\index.html", 436, false, false,
+                    {"own_green", "3", "-16744448", {3}, false, RGB(0, 128, 0), "abc", "10"}},
         RestoreCase{"web_path_one_piece", "0", "index.html", 844, true, false}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 // Skins from the skin menu: the gradient on "时钟2", black, and a colour of the user's
-// own picked in ColorWindow, each saved at once and applied again at the next start.
+// own picked in ColorWindow, each saved at once. How a saved skin is applied at the next
+// start is checked by the start-up cases in RestoreTest.cpp, which start the program anyway.
 #include <gtest/gtest.h>
 
 #include "PanelDriver.h"
@@ -13,39 +14,15 @@ HWND ColorWindowOf(DWORD processId) {
     return FindVisibleWindowOf(processId, [](HWND w) { return WindowClass(w) == "Lumivane.ColorWindow"; });
 }
 
-void OpenSkinMenu(RunningPanel& program) {
-    program.panel().Focus();
-    RECT frame{};
-    GetWindowRect(program.panel().panel(), &frame);
-    Click(POINT{frame.right - 42 * 2 - 21, frame.top + 17});
-    program.panel().Idle();
-    WaitUntil([&] { return OpenMenuOf(program.processId()) != nullptr; }, 5000);
-    PumpMessages(200);
-}
-
 void ChooseSkin(RunningPanel& program, int item) {
-    OpenSkinMenu(program);
+    OpenSkinMenu(program.panel());
     ClickMenuItem(program.processId(), item);
     program.panel().Idle();
-}
-
-bool SkinMenuShows(RunningPanel& program, const std::vector<int>& ticks) {
-    OpenSkinMenu(program);
-    bool shown = MenuShowsTicks(program.processId(), ticks);
-    program.panel().Key(VK_ESCAPE);
-    WaitUntil([&] { return OpenMenuOf(program.processId()) == nullptr; }, 3000);
-    return shown;
 }
 
 COLORREF ColourOfSavedText(const std::string& text) {
     unsigned value = static_cast<unsigned>(std::stoll(text));
     return RGB((value >> 16) & 255, (value >> 8) & 255, value & 255);
-}
-
-bool SkinMoves(PanelDriver& panel) {
-    COLORREF before = panel.SkinColour();
-    PumpMessages(400);
-    return panel.SkinColour() != before;
 }
 
 void CloseColorWindow(HWND window) {
@@ -71,7 +48,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "1");
     EXPECT_TRUE(WaitUntil([&] { return SkinMoves(panel); }, 3000)) << "the gradient does not run";
     PumpMessages(1500);
-    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{1}));
+    EXPECT_TRUE(SkinMenuShows(panel, std::vector<int>{1}));
     SaveScreenshot("e2e-panel-skin-gradient");
     ShowLayoutAndScreenshot(panel, "单选框EX2", 844, "e2e-panel-skin-gradient-web-layout");
     ShowLayoutAndScreenshot(panel, "单选框EX1", 436, nullptr);
@@ -88,7 +65,7 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     EXPECT_EQ(SavedSetting(program.run(), "皮肤"), "2");
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6); }, 3000));
     EXPECT_FALSE(SkinMoves(panel)) << "black still moves";
-    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{2}));
+    EXPECT_TRUE(SkinMenuShows(panel, std::vector<int>{2}));
     SaveScreenshot("e2e-panel-skin-black");
 
     // The gradient again carries on from where it stopped, not from its start.
@@ -145,46 +122,9 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(saved[0], '-') << saved;
     EXPECT_TRUE(ColourNear(ColourOfSavedText(saved), picked, 6)) << saved;
-    EXPECT_TRUE(SkinMenuShows(program, std::vector<int>{3}));
+    EXPECT_TRUE(SkinMenuShows(panel, std::vector<int>{3}));
     SaveScreenshot("e2e-panel-skin-own-colour");
     ShowLayoutAndScreenshot(panel, "单选框EX2", 844, "e2e-panel-skin-own-colour-web-layout");
 }
-
-// Each start also reads back one stored rotation interval (the program starts once per case).
-struct SavedSkin {
-    const char* name;
-    const char* skin;
-    const char* colour;
-    std::vector<int> ticks;
-    bool moves;
-    COLORREF title;  // when still
-    const char* interval;  // "更换间隔" as stored
-    const char* box;       // and as the interval box shows it
-};
-
-class SkinAtStart : public ::testing::TestWithParam<SavedSkin> {};
-
-TEST_P(SkinAtStart, IsAppliedWithItsTick) {
-    const SavedSkin& c = GetParam();
-    RunningPanel program;
-    program.WriteSettings({{"皮肤", c.skin}, {"颜色", c.colour}, {"更换间隔", c.interval}});
-    ASSERT_TRUE(program.Start());
-    EXPECT_EQ(SkinMoves(program.panel()), c.moves) << c.name;
-    if (!c.moves) {
-        EXPECT_TRUE(ColourNear(program.panel().SkinColour(), c.title, 6)) << c.name;
-    }
-    EXPECT_TRUE(SkinMenuShows(program, c.ticks)) << c.name;
-    EXPECT_EQ(program.panel().EditContent("编辑框EX1"), c.box) << c.name << ", stored interval " << c.interval;
-    SaveScreenshot(std::string("e2e-panel-skin-at-start-") + c.name);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Saved, SkinAtStart,
-    ::testing::Values(SavedSkin{"gradient", "1", "", {1}, true, 0, "7", "7"},
-                      SavedSkin{"black", "2", "-1", {2}, false, RGB(0, 0, 0), "5000", "1440"},
-                      SavedSkin{"own_green", "3", "-16744448", {3}, false, RGB(0, 128, 0), "abc", "10"},
-                      // Anything else applies no skin: the black of a fresh panel, no tick.
-                      SavedSkin{"unknown", "7", "-1", {}, false, RGB(0, 0, 0), "0", "1"}),
-    [](const ::testing::TestParamInfo<SavedSkin>& info) { return std::string(info.param.name); });
 
 }  // namespace
