@@ -4,13 +4,8 @@
 set -euo pipefail
 out="$1"
 mkdir -p "$out"
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
-make() {  # name, ffmpeg arguments...
-  local name="$1"; shift
-  [ -s "$out/$name" ] && return 0
-  local tmp="$out/.partial-$$-$name"
-  ff "$@" "$tmp" && mv -f "$tmp" "$out/$name"
-}
+# shellcheck source=../support/clip-maker.sh
+source "$(dirname "$0")/../support/clip-maker.sh"
 solid() {  # name colour
   make "$1" -f lavfi -i "color=c=$2:s=320x240:r=25:d=4" -f lavfi -i sine=duration=4 \
        -pix_fmt yuv420p -c:v libx264 -preset veryfast -c:a aac -f mp4

@@ -3,13 +3,8 @@
 set -euo pipefail
 out="$1"
 mkdir -p "$out"
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
-make() {  # name, ffmpeg arguments...
-  local name="$1"; shift
-  [ -s "$out/$name" ] && return 0
-  local tmp="$out/.partial-$$-$name"
-  ff "$@" "$tmp" && mv -f "$tmp" "$out/$name"
-}
+# shellcheck source=../support/clip-maker.sh
+source "$(dirname "$0")/../support/clip-maker.sh"
 bars="-f lavfi -i smptebars=size=320x240:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 -pix_fmt yuv420p"
 # shellcheck disable=SC2086
 {
