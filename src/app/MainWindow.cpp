@@ -226,7 +226,8 @@ void MainWindow::CreateSkinMenu() {
 }
 
 void MainWindow::CreateFolderMenu() {
-    panel_.folderMenu.Create(PanelMenuLook(),
+    panel_.menuLook = PanelMenuLook();
+    panel_.folderMenu.Create(panel_.menuLook,
                              [this](int item, int code) { panel::OnFolderMenuItem(panel_, item, code); });
     panel_.folderMenu.AddItem("打开目录");
 }

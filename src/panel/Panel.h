@@ -25,6 +25,7 @@ struct Panel {
     toolkit::PopupMenu& skinMenu;
     GradientColour& gradient;  // never reset: the gradient resumes where it stopped
 
+    toolkit::MenuLook menuLook;  // the look of the panel's menus, for the windows it opens
     std::string catalogRoot;     // run directory + "\weidong"
     int checkMarkPicture = 0;    // the tick that marks the playing video and the chosen skin
     int markedVideoItem = 0;     // the video list item showing the tick, 0 for none

@@ -194,15 +194,23 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
         return false;
     }
 
+    if (!ReplaceFileWhole(path, SetIniValueInEncoding(old.value_or(""), section, key, value))) {
+        LV_LOG_ERROR("%s not written", key);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFileWhole(const std::string& path, const std::string& text) {
     std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId());
-    if (!WriteWholeFile(temp, SetIniValueInEncoding(old.value_or(""), section, key, value))) {
-        LV_LOG_LAST_ERROR("%s not written: cannot write %s", key, temp.c_str());
+    if (!WriteWholeFile(temp, text)) {
+        LV_LOG_LAST_ERROR("cannot write %s", temp.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }
     if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        LV_LOG_LAST_ERROR("%s not written: MoveFileEx %s to %s", key, temp.c_str(), path.c_str());
+        LV_LOG_LAST_ERROR("MoveFileEx %s to %s", temp.c_str(), path.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }

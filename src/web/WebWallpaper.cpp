@@ -13,6 +13,7 @@
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
 #include "web/ScriptObject.h"
+#include "web/UserProperties.h"
 
 namespace lv {
 
@@ -33,6 +34,7 @@ std::unique_ptr<BrowserSettings> g_settings;
 std::mutex g_browserLock;
 std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
+std::string g_pendingFolder;
 // User-interface thread only.
 std::string g_currentFolder;
 std::atomic<bool> g_paused{false};
@@ -61,11 +63,28 @@ void ApplyPause(HWND window, bool paused) {
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
-void LoadIntoMainFrame(const std::string& url) {
+void HandUserValue(uint32_t browser, const std::string& url, const std::string& key, const nlohmann::json& value) {
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!bridge::lvbSetUserProperty(browser, url.c_str(), key.c_str(), text.c_str()))
+        LV_LOG_ERROR("the browser did not take the value of %s for %s", key.c_str(), url.c_str());
+}
+
+// The page's first call carries the user's values: they reach the browser before the page.
+void HandUserValues(uint32_t browser, const std::string& folder, const std::string& url) {
+    WallpaperSettingsModel model = ReadWallpaperSettings(RunDirectory() + "\\weidong", folder);
+    if (model.properties.empty()) return;
+    auto values = CurrentValues(model, ReadSavedValues(folder));
+    for (const UserProperty& property : model.properties) {
+        if (property.kind != PropertyKind::ReadOnly) HandUserValue(browser, url, property.key, values[property.key]);
+    }
+}
+
+void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
     HWND window = BrowserWindow();
     if (!window) return;
     FrameObject frame = [&] {
         BrowserObject browser = GetBrowserObject(window);
+        if (!folder.empty() && browser.reference() != 0) HandUserValues(browser.reference(), folder, url);
         return browser.GetMainFrame();
     }();
     frame.LoadURL(url);
@@ -119,13 +138,15 @@ HWND BrowserWindow() { return g_browserWindow.load(); }
 void BrowserReported(HWND window) {
     LV_LOG_INFO("browser reported: window %p", static_cast<void*>(window));
     std::optional<std::string> pending;
+    std::string pendingFolder;
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
+        pendingFolder.swap(g_pendingFolder);
     }
     if (g_paused) ApplyPause(window, true);
-    if (pending) LoadIntoMainFrame(*pending);
+    if (pending) LoadIntoMainFrame(*pending, pendingFolder);
 }
 
 const std::string& CurrentWebWallpaper() { return g_currentFolder; }
@@ -144,10 +165,18 @@ void LoadWebWallpaper(const std::string& folderName) {
         std::lock_guard<std::mutex> guard(g_browserLock);
         if (!BrowserWindow()) {
             g_pendingUrl = url;
+            g_pendingFolder = folderName;
             return;
         }
     }
-    LoadIntoMainFrame(url);
+    LoadIntoMainFrame(url, folderName);
+}
+
+void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
+    HWND window = BrowserWindow();
+    if (!window) return;
+    BrowserObject browser = GetBrowserObject(window);
+    if (browser.reference() != 0) HandUserValue(browser.reference(), WebWallpaperAddress(folderName), key, value);
 }
 
 void SetWebWallpaperPaused(bool paused) {
@@ -160,6 +189,7 @@ void ClearWebPage() {
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();
+        g_pendingFolder.clear();
     }
     LoadIntoMainFrame("");
 }

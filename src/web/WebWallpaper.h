@@ -4,6 +4,7 @@
 // (BrowserWindow); a wallpaper asked for before that is loaded when it does.
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "web/BrowserObjects.h"
@@ -17,6 +18,10 @@ void CreateBrowserOnSurface(HWND surface, int width, int height);
 void ClearWebPage();
 // Loads run directory + "\weidong\" + folderName + "\index.html".
 void LoadWebWallpaper(const std::string& folderName);
+
+// The user's value of a property of a wallpaper (key UTF-8, value as handed to pages):
+// its page hears it at once when it shows, and every later load of it starts with it.
+void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value);
 
 // The folder of the web wallpaper last loaded; empty after ClearWebPage.
 const std::string& CurrentWebWallpaper();

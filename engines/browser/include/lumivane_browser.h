@@ -267,6 +267,17 @@ int LVB_API lvbGetSoundStatistics(int* capturesStarted, int* runningSource);
    until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
 int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
 
+/* The user's value of one of a wallpaper's properties (those its project.json declares).
+   page: the wallpaper's page address as given to elibLoadURL; key and value are UTF-8,
+   the value JSON text (a number, true or false, a string; colours as "r g b" text). The
+   browser holds it for that wallpaper while the browser lives: each later load of the
+   wallpaper gets it in its first applyUserProperties call in place of project.json's
+   value, in the same shape. While the page shows that wallpaper it hears the change at
+   once: applyUserProperties with just that key (or in the first call, if that has not
+   come yet). Only sends; safe on any thread. Non-zero when the value was taken (a known
+   browser, a file address, a key, a value that is JSON). */
+int LVB_API lvbSetUserProperty(uint32_t browser, const char* page, const char* key, const char* value);
+
 #ifdef __cplusplus
 }
 #endif

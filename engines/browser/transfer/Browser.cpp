@@ -264,6 +264,17 @@ std::optional<std::string> Browser::ProjectText(const Site& site) {
     return std::move(answer.body);
 }
 
+bool Browser::SetUserProperty(const std::string& pageUrl, const std::string& key, const std::string& valueJson) {
+    std::string scheme = pageUrl.substr(0, 5);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
+    if (scheme != "file:" || key.empty()) return false;
+    Json value = Json::parse(valueJson, nullptr, false);
+    if (value.is_discarded() || !(value.is_primitive() && !value.is_null())) return false;
+    std::string virtualUrl;
+    pageHost_.SetUserValue(SiteForFileUrl(pageUrl, virtualUrl).host, key, value);
+    return true;
+}
+
 void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     bool isMain = frameId.empty() || frameId == MainFrameId();
     bool served = false;  // from a wallpaper folder

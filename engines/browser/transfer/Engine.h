@@ -174,6 +174,8 @@ public:
     void Paint(HDC dc);
     // Stands aside: no frames, the page hidden and frozen (WallpaperPause.cpp).
     void SetWallpaperPaused(bool paused);
+    // The user's value of a property of the wallpaper at a file address (UTF-8).
+    bool SetUserProperty(const std::string& pageUrl, const std::string& key, const std::string& valueJson);
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:

@@ -76,6 +76,16 @@ const char kScript[] = R"JS((function () {
       paused = value;
       if (topLevel && delivered) call(listener(), 'setPaused', value);
     },
+    // One property the user changed: the page hears just that key.
+    apply: function (key, property) {
+      if (!ours()) return;
+      var own = function (target) {
+        Object.defineProperty(target, key, { value: property, enumerable: true, writable: true, configurable: true });
+        return target;
+      };
+      if (!delivered) { own(host.properties); return; }
+      if (topLevel) call(listener(), 'applyUserProperties', own({}));
+    },
     levels: function (values) {
       if (!ours()) return;
       audioListeners.slice().forEach(function (callback) {
@@ -212,6 +222,18 @@ std::string HostScriptSource(const std::string& site, const WallpaperProject& pr
     std::string source = kScript;
     source.replace(source.find("@DATA@"), 6, quoted);
     return source;
+}
+
+nlohmann::json WithUserValue(const nlohmann::json& property, const nlohmann::json& value) {
+    json changed = property;
+    changed["value"] = value;
+    return PageProperty(changed);
+}
+
+std::string UserPropertyExpression(const std::string& key, const nlohmann::json& property) {
+    // ASCII-only JSON is a valid script literal.
+    auto literal = [](const json& v) { return v.dump(-1, ' ', true, json::error_handler_t::replace); };
+    return "window.__lumivaneHost&&window.__lumivaneHost.apply(" + literal(json(key)) + "," + literal(property) + ")";
 }
 
 std::string SetPausedExpression(bool paused) {

@@ -34,8 +34,14 @@ WallpaperProject ParseWallpaperProject(std::string_view text);
 std::string HostScriptSource(const std::string& site, const WallpaperProject& project, int framesPerSecond,
                              bool paused, uint64_t generation);
 
+// A page property (as in userProperties) with the user's value in its place, in the
+// form pages expect for its type.
+nlohmann::json WithUserValue(const nlohmann::json& property, const nlohmann::json& value);
+
 // Expressions evaluated in the page's main frame.
 std::string SetPausedExpression(bool paused);
+// The page hears one changed property.
+std::string UserPropertyExpression(const std::string& key, const nlohmann::json& property);
 std::string AudioLevelsExpression(const AudioLevels& levels);
 
 }  // namespace lvb

@@ -30,6 +30,7 @@ void PageHost::BeforeNavigation(const std::string& site, const std::optional<std
     std::lock_guard<std::mutex> guard(lock_);
     site_ = site;
     project_ = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
+    ApplyUserValues();
     wantsAudio_ = !site.empty() && project_.supportsAudio;
     // A navigation to another site may start in a new renderer, which takes the scripts
     // the browser had confirmed when it began.
@@ -95,6 +96,30 @@ void PageHost::SetPaused(Pause reason, bool paused) {
     // A document the page loads later (a reload of its own) starts as things are now.
     Register(false);
     UpdateCapture();
+}
+
+void PageHost::ApplyUserValues() {
+    auto held = userValues_.find(site_);
+    if (site_.empty() || held == userValues_.end()) return;
+    for (auto& [key, value] : held->second.items()) {
+        auto property = project_.userProperties.find(key);
+        if (property != project_.userProperties.end()) *property = WithUserValue(*property, value);
+    }
+}
+
+void PageHost::SetUserValue(const std::string& site, const std::string& key, const nlohmann::json& value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (shut_ || site.empty()) return;
+    nlohmann::json& held = userValues_[site];
+    if (!held.is_object()) held = nlohmann::json::object();
+    held[key] = value;
+    if (site != site_) return;
+    auto property = project_.userProperties.find(key);
+    if (property == project_.userProperties.end()) return;
+    *property = WithUserValue(*property, value);
+    Evaluate(UserPropertyExpression(key, *property));
+    // A document the page loads later (a reload of its own) starts with it too.
+    Register(false);
 }
 
 void PageHost::Shutdown() {

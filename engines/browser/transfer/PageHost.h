@@ -2,6 +2,7 @@
 // The host side of one browser's pages: which script each new document gets, what is
 // sent to the page while it shows, and when the sound capture runs.
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,9 @@ public:
     // each is set on its own, from any thread.
     enum class Pause { Hidden, StandingAside };
     void SetPaused(Pause reason, bool paused);
+    // The user's value of a property of the wallpaper served from site: held for every
+    // later document of that site, and sent to the one showing now.
+    void SetUserValue(const std::string& site, const std::string& key, const nlohmann::json& value);
     // Stops the capture; nothing is sent after it.
     void Shutdown();
 
@@ -44,6 +48,7 @@ private:
     void Register(bool newSession, bool waitForIt = false);
     void Evaluate(const std::string& expression);
     void UpdateCapture();
+    void ApplyUserValues();
 
     static constexpr int kRegistrationWaitMs = 2000;
     Sender send_;
@@ -51,6 +56,7 @@ private:
     std::mutex lock_;
     std::string site_;
     WallpaperProject project_;
+    std::map<std::string, nlohmann::json> userValues_;  // site -> {key: value}
     bool paused_ = false;  // hidden_ || standingAside_
     bool hidden_ = false;
     bool standingAside_ = false;
