@@ -128,7 +128,11 @@ void PropertiesWindow::CreateRow(Row& row) {
         row.slider.Create(body, name, x, 0, l.sliderWidth, l.controlHeight);
         double span = (p.maximum - p.minimum) / p.step;
         row.slider.SetRange(0, std::clamp(static_cast<int>(std::lround(span)), 1, kMaxSliderPositions));
-        row.slider.onPositionChanged = [this, &row](int position) { Change(row, SliderValue(row, position)); };
+        row.slider.onPositionChanged = [this, &row](int position) {
+            // Whole numbers go over as such: a page may print them.
+            double value = SliderValue(row, position);
+            Change(row, value == std::floor(value) && std::fabs(value) < 1e15 ? json(std::llround(value)) : json(value));
+        };
         row.sliderValue.Create(body, "数值:" + name, x + l.sliderWidth + l.gap / 2, 0, l.valueWidth, l.controlHeight);
         break;
     }

@@ -268,10 +268,12 @@ POINT MenuItemTopLeft(HWND menu, int items, int item) {
 void ClickMenuItem(DWORD processId, int item) {
     HWND menu = OpenMenuOf(processId);
     if (!menu) return;
-    // The skin menu has three items, the folder menu one: tell them by their height.
+    // The skin menu and a list of three have three items, the folder menu one or two:
+    // tell them by their height.
     RECT r{};
     GetWindowRect(menu, &r);
-    int items = (r.bottom - r.top) > 2 * kMenuItemHeight + 40 ? 3 : 1;
+    const int height = r.bottom - r.top;
+    int items = height > 2 * kMenuItemHeight + 40 ? 3 : height > kMenuItemHeight + 38 ? 2 : 1;
     POINT top = MenuItemTopLeft(menu, items, item);
     lvtest::Click(POINT{top.x + 60, top.y + kMenuItemHeight / 2});
 }
