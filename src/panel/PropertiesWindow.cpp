@@ -91,6 +91,7 @@ bool PropertiesWindow::Create(HWND blockedWindow, toolkit::Argb skinColour) {
     resetButton_.Create(skin_.hwnd(), kResetCaption, l.margin, l.top, l.buttonWidth, l.buttonHeight, kResetCaption);
     resetButton_.onClick = [this] { ResetToDefaults(); };
     choices_.Create(menuLook_, [this](int item, int code) {
+        if (code != toolkit::PopupMenu::kItemChosen && code != toolkit::PopupMenu::kDismissed) return;
         Row* row = std::exchange(choosingRow_, nullptr);
         if (code != toolkit::PopupMenu::kItemChosen || !row || item < 1 ||
             item > static_cast<int>(row->property->options.size()))

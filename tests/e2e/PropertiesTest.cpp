@@ -46,8 +46,9 @@ window.wallpaperPropertyListener = {
 };
 </script></body></html>)HTML";
 
+// The test's texts are GBK: what is not ASCII is written as JSON escapes.
 constexpr char kKindsProject[] = R"JSON({
-  "title": "Kinds 种类",
+  "title" : "Kinds \u79cd\u7c7b",
   "general": { "properties": {
     "tint": { "order": 0, "text": "<b>Tint</b>", "type": "color", "value": "0 0 1" },
     "speed": { "order": 1, "text": "Speed", "type": "slider", "min": 0, "max": 10, "step": 1, "value": 3 },
@@ -161,7 +162,9 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     ASSERT_NO_FATAL_FAILURE(StartWithKinds());
     PanelDriver& panel = program_.panel();
     // The first call carries every value.
-    ASSERT_TRUE(ReportShows(1, RGB(60, 0, 0))) << "speed 3 never reached the page";
+    bool first = ReportShows(1, RGB(60, 0, 0));
+    if (!first) SaveScreenshot("e2e-properties-first-call");
+    ASSERT_TRUE(first) << "speed 3 never reached the page";
     EXPECT_TRUE(ReportShows(0, RGB(0, 0, 255)));
     EXPECT_TRUE(ReportShows(2, RGB(0, 200, 0)));
     EXPECT_TRUE(ReportShows(3, RGB(0, 0, 60)));
