@@ -122,7 +122,13 @@ void ReadSlider(UserProperty& p, const json& declared, const json& value) {
     int precision = static_cast<int>(NumberField(declared, "precision", -1));
     auto fraction = declared.find("fraction");
     bool fractional = fraction != declared.end() && fraction->is_boolean() && fraction->get<bool>();
-    if (precision < 0) precision = fractional || p.step != std::floor(p.step) ? 2 : 0;
+    if (precision < 0) {
+        // As many digits as the step has; a fraction slider without a finer step shows two.
+        precision = 0;
+        while (precision < 6 && std::fabs(p.step * std::pow(10.0, precision) - std::round(p.step * std::pow(10.0, precision))) > 1e-9)
+            ++precision;
+        if (fractional) precision = std::max(precision, 2);
+    }
     p.precision = std::clamp(precision, 0, 6);
     double v = NumberOf(value).value_or(p.minimum);
     p.defaultValue = std::clamp(v, p.minimum, p.maximum);

@@ -1,6 +1,9 @@
 // The program's reading of a wallpaper's properties: the condition parser, the labels,
 // the check of saved values and the name of the file they are saved in.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
 
 #include "web/PropertyCondition.h"
 #include "web/UserProperties.h"
@@ -144,6 +147,63 @@ TEST(UserProperties, ColoursRoundTrip) {
     EXPECT_EQ(lv::ColourFromText("nonsense"), 0xFF000000u);
     for (unsigned colour : {0xFF000000u, 0xFFFFFFFFu, 0xFF1980FFu, 0xFF0A0F24u})
         EXPECT_EQ(lv::ColourFromText(lv::ColourText(colour)), colour) << lv::ColourText(colour);
+}
+
+// project.json as shared wallpapers write it, good and bad.
+TEST(UserProperties, ProjectPropertiesAreReadInTheirOrderAsFarAsTheyGo) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string root = std::string(temp) + "lv-user-properties-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "\\w").c_str(), nullptr);
+    std::ofstream(root + "\\w\\project.json", std::ios::binary) << R"({"title": "T<b>x</b>", "general": {"properties": {
+      "z": {"order": 3, "type": "slider", "min": 10, "max": 0, "step": 0.25, "value": "7.5", "text": "Z"},
+      "y": {"order": 1, "type": "combo", "options": [{"label": "One", "value": 1}, "bad", {"label": "Two"}, {"value": "t"}],
+            "value": 1},
+      "x": {"order": 2, "type": "Bool", "value": "true", "condition": "y.value == 1"},
+      "w": 12,
+      "v": {"type": "color", "value": "nope"},
+      "u": {"order": -1, "type": "slider", "fraction": true, "min": 0, "max": 1, "value": 5}
+    }}})";
+    lv::WallpaperSettingsModel model = lv::ReadWallpaperSettings(root, "w");
+    EXPECT_EQ(model.title, "Tx");
+    std::vector<std::string> keys;
+    for (const auto& p : model.properties) keys.push_back(p.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"u", "v", "y", "x", "z"}));
+    const lv::UserProperty& u = model.properties[0];
+    EXPECT_EQ(u.precision, 2);
+    EXPECT_EQ(u.defaultValue, json(1.0)) << "held to the slider's range";
+    EXPECT_EQ(model.properties[1].defaultValue, json("0 0 0"));
+    const lv::UserProperty& y = model.properties[2];
+    ASSERT_EQ(y.options.size(), 2u);
+    EXPECT_EQ(y.options[0].label, "One");
+    EXPECT_EQ(y.options[1].label, "t") << "an option without a label shows its value";
+    EXPECT_EQ(model.properties[3].kind, lv::PropertyKind::Bool);
+    EXPECT_EQ(model.properties[3].defaultValue, json(true));
+    EXPECT_EQ(model.properties[3].condition, "y.value == 1");
+    const lv::UserProperty& z = model.properties[4];
+    EXPECT_EQ(z.minimum, 0);
+    EXPECT_EQ(z.maximum, 10);
+    EXPECT_EQ(z.precision, 2);
+    EXPECT_EQ(z.defaultValue, json(7.5));
+    EXPECT_TRUE(lv::DeclaresProperties(root, "w"));
+
+    // Saved values that do not fit give way to the defaults.
+    auto values = lv::CurrentValues(model, json{{"z", 3}, {"x", "no"}, {"y", "t"}, {"gone", 1}});
+    EXPECT_EQ(values["z"], json(3));
+    EXPECT_EQ(values["x"], json(true));
+    EXPECT_EQ(values["y"], json("t"));
+    EXPECT_EQ(values.count("gone"), 0u);
+
+    for (const char* broken : {"", "[]", "{\"general\": []}", "{\"general\": {\"properties\": [1]}}", "{\"general\":"}) {
+        std::ofstream(root + "\\w\\project.json", std::ios::binary | std::ios::trunc) << broken;
+        EXPECT_TRUE(lv::ReadWallpaperSettings(root, "w").properties.empty()) << broken;
+        EXPECT_FALSE(lv::DeclaresProperties(root, "w")) << broken;
+    }
+    EXPECT_FALSE(lv::DeclaresProperties(root, "missing"));
+    DeleteFileA((root + "\\w\\project.json").c_str());
+    RemoveDirectoryA((root + "\\w").c_str());
+    RemoveDirectoryA(root.c_str());
 }
 
 }  // namespace
