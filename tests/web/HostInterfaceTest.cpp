@@ -2,6 +2,8 @@
 // gives a page, and the analyser behind the sound levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -122,6 +124,39 @@ TEST(WallpaperProject, EachPropertyTypeReachesThePageInItsExpectedForm) {
             if (key == "value") continue;
             EXPECT_EQ(p[key], value) << c.declared << " " << key;
         }
+    }
+}
+
+// A value the user sets reaches the page in the form the same value in project.json
+// would have had, whatever that form is.
+TEST(WallpaperProject, AUserValueTakesTheFormOfTheDeclaredOne) {
+    struct Case { const char* type; json declared, user; } cases[] = {
+        {"color", "0 0 1", "0.5 0.25 1"}, {"color", "0 0 1", "25 128 255"}, {"slider", 3, 7.5},
+        {"slider", 3, 9},                 {"bool", true, false},            {"combo", "a", "b"},
+        {"combo", 1, 2},                  {"textinput", "", "Hi \"there\""}, {"textinput", "", "\xe4\xbd\xa0"},
+    };
+    for (auto& c : cases) {
+        auto project = [&](const json& value) {
+            json root = {{"general", {{"properties", {{"p", {{"type", c.type}, {"value", value}, {"min", 0}, {"max", 10}}}}}}}};
+            return lvb::ParseWallpaperProject(root.dump()).userProperties["p"];
+        };
+        EXPECT_EQ(lvb::WithUserValue(project(c.declared), c.user), project(c.user)) << c.type << " " << c.user.dump();
+    }
+}
+
+TEST(WallpaperProject, AChangeIsOneCallWithKeyAndPropertyAsPlainLiterals) {
+    const json property = {{"type", "textinput"}, {"value", "</script>\xe4\xbd\xa0'\"\\"}};
+    for (const char* key : {"speed", "__proto__", "a\"b", "');alert(1);('"}) {
+        const std::string expression = lvb::UserPropertyExpression(key, property);
+        const std::string head = "window.__lumivaneHost&&window.__lumivaneHost.apply(";
+        ASSERT_EQ(expression.rfind(head, 0), 0u) << expression;
+        ASSERT_EQ(expression.back(), ')');
+        // The arguments are JSON (ASCII only): a key and an object, nothing else.
+        const std::string arguments = "[" + expression.substr(head.size(), expression.size() - head.size() - 1) + "]";
+        EXPECT_TRUE(std::all_of(arguments.begin(), arguments.end(), [](char c) { return c > 0 && c < 127; })) << expression;
+        json parsed = json::parse(arguments, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << expression;
+        EXPECT_EQ(parsed, json::array({key, property}));
     }
 }
 
