@@ -10,7 +10,7 @@
 #include "base/Text.h"
 #include "panel/ColorWindow.h"
 #include "panel/Shadow.h"
-#include "toolkit/Focus.h"
+#include "panel/ModalLoop.h"
 #include "web/PropertyCondition.h"
 #include "web/WebWallpaper.h"
 
@@ -312,7 +312,7 @@ bool PropertiesWindow::FolderIsThere() const {
 }
 
 bool PropertiesWindow::HandleKey(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || choices_.open()) return false;
+    if (choices_.open()) return false;
     HWND focused = GetFocus();
     switch (msg.wParam) {
     case VK_ESCAPE: PostMessageA(hwnd_, WM_CLOSE, 0, 0); return true;
@@ -337,32 +337,14 @@ void PropertiesWindow::RunUntilClosed() {
     // The catalog's folder names change when the wallpaper's folder goes (or is renamed).
     UniqueFindChangeHandle watch(FindFirstChangeNotificationA(catalogRoot_.c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME));
     if (!watch) LV_LOG_LAST_ERROR("FindFirstChangeNotification %s", catalogRoot_.c_str());
-    HANDLE handles[1] = {watch.get()};
-    MSG msg;
-    while (hwnd_) {
-        DWORD woke = MsgWaitForMultipleObjectsEx(watch ? 1 : 0, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (watch && woke == WAIT_OBJECT_0) {
-            if (!FolderIsThere()) {
-                LV_LOG_INFO("%s is gone: its settings window closes", folder_.c_str());
-                DestroyWindow(hwnd_);
-                return;
-            }
-            FindNextChangeNotification(watch.get());
-            continue;
+    RunModalLoop(hwnd_, [this](const MSG& msg) { return HandleKey(msg); }, watch.get(), [&] {
+        if (!FolderIsThere()) {
+            LV_LOG_INFO("%s is gone: its settings window closes", folder_.c_str());
+            DestroyWindow(hwnd_);
+            return;
         }
-        while (hwnd_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program is ending: leave the quit for the main loop.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                if (hwnd_) DestroyWindow(hwnd_);
-                return;
-            }
-            if (HandleKey(msg)) continue;
-            if (toolkit::HandleFocusKey(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+        FindNextChangeNotification(watch.get());
+    });
 }
 
 LRESULT PropertiesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -92,10 +92,11 @@ HWND PropertiesWindowOf(DWORD processId) {
 }
 
 // Right-clicks a web list item and chooses "设置…" (the menu's second item).
-HWND OpenProperties(PanelDriver& panel, int item) {
+HWND OpenProperties(PanelDriver& panel, int item, const char* menuShot = nullptr) {
     panel.ClickItem("图标列表框EX1", item, true);
     if (!WaitUntil([&] { return OpenMenuOf(panel.processId()) != nullptr; }, 5000)) return nullptr;
     PumpMessages(200);
+    if (menuShot) SaveScreenshot(menuShot);
     ClickMenuItem(panel.processId(), 2);
     HWND window = nullptr;
     WaitUntil([&] { return (window = PropertiesWindowOf(panel.processId())) != nullptr; }, 10000);
@@ -135,6 +136,7 @@ protected:
         program_.AddWebWallpaper("a-kinds", kReportPage);
         WriteFileBytes(program_.Weidong() + "\\a-kinds\\project.json", kKindsProject);
         program_.AddWebWallpaper("b-broken", kReportPage);
+        program_.AddWebWallpaper("c-plain", kReportPage);
         WriteFileBytes(program_.Weidong() + "\\b-broken\\project.json", kBrokenProject);
         for (const char* sample : {"grid", "spectrum"})
             CopyTree(SourceDirectory() + "\\samples\\" + sample, program_.Weidong() + "\\" + sample);
@@ -150,7 +152,7 @@ protected:
         PanelDriver& panel = program_.panel();
         ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
         ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
-        ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 4);
+        ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 5);
         panel.ClickItem("图标列表框EX1", 1);
         ASSERT_EQ(SavedSetting(program_.run(), "Catalog"), program_.Weidong() + "\\a-kinds\\index.html");
     }
@@ -170,7 +172,7 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     EXPECT_TRUE(ReportShows(3, RGB(0, 0, 60)));
     EXPECT_TRUE(ReportShows(4, RGB(0, 0, 0)));
 
-    HWND hwnd = OpenProperties(panel, 1);
+    HWND hwnd = OpenProperties(panel, 1, "e2e-properties-menu");
     ASSERT_NE(hwnd, nullptr) << "no settings window";
     PanelDriver window(hwnd, panel.processId());
     EXPECT_EQ(WindowText(hwnd), "Kinds 种类");
@@ -306,12 +308,22 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     EXPECT_TRUE(Closed(again)) << "the window stayed for a folder that is gone";
     EXPECT_TRUE(IsWindowEnabled(again.panel()));
 
+    // A wallpaper without properties gets no settings item: the menu has one.
+    again.ClickItem("图标列表框EX1", 3, true);
+    ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(again.processId()) != nullptr; }, 5000));
+    PumpMessages(200);
+    RECT menu{};
+    GetWindowRect(OpenMenuOf(again.processId()), &menu);
+    EXPECT_LT(menu.bottom - menu.top, 2 * 25 + 13) << "a settings item for a wallpaper without properties";
+    again.Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(again.processId()) == nullptr; }, 3000));
+
     // The samples, each with its window.
-    for (int item : {3, 4}) {
+    for (int item : {4, 5}) {
         hwnd = OpenProperties(again, item);
         ASSERT_NE(hwnd, nullptr) << "no window for sample " << item;
         PumpMessages(500);
-        SaveScreenshot(item == 3 ? "e2e-properties-grid" : "e2e-properties-spectrum");
+        SaveScreenshot(item == 4 ? "e2e-properties-grid" : "e2e-properties-spectrum");
         PanelDriver sample(hwnd, again.processId());
         sample.Key(VK_ESCAPE);
         ASSERT_TRUE(Closed(again));
