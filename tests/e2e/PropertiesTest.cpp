@@ -177,6 +177,7 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     PanelDriver window(hwnd, panel.processId());
     EXPECT_EQ(WindowText(hwnd), "Kinds 种类");
     EXPECT_FALSE(IsWindowEnabled(panel.panel())) << "the window is not modal";
+    EXPECT_NE(GetPropA(hwnd, "Halvo.WndShadow"), nullptr) << "no drop shadow";
     EXPECT_EQ(window.Caption("标签:tint"), "Tint") << "tags stripped";
     EXPECT_EQ(window.Caption("标签:glowsize"), "Glow\nsize") << "<br> a line break";
     EXPECT_EQ(window.Caption("标签:mystery"), "mystery") << "a label that is no plain text shows the key";
