@@ -245,10 +245,14 @@ void PropertiesWindow::Relayout() {
         auto it = values_.find(key);
         return it != values_.end() ? &it->second : nullptr;
     };
+    // Rows that would reach below the screen's work area are left out of the window.
+    RECT work{0, 0, 1280, 800};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int rowsEnd = toolkit::detail::Unscale(work.bottom - work.top, dpi_) - (l.gap + l.buttonHeight + l.bottom);
     int y = l.top;
     for (auto& row : rows_) {
-        row->shown = ConditionShows(row->property->condition, valueOf);
         const int height = l.rowHeight + (row->lines - 1) * l.lineHeight;
+        row->shown = ConditionShows(row->property->condition, valueOf) && y + height <= rowsEnd;
         const int controlY = y + (l.rowHeight - l.controlHeight) / 2;
         row->label.SetBounds(l.margin, row->lines > 1 ? y + (l.rowHeight - l.lineHeight) / 2 : y, l.labelWidth,
                              row->lines > 1 ? height : l.rowHeight);

@@ -23,6 +23,8 @@ using nlohmann::json;
 constexpr size_t kMaxProjectBytes = 1u << 20;
 constexpr size_t kMaxSavedBytes = 1u << 20;
 constexpr char kSavedFolder[] = "WallpaperSettings";
+// A window of more rows than this is no settings window; the rest are left out.
+constexpr size_t kMaxProperties = 100;
 // Longer names are cut and carry a hash of the whole, so every name fits a path.
 constexpr size_t kMaxFileNameStem = 96;
 
@@ -248,6 +250,11 @@ WallpaperSettingsModel ReadWallpaperSettings(const std::string& catalogRoot, con
     }
     std::stable_sort(model.properties.begin(), model.properties.end(),
                      [](const UserProperty& a, const UserProperty& b) { return a.order < b.order; });
+    if (model.properties.size() > kMaxProperties) {
+        LV_LOG_WARN("%s declares %u properties: the first %u by order are shown", folder.c_str(),
+                    static_cast<unsigned>(model.properties.size()), static_cast<unsigned>(kMaxProperties));
+        model.properties.resize(kMaxProperties);
+    }
     return model;
 }
 

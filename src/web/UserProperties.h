@@ -38,7 +38,7 @@ struct WallpaperSettingsModel {
 };
 
 // Reads catalogRoot\folder\project.json; a missing or broken file gives no properties,
-// a malformed property is shown as far as it can be.
+// a malformed property is shown as far as it can be; at most the first 100 by order.
 WallpaperSettingsModel ReadWallpaperSettings(const std::string& catalogRoot, const std::string& folder);
 bool DeclaresProperties(const std::string& catalogRoot, const std::string& folder);
 

@@ -201,6 +201,14 @@ TEST(UserProperties, ProjectPropertiesAreReadInTheirOrderAsFarAsTheyGo) {
         EXPECT_FALSE(lv::DeclaresProperties(root, "w")) << broken;
     }
     EXPECT_FALSE(lv::DeclaresProperties(root, "missing"));
+
+    json many = json::object();
+    for (int i = 0; i < 5000; ++i) many["k" + std::to_string(i)] = {{"type", "bool"}, {"order", 5000 - i}};
+    std::ofstream(root + "\\w\\project.json", std::ios::binary | std::ios::trunc)
+        << json{{"general", {{"properties", many}}}}.dump();
+    model = lv::ReadWallpaperSettings(root, "w");
+    ASSERT_EQ(model.properties.size(), 100u) << "a window of thousands of rows";
+    EXPECT_EQ(model.properties.front().key, "k4999");
     DeleteFileA((root + "\\w\\project.json").c_str());
     RemoveDirectoryA((root + "\\w").c_str());
     RemoveDirectoryA(root.c_str());
