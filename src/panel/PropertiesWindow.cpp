@@ -276,8 +276,9 @@ void PropertiesWindow::Relayout() {
     y += l.buttonHeight + l.bottom;
     RECT r{};
     GetWindowRect(hwnd_, &r);
-    if (r.bottom - r.top != Px(y))
-        SetWindowPos(hwnd_, nullptr, 0, 0, Px(l.width), Px(y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int top = std::max<int>(work.top, std::min<int>(r.top, work.bottom - Px(y)));
+    if (r.bottom - r.top != Px(y) || r.top != top)
+        SetWindowPos(hwnd_, nullptr, r.left, top, Px(l.width), Px(y), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PropertiesWindow::PickColour(Row& row) {
