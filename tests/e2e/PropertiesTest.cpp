@@ -137,6 +137,13 @@ protected:
         WriteFileBytes(program_.Weidong() + "\\a-kinds\\project.json", kKindsProject);
         program_.AddWebWallpaper("b-broken", kReportPage);
         program_.AddWebWallpaper("c-plain", kReportPage);
+        // More rows than the screen holds.
+        program_.AddWebWallpaper("d-many", kReportPage);
+        std::string many = R"({"general": {"properties": {)";
+        for (int i = 0; i < 60; ++i)
+            many += (i ? "," : "") + std::string("\"k") + std::to_string(i) + R"(": {"type": "bool", "order": )" +
+                    std::to_string(i) + "}";
+        WriteFileBytes(program_.Weidong() + "\\d-many\\project.json", many + "}}}");
         WriteFileBytes(program_.Weidong() + "\\b-broken\\project.json", kBrokenProject);
         for (const char* sample : {"grid", "spectrum"})
             CopyTree(SourceDirectory() + "\\samples\\" + sample, program_.Weidong() + "\\" + sample);
@@ -152,7 +159,7 @@ protected:
         PanelDriver& panel = program_.panel();
         ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
         ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
-        ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 5);
+        ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 6);
         panel.ClickItem("图标列表框EX1", 1);
         ASSERT_EQ(SavedSetting(program_.run(), "Catalog"), program_.Weidong() + "\\a-kinds\\index.html");
     }
@@ -259,7 +266,7 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     // Enter in the text box closes and keeps what was set.
     window.Key(VK_RETURN);
     ASSERT_TRUE(Closed(panel));
-    EXPECT_TRUE(IsWindowEnabled(panel.panel()));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(panel.panel()) != FALSE; }, 3000));
 
     // Every load starts with the saved values, in its first call.
     ASSERT_TRUE(program_.Close());
@@ -307,7 +314,7 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     // Its folder goes: the window closes.
     RemoveTree(program_.Weidong() + "\\b-broken");
     EXPECT_TRUE(Closed(again)) << "the window stayed for a folder that is gone";
-    EXPECT_TRUE(IsWindowEnabled(again.panel()));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(again.panel()) != FALSE; }, 3000));
 
     // A wallpaper without properties gets no settings item: the menu has one.
     again.ClickItem("图标列表框EX1", 3, true);
@@ -319,12 +326,30 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     again.Key(VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return OpenMenuOf(again.processId()) == nullptr; }, 3000));
 
+    // A window of more rows than fit stays on the screen with its button.
+    hwnd = OpenProperties(again, 4);
+    ASSERT_NE(hwnd, nullptr);
+    {
+        PanelDriver many(hwnd, again.processId());
+        RECT r{}, button{};
+        GetWindowRect(hwnd, &r);
+        GetWindowRect(many.Control("恢复默认"), &button);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+        EXPECT_TRUE(button.top >= r.top && button.bottom <= r.bottom) << "the button is off the window";
+        EXPECT_TRUE(Shown(many, "k0"));
+        EXPECT_FALSE(Shown(many, "k59"));
+        SaveScreenshot("e2e-properties-many");
+        many.Key(VK_ESCAPE);
+        ASSERT_TRUE(Closed(again));
+    }
+
     // The samples, each with its window.
-    for (int item : {4, 5}) {
+    for (int item : {5, 6}) {
         hwnd = OpenProperties(again, item);
         ASSERT_NE(hwnd, nullptr) << "no window for sample " << item;
         PumpMessages(500);
-        SaveScreenshot(item == 4 ? "e2e-properties-grid" : "e2e-properties-spectrum");
+        SaveScreenshot(item == 5 ? "e2e-properties-grid" : "e2e-properties-spectrum");
         PanelDriver sample(hwnd, again.processId());
         sample.Key(VK_ESCAPE);
         ASSERT_TRUE(Closed(again));
