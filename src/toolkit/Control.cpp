@@ -9,12 +9,6 @@ namespace {
 constexpr const char* kNameProperty = "LvName";
 constexpr const char* kNameAtomProperty = "LvNameAtom";
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-GetDpiForWindowFn DpiFunction() {
-    static GetDpiForWindowFn function = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    return function;
-}
 }  // namespace
 
 void AttachName(HWND window, const std::string& name) {
@@ -34,16 +28,7 @@ void DetachName(HWND window) {
     }
 }
 
-UINT DpiOf(HWND window) {
-    if (window) {
-        if (auto function = DpiFunction()) {
-            if (UINT dpi = function(window)) return dpi;
-        }
-    }
-    UniqueReleaseDc screen(nullptr);
-    UINT dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen.get(), LOGPIXELSY)) : 96;
-    return dpi ? dpi : 96;
-}
+UINT DpiOf(HWND window) { return toolkit::Scale::Of(window).dpi(); }
 
 bool TrackMouseLeave(HWND window, bool& tracking) {
     if (tracking) return false;
@@ -52,8 +37,8 @@ bool TrackMouseLeave(HWND window, bool& tracking) {
     return true;
 }
 
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-int Unscale(int value, UINT dpi) { return MulDiv(value, 96, static_cast<int>(dpi)); }
+int Scale(int value, UINT dpi) { return ScaleToDpi(value, dpi); }
+int Unscale(int value, UINT dpi) { return UnscaleFromDpi(value, dpi); }
 
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
                          int height, DWORD style, DWORD exStyle, const char* text, void* self) {

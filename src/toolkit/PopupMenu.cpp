@@ -145,6 +145,8 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
         }
     }
     SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    // Sized for the monitor it opens on.
+    SetWindowScale(hwnd_, MonitorDpiAt(POINT{screenX, screenY}));
     margin_ = std::max(Size(5), detail::Scale(2, detail::DpiOf(hwnd_))) * 3;
     SIZE body = MenuSize();
     int width = body.cx + margin_ * 2, height = body.cy + margin_ * 2;

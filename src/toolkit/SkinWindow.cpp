@@ -41,7 +41,6 @@ bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view titl
     // Controls may be children of the skin or of the frame beside it; both grounds are the skin.
     MarkSurface(hwnd_);
     MarkSurface(frame);
-    layoutDpi_ = detail::DpiOf(frame);
     SetWindowSubclass(frame, FrameSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
@@ -60,39 +59,14 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
     bool shown = (message == WM_SHOWWINDOW && wParam) || (message == WM_SIZE && wParam != SIZE_MINIMIZED);
     if (shown && self->hwnd_ && self->repaintWhenShown_) self->RepaintWithControls();
-    if (message == WM_DPICHANGED) {
-        // Children keep their 96-DPI layout: scale them by the change, then the frame.
-        UINT now = HIWORD(wParam);
-        if (self->layoutDpi_ && now != self->layoutDpi_) ScaleChildren(window, self->layoutDpi_, now);
-        self->layoutDpi_ = now;
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // The frame moved to a monitor of another DPI: every control in it keeps its
+    // designed place and is laid out again at the new scale.
+    if (message == WM_DPICHANGED) ApplyDpiChange(window, wParam, lParam);
     return result;
 }
 
-namespace {
-struct DpiChange {
-    UINT from;
-    UINT to;
-};
-BOOL CALLBACK ScaleChild(HWND child, LPARAM p) {
-    const auto* change = reinterpret_cast<const DpiChange*>(p);
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-    auto scale = [change](LONG v) { return MulDiv(v, static_cast<int>(change->to), static_cast<int>(change->from)); };
-    SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right - r.left), scale(r.bottom - r.top),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
-}
-}  // namespace
-
-void SkinWindow::ScaleChildren(HWND frame, UINT from, UINT to) {
-    DpiChange change{from, to};
-    EnumChildWindows(frame, ScaleChild, reinterpret_cast<LPARAM>(&change));
-}
+// The skin's place is the frame's whole client area, whatever the scale.
+void SkinWindow::OnScaleChanged() { FitToFrame(); }
 
 void SkinWindow::FitToFrame() {
     RECT client{};
