@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "PanelDriver.h"
 #include "ToolkitTest.h"
@@ -220,6 +222,57 @@ void SendDpiChanged(HWND panel, DWORD processId, UINT dpi, const RECT& suggested
     CloseHandle(process);
 }
 
+// The shadow window around the panel: the panel's rectangle and the shadow's size (5)
+// on every side, at the scale.
+void ExpectShadowAround(HWND panel, UINT dpi) {
+    HWND shadow = FindWindowA("Halvo.Shadow", nullptr);
+    ASSERT_NE(shadow, nullptr);
+    RECT p{}, s{};
+    GetWindowRect(panel, &p);
+    GetWindowRect(shadow, &s);
+    const int side = At(5, dpi);
+    EXPECT_EQ(p.left - s.left, side) << "shadow at " << dpi << " DPI";
+    EXPECT_EQ(p.top - s.top, side) << "shadow at " << dpi << " DPI";
+    EXPECT_EQ(s.right - p.right, side) << "shadow at " << dpi << " DPI";
+    EXPECT_EQ(s.bottom - p.bottom, side) << "shadow at " << dpi << " DPI";
+}
+
+// The skin menu from the title's first button, its items at the scale, and its third
+// item opening ColorWindow at the scale; both left as they came.
+void ExpectMenuAndColorWindowScaled(PanelDriver& panel, UINT dpi, const std::string& tag) {
+    RECT frame{};
+    GetWindowRect(panel.panel(), &frame);
+    Click(POINT{frame.right - At(42 * 2 + 21, dpi), frame.top + At(17, dpi)});
+    panel.Idle();
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = OpenMenuOf(panel.processId())) != nullptr; }, 5000)) << "no skin menu";
+    PumpMessages(300);
+    RECT m{};
+    GetWindowRect(menu, &m);
+    // Three items of 25, a padding of 3 above and below, and a shadow of three times 3 around.
+    const int margin = 3 * At(3, dpi);
+    EXPECT_NEAR(m.bottom - m.top, 2 * margin + 2 * At(3, dpi) + 3 * At(25, dpi), 2) << "the skin menu at " << dpi << " DPI";
+    SaveScreenshot(tag + "-menu-screen");
+    Click(POINT{(m.left + m.right) / 2, m.top + margin + At(3, dpi) + At(25, dpi) * 5 / 2});
+    panel.Idle();
+    HWND colours = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        colours = FindVisibleWindowOf(panel.processId(), [](HWND w) { return WindowClass(w) == "Lumivane.ColorWindow"; });
+        return colours != nullptr;
+    }, 5000)) << "no ColorWindow";
+    PumpMessages(400);
+    RECT c{};
+    GetWindowRect(colours, &c);
+    EXPECT_TRUE(PlacedAt("ColorWindow", c, 50, 50, 380, 250, dpi));
+    HWND picker = FindControl(colours, "选色板EX1");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(PlacedAt("选色板EX1", RectIn(picker, GetParent(picker)), 8, 32, 360, 208, dpi));
+    SaveScreenshot(tag + "-colorwindow-screen");
+    PostMessageA(colours, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(colours); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(panel.panel()) != FALSE; }, 5000));
+}
+
 void ShowLayout(PanelDriver& panel, const Layout& layout, UINT dpi) {
     panel.Click(layout.button);
     EXPECT_TRUE(WaitUntil([&] { return std::abs(panel.Width() - At(layout.width, dpi)) <= 1; }, 5000))
@@ -243,7 +296,20 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     char page[1024];
     std::snprintf(page, sizeof page, kRatioPage, GetSystemMetrics(SM_CXSCREEN));
     program.AddWebWallpaper("ratio", page);
-    ASSERT_TRUE(program.Start());
+    // The splash, while it shows: its 400 x 400 and its place at the scale.
+    std::atomic<bool> started{false};
+    RECT splash{};
+    std::thread splashWatch([&] {
+        WaitUntil([&] {
+            if (HWND w = FindWindowA("Lumivane.SplashWindow", nullptr)) GetWindowRect(w, &splash);
+            return started.load() || splash.right != 0;
+        }, 60000);
+    });
+    const bool up = program.Start();
+    started = true;
+    splashWatch.join();
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(PlacedAt("the splash", splash, 50, 50, 400, 400, dpi));
     PanelDriver& panel = program.panel();
     MoveMouseTo(POINT{GetSystemMetrics(SM_CXSCREEN) - 10, GetSystemMetrics(SM_CYSCREEN) - 10});
     PumpMessages(400);
@@ -254,6 +320,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     EXPECT_NEAR(window.top, At(50, dpi), 1);
     ExpectLaidOut(panel, kStartLayout, dpi);
     ExpectCaptionsWhole(panel, dpi);
+    ExpectShadowAround(panel.panel(), dpi);
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 3);
     ExpectListItemsScaled(panel, "超级列表框1", SIZE{0, kVideoItemHeight}, dpi, false);
     SavePanelShot(panel.panel(), tag + "-video");
@@ -276,6 +343,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
         << ": devicePixelRatio x 100 in red should be " << ratio << ", green 255 for a page as wide as the screen";
     SavePanelShot(panel.panel(), tag + "-web");
     SaveScreenshot(tag + "-web-screen");
+    ExpectMenuAndColorWindowScaled(panel, dpi, tag);
 
     // Moved to a monitor of another DPI: the suggested rectangle, then every control at
     // its designed place at the new scale.
@@ -287,6 +355,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     MoveMouseTo(POINT{GetSystemMetrics(SM_CXSCREEN) - 10, GetSystemMetrics(SM_CYSCREEN) - 10});
     PumpMessages(600);
     ExpectLaidOut(panel, kWebLayout, other);
+    ExpectShadowAround(panel.panel(), other);
     ExpectListItemsScaled(panel, "图标列表框EX1", kCatalogCell, other, true);
     SavePanelShot(panel.panel(), tag + "-web-moved-to-" + std::to_string(other));
     ShowLayout(panel, kVideoLayout, other);
