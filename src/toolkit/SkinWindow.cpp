@@ -273,14 +273,16 @@ void SkinWindow::PaintButton(HDC dc, int button) {
     case kMinimiseButton: canvas.Line(cx - s, cy, cx + s, cy, pen, width); break;
     case kSkinButton: {
         // A palette: a ring with three dots.
-        RECT ring{static_cast<LONG>(cx - s - 2), static_cast<LONG>(cy - s - 2), static_cast<LONG>(cx + s + 3),
-                  static_cast<LONG>(cy + s + 3)};
+        const float k = static_cast<float>(scale().factor());
+        RECT ring{static_cast<LONG>(cx - s - 2 * k), static_cast<LONG>(cy - s - 2 * k), static_cast<LONG>(cx + s + 3 * k),
+                  static_cast<LONG>(cy + s + 3 * k)};
         canvas.StrokeEllipse(ring, pen, width);
         for (int i = 0; i < 3; ++i) {
             float angle = 3.1416f * (0.75f + 0.5f * i);
-            float dx = cx + 0.5f + (s - 1) * std::cos(angle), dy = cy + 0.5f + (s - 1) * std::sin(angle);
-            RECT dot{static_cast<LONG>(dx - 1.5f), static_cast<LONG>(dy - 1.5f), static_cast<LONG>(dx + 1.5f),
-                     static_cast<LONG>(dy + 1.5f)};
+            float dx = cx + 0.5f * k + (s - k) * std::cos(angle), dy = cy + 0.5f * k + (s - k) * std::sin(angle);
+            const float r = 1.5f * k;
+            RECT dot{static_cast<LONG>(dx - r), static_cast<LONG>(dy - r), static_cast<LONG>(dx + r),
+                     static_cast<LONG>(dy + r)};
             canvas.FillEllipse(dot, pen);
         }
         break;
