@@ -28,7 +28,6 @@ void DetachName(HWND window) {
     }
 }
 
-UINT DpiOf(HWND window) { return toolkit::Scale::Of(window).dpi(); }
 
 bool TrackMouseLeave(HWND window, bool& tracking) {
     if (tracking) return false;
@@ -37,16 +36,14 @@ bool TrackMouseLeave(HWND window, bool& tracking) {
     return true;
 }
 
-int Scale(int value, UINT dpi) { return ScaleToDpi(value, dpi); }
-int Unscale(int value, UINT dpi) { return UnscaleFromDpi(value, dpi); }
 
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
                          int height, DWORD style, DWORD exStyle, const char* text, void* self) {
     RegisterWindowClassOnce(className, procedure, CS_DBLCLKS);
-    UINT dpi = DpiOf(parent);
+    const toolkit::Scale scale = toolkit::Scale::Of(parent);
     DWORD childStyle = parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
-    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi),
-                                  Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent, nullptr,
+    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, scale.Px(x),
+                                  scale.Px(y), scale.Px(width), scale.Px(height), parent, nullptr,
                                   GetModuleHandleA(nullptr), self);
     if (!window) LV_LOG_LAST_ERROR("CreateWindowEx %s \"%s\"", className, text ? text : "");
     // Wine puts a new child below its siblings; a control made later must lie above the

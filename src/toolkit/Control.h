@@ -25,9 +25,6 @@ constexpr Argb MakeArgb(unsigned a, unsigned r, unsigned g, unsigned b) {
 namespace detail {
 void AttachName(HWND window, const std::string& name);
 void DetachName(HWND window);
-UINT DpiOf(HWND window);
-int Scale(int value, UINT dpi);
-int Unscale(int value, UINT dpi);
 // Asks for WM_MOUSELEAVE once per hover; true when the pointer has just come in.
 bool TrackMouseLeave(HWND window, bool& tracking);
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,

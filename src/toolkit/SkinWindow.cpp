@@ -32,9 +32,9 @@ bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view titl
     title_.assign(title);
     RECT client{};
     GetClientRect(frame, &client);
-    UINT frameDpi = detail::DpiOf(frame);
-    if (!CreateControl(kClassName, frame, name, 0, 0, detail::Unscale(client.right, frameDpi),
-                       detail::Unscale(client.bottom, frameDpi), WS_CLIPCHILDREN)) {
+    const Scale frameScale = Scale::Of(frame);
+    if (!CreateControl(kClassName, frame, name, 0, 0, frameScale.Design(client.right), frameScale.Design(client.bottom),
+                       WS_CLIPCHILDREN)) {
         return false;
     }
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
