@@ -304,6 +304,11 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
             if (HWND w = FindWindowA("Lumivane.SplashWindow", nullptr)) GetWindowRect(w, &splash);
             return started.load() || splash.right != 0;
         }, 60000);
+        // A few seconds in, the ring is drawn: a picture to look at.
+        if (splash.right != 0) {
+            WaitUntil([&] { return started.load(); }, 4000);
+            if (!started) SaveScreenshot(tag + "-splash-screen");
+        }
     });
     const bool up = program.Start();
     started = true;
@@ -363,6 +368,10 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     ExpectListItemsScaled(panel, "超级列表框1", SIZE{0, kVideoItemHeight}, other, false);
     SavePanelShot(panel.panel(), tag + "-video-moved-to-" + std::to_string(other));
     SaveScreenshot(tag + "-moved-screen");
+    // The focus ring on the first control, to look at.
+    panel.Key(VK_TAB);
+    PumpMessages(300);
+    SaveScreenshot(tag + "-focus-screen");
     EXPECT_TRUE(program.Close());
 }
 
