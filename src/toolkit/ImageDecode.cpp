@@ -292,8 +292,13 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
         if (dw == sw && dh == sh) {
             BitBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, SRCCOPY);
         } else {
-            int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+            // A packed picture drawn at another size (a preview after a change of scale):
+            // GDI's own smoothing.
+            int oldMode = SetStretchBltMode(dc, HALFTONE);
+            POINT oldOrigin{};
+            SetBrushOrgEx(dc, 0, 0, &oldOrigin);
             StretchBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, sw, sh, SRCCOPY);
+            SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
             SetStretchBltMode(dc, oldMode);
         }
         return;

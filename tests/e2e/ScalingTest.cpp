@@ -191,6 +191,24 @@ void ExpectListItemsScaled(PanelDriver& panel, const char* list, SIZE designed, 
     }
 }
 
+// The catalog item's preview (a JPEG of one colour) drawn 150 pixels wide at the scale:
+// counted along a row through the middle of its picture.
+constexpr COLORREF kPreviewColour = RGB(200, 30, 120);
+void ExpectPreviewScaled(PanelDriver& panel, UINT dpi) {
+    HWND list = panel.Control("图标列表框EX1");
+    RECT cell{};
+    ASSERT_EQ(SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell)), 1);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+    const int row = cell.top + At(5 + 75, dpi);
+    int covered = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<DWORD> pixels = ScreenPixels(RECT{cell.left, row, cell.right, row + 1});
+        covered = 0;
+        for (DWORD p : pixels) covered += ColourNear(RGB((p >> 16) & 255, (p >> 8) & 255, p & 255), kPreviewColour, 30);
+        return std::abs(covered - At(150, dpi)) <= 2;
+    }, 10000)) << "the preview is " << covered << " pixels wide at " << dpi << " DPI, not " << At(150, dpi);
+}
+
 // The panel's pixels as a binary PPM in build/shots, which scaling.sh compares.
 void SavePanelShot(HWND panel, const std::string& name) {
     RECT r{};
@@ -296,6 +314,9 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     char page[1024];
     std::snprintf(page, sizeof page, kRatioPage, GetSystemMetrics(SM_CXSCREEN));
     program.AddWebWallpaper("ratio", page);
+    if (const char* preview = std::getenv("LV_SCALING_PREVIEW")) {
+        CopyFileA(UnixToWindowsPath(preview).c_str(), (program.Weidong() + "\\ratio\\preview.jpg").c_str(), FALSE);
+    }
     // The splash, while it shows: its 400 x 400 and its place at the scale.
     std::atomic<bool> started{false};
     RECT splash{};
@@ -335,6 +356,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     ExpectLaidOut(panel, kWebLayout, dpi);
     ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
     ExpectListItemsScaled(panel, "图标列表框EX1", kCatalogCell, dpi, true);
+    ExpectPreviewScaled(panel, dpi);
 
     // The page reports the scale as its devicePixelRatio, and its frames fill the
     // screen at its own resolution.
@@ -362,6 +384,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     ExpectLaidOut(panel, kWebLayout, other);
     ExpectShadowAround(panel.panel(), other);
     ExpectListItemsScaled(panel, "图标列表框EX1", kCatalogCell, other, true);
+    ExpectPreviewScaled(panel, other);
     SavePanelShot(panel.panel(), tag + "-web-moved-to-" + std::to_string(other));
     ShowLayout(panel, kVideoLayout, other);
     ExpectLaidOut(panel, kVideoLayout, other);

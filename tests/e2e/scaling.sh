@@ -20,6 +20,9 @@ max_scaled_difference=6
 max_same_scale_difference=2
 rm -rf "$work"
 mkdir -p "$work" "$shots"
+# The web wallpaper's preview: one colour, which the test finds on screen.
+convert -size 600x400 'xc:rgb(200,30,120)' -quality 95 "$work/preview.jpg"
+export LV_SCALING_PREVIEW="$work/preview.jpg"
 
 run_at() {  # dpi
   local dpi=$1 prefix="$work/prefix-$1" w=2560 h=1600
