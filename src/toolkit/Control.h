@@ -49,8 +49,6 @@ public:
         PlaceAtScale();
     }
     void Move(int x, int y) { SetBounds(x, y, design_.right - design_.left, design_.bottom - design_.top); }
-    // The place and size as designed (96-DPI pixels).
-    const RECT& designBounds() const { return design_; }
 
     // The window's scale changed: the control takes its designed place at the new scale
     // and paints again. Controls that keep scaled values refresh them in their own.
