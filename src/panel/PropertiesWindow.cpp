@@ -62,21 +62,25 @@ void PropertiesWindow::ShowModal(HWND blockedWindow, toolkit::Argb skinColour, c
     }
 }
 
-int PropertiesWindow::Px(int logical) const { return toolkit::detail::Scale(logical, dpi_); }
+// The window's own scale: it follows the display's, as its controls do.
+int PropertiesWindow::Px(int logical) const { return toolkit::Scale::Of(hwnd_).Px(logical); }
 
 bool PropertiesWindow::Create(HWND blockedWindow, toolkit::Argb skinColour) {
     const PropertiesLayout& l = kPropertiesLayout;
     RegisterWindowClassOnce(kClassName, StaticProcedure, CS_DBLCLKS);
-    dpi_ = blockedWindow ? toolkit::detail::DpiOf(blockedWindow) : 96;
-    // Over the panel's left part, where the lists do not matter while it is open.
-    RECT over{50, 50, 0, 0};
+    // Over the panel's left part, where the lists do not matter while it is open, at the
+    // panel's scale.
+    const toolkit::Scale scale = toolkit::Scale::Of(blockedWindow);
+    RECT over{scale.Px(50), scale.Px(50), 0, 0};
     if (blockedWindow) GetWindowRect(blockedWindow, &over);
     if (!CreateWindowExA(WS_EX_APPWINDOW, kClassName, model_.title.c_str(),
-                         WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, over.left + Px(40), over.top + Px(40),
-                         Px(l.width), Px(200), nullptr, nullptr, GetModuleHandleA(nullptr), this)) {
+                         WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, over.left + scale.Px(40),
+                         over.top + scale.Px(40), scale.Px(l.width), scale.Px(200), nullptr, nullptr,
+                         GetModuleHandleA(nullptr), this)) {
         LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }
+    toolkit::SetWindowScale(hwnd_, scale.dpi());
     skin_.Create(hwnd_, "窗口EX1", model_.title);
     skin_.ShowSkinButton(false);
     skin_.SetColour(skinColour);
@@ -248,7 +252,7 @@ void PropertiesWindow::Relayout() {
     // Rows that would reach below the screen's work area are left out of the window.
     RECT work{0, 0, 1280, 800};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    const int rowsEnd = toolkit::detail::Unscale(work.bottom - work.top, dpi_) - (l.gap + l.buttonHeight + l.bottom);
+    const int rowsEnd = toolkit::Scale::Of(hwnd_).Design(work.bottom - work.top) - (l.gap + l.buttonHeight + l.bottom);
     int y = l.top;
     for (auto& row : rows_) {
         const int height = l.rowHeight + (row->lines - 1) * l.lineHeight;

@@ -16,6 +16,7 @@
 #include "toolkit/EditBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/PopupMenu.h"
+#include "toolkit/Scale.h"
 #include "toolkit/SkinWindow.h"
 #include "toolkit/Slider.h"
 #include "web/UserProperties.h"
@@ -95,7 +96,6 @@ private:
     toolkit::PushButton resetButton_;
     toolkit::PopupMenu choices_;
     Row* choosingRow_ = nullptr;
-    UINT dpi_ = 96;
 };
 
 }  // namespace lv::panel
