@@ -2,10 +2,18 @@
 
 #include "base/RunDirectory.h"
 #include "base/Text.h"
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
+#include "web/BrowserEvents.h"
+#include "web/WebWallpaper.h"
 
 namespace lv::panel {
 namespace {
 constexpr const char kPauseCaption[] = "暂停";
+constexpr int kWebFolderColumn = 3;
+
+// The item after the selected one; the first after the last or when none is selected.
+int NextItem(int selection, int count) { return selection < count ? selection + 1 : 1; }
 
 void SetPanelWidth(Panel& panel, int width) {
     SetWindowPos(panel.controls.window, nullptr, 0, 0, width, kPanelHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -49,15 +57,49 @@ void MarkCurrentVideo(Panel& panel) {
 }
 
 void ApplyVideoLayout(Panel& panel) {
+    panel.webLayout = false;
     SetPanelWidth(panel, kVideoLayoutWidth);
     panel.controls.videoList.Move(170, 52);
     panel.controls.webList.Move(466, 52);
 }
 
 void ApplyWebLayout(Panel& panel) {
+    panel.webLayout = true;
     SetPanelWidth(panel, kWebLayoutWidth);
     panel.controls.videoList.Move(923, 52);
     panel.controls.webList.Move(170, 52);
+}
+
+void ShowWebWallpaper(Panel& panel, int item) {
+    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
+    LoadWebWallpaper(folder);
+    panel.controls.webList.Select(item);
+    panel.player.Close();
+    ShowWindow(VideoSurface(), SW_HIDE);
+    WriteSetting("Catalog", (panel.catalogRoot + "\\" + folder + "\\index.html").c_str());
+    WriteSetting("动态壁纸", "0");
+}
+
+void StepVideoList(Panel& panel) {
+    toolkit::ListBox& list = panel.controls.videoList;
+    const int count = list.ItemCount();
+    if (count == 0) return;
+    const int next = NextItem(list.Selection(), count);
+    // From code: raises no item-selected event.
+    list.SetSelection(next);
+    // The tick goes with the wallpaper shown; a video that fails leaves none.
+    UnmarkVideo(panel);
+    if (OpenVideo(panel, VideoPathOf(panel, next)) != 0) MarkVideo(panel, next);
+}
+
+void ShowNextWallpaper(Panel& panel) {
+    if (!panel.webLayout) {
+        StepVideoList(panel);
+        return;
+    }
+    toolkit::IconList& list = panel.controls.webList;
+    if (list.ItemCount() == 0 || !BrowserWindow()) return;
+    ShowWebWallpaper(panel, NextItem(list.Selection(), list.ItemCount()));
 }
 
 }  // namespace lv::panel

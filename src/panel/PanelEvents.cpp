@@ -44,9 +44,11 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
     c.volume.onChangeFinished = [&volumeSaver] { volumeSaver.Finished(); };
     c.videoModeButton.onClick = [p] { OnVideoModeButtonClick(*p); };
     c.webModeButton.onClick = [p] { OnWebModeButtonClick(*p); };
+    c.changeButton.onClick = [p] { ShowNextWallpaper(*p); };
     c.autorunBox.onClick = [p] { OnAutorunBoxClick(*p); };
     c.rotationBox.onClick = [p] { OnRotationBoxClick(*p); };
     c.intervalBox.onContentChanged = [p] { OnIntervalChanged(*p); };
+    c.intervalBox.onFocusLost = [p] { OnIntervalFocusLost(*p); };
     c.rotationTimer.onTick = [p] { OnRotationTick(*p); };
 }
 
@@ -68,13 +70,7 @@ void OnVideoListItemSelected(Panel& panel) {
 void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
     if (!BrowserWindow()) return;
-    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    LoadWebWallpaper(folder);
-    panel.controls.webList.Select(item);
-    panel.player.Close();
-    ShowWindow(VideoSurface(), SW_HIDE);
-    WriteSetting("Catalog", (panel.catalogRoot + "\\" + folder + "\\index.html").c_str());
-    WriteSetting("动态壁纸", "0");
+    ShowWebWallpaper(panel, item);
 }
 
 void OnWebListItemRightClicked(Panel& panel, int item) {
@@ -115,15 +111,11 @@ void OnRefreshButtonClick(Panel& panel) {
     MarkCurrentVideo(panel);
 }
 
-void OnVideoModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "1");
-    ApplyVideoLayout(panel);
-}
+// The layout only: the saved kind is the kind of the wallpaper last opened, so that the
+// next start never opens a page as a video or a video as a page.
+void OnVideoModeButtonClick(Panel& panel) { ApplyVideoLayout(panel); }
 
-void OnWebModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "0");
-    ApplyWebLayout(panel);
-}
+void OnWebModeButtonClick(Panel& panel) { ApplyWebLayout(panel); }
 
 void OnAutorunBoxClick(Panel& panel) {
     if (panel.controls.autorunBox.checked()) {

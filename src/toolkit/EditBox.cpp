@@ -13,9 +13,35 @@ namespace lv::toolkit {
 namespace {
 constexpr UINT_PTR kEditSubclass = 0x4C57;
 
-// Focus changes of the inner edit repaint the frame.
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A paste into a digits-only box: the digits of the clipboard's text.
+void PasteDigits(HWND edit) {
+    if (!OpenClipboard(edit)) return;
+    std::wstring digits;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            for (const wchar_t* c = text; *c; ++c) {
+                if (IsDigit(*c)) digits += *c;
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()));
+}
+
+// Focus changes of the inner edit repaint the frame; a digits-only box keeps letters out.
 LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(GetParent(edit), nullptr, FALSE);
+    if (GetWindowLongW(edit, GWL_STYLE) & ES_NUMBER) {
+        // Control characters (Backspace, Ctrl+V, ...) pass.
+        if (message == WM_CHAR && wParam >= 0x20 && !IsDigit(static_cast<wchar_t>(wParam))) return 0;
+        if (message == WM_PASTE) {
+            PasteDigits(edit);
+            return 0;
+        }
+    }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditSubclass, id);
     return DefSubclassProc(edit, message, wParam, lParam);
 }
@@ -67,6 +93,12 @@ void EditBox::SetContent(std::string_view content) {
     settingContent_ = false;
 }
 
+void EditBox::SetDigitsOnly(bool digitsOnly) {
+    if (!edit_) return;
+    LONG style = GetWindowLongW(edit_, GWL_STYLE);
+    SetWindowLongW(edit_, GWL_STYLE, digitsOnly ? style | ES_NUMBER : style & ~ES_NUMBER);
+}
+
 void EditBox::SetHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -80,10 +112,9 @@ LRESULT EditBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: if (edit_) SetFocus(edit_); return 0;
     case WM_LBUTTONDOWN: if (edit_) SetFocus(edit_); return 0;
     case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == edit_ && HIWORD(wParam) == EN_CHANGE && !settingContent_ &&
-            onContentChanged) {
-            onContentChanged();
-        }
+        if (reinterpret_cast<HWND>(lParam) != edit_) return 0;
+        if (HIWORD(wParam) == EN_CHANGE && !settingContent_ && onContentChanged) onContentChanged();
+        if (HIWORD(wParam) == EN_KILLFOCUS && onFocusLost) onFocusLost();
         return 0;
     case WM_CTLCOLOREDIT: {
         HDC dc = reinterpret_cast<HDC>(wParam);
