@@ -30,7 +30,8 @@ namespace lv {
 namespace {
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
-// Room for four digits: the interval goes up to 1440 minutes.
+// Room for four digits (the interval goes up to 1440 minutes), inside the group's card.
+constexpr int kIntervalBoxLeft = 112;
 constexpr int kIntervalBoxWidth = 40;
 constexpr DWORD kFadeStepMs = 8;
 constexpr UINT_PTR kFadeOutTimer = 0x5E13;
@@ -186,7 +187,7 @@ void MainWindow::CreateRotationGroup(HWND body) {
     HWND group = c.rotationGroup.hwnd();
     c.rotationBox.Create(group, "选择框2", 12, 33, 120, 24, "自动更换壁纸");
     c.intervalLabel.Create(group, "标签EX2", 8, 64, 104, 26, "更换间隔（分）：");
-    c.intervalBox.Create(group, "编辑框EX1", 118, 66, kIntervalBoxWidth, 24, panel::kDefaultRotationMinutes);
+    c.intervalBox.Create(group, "编辑框EX1", kIntervalBoxLeft, 66, kIntervalBoxWidth, 24, panel::kDefaultRotationMinutes);
     c.intervalBox.SetDigitsOnly(true);
 }
 
