@@ -31,8 +31,8 @@ namespace {
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 // Room for four digits (the interval goes up to 1440 minutes), inside the group's card.
-constexpr int kIntervalBoxLeft = 112;
-constexpr int kIntervalBoxWidth = 40;
+constexpr int kIntervalBoxLeft = 108;
+constexpr int kIntervalBoxWidth = 46;
 constexpr DWORD kFadeStepMs = 8;
 constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;

@@ -56,6 +56,8 @@ bool EditBox::Create(HWND parent, std::string_view name, int x, int y, int width
                             1, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!edit_) LV_LOG_LAST_ERROR("CreateWindowEx EDIT in %s", std::string(name).c_str());
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    // The frame gives the text its room: the edit's own margins would take a narrow box's digits.
+    SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Px(1), Px(1)));
     SetWindowSubclass(edit_, EditSubclass, kEditSubclass, 0);
     Layout();
     return true;
