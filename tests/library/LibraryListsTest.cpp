@@ -216,8 +216,9 @@ TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneWhiteTitleLineAtTheTopOfItsB
 
     int inkInBand = 0, inkBelowLine = 0, inkAbove = 0, left = 1000, right = -1;
     bool nearTitleWhite = false;
+    // Clear of the picture's rounded corners, where the list's white ground shows.
     for (int y = 100; y < 155; ++y) {
-        for (int x = 5; x < 155; ++x) {
+        for (int x = 14; x < 146; ++x) {
             COLORREF c = at(x, y);
             if (!IsTitleInk(c)) continue;
             if (y < 130) ++inkAbove;
