@@ -298,9 +298,10 @@ TEST_F(TrayProgram, TheRightButtonOpensTheIconsMenuWhichPausesChangesTheWallpape
     ChooseIconMenuItem(copy_->id, 1);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(panel_) && !IsIconic(panel_); }, 5000));
 
-    // Hidden again for the left click that follows.
+    // Hidden again for the left click that follows, which then comes as a click of its own.
     LeftClickAt(TitleButtonPoint(panel_, 1));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel_); }, 5000));
+    PumpMessages(GetDoubleClickTime() + 1000);
 }
 
 TEST_F(TrayProgram, ALeftClickOnTheIconShowsThePanelInItsNormalState) {
