@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "settings/Settings.h"
+#include "toolkit/Scale.h"
 #include "web/BrowserEvents.h"
 #include "web/WebWallpaper.h"
 
@@ -14,11 +15,13 @@ constexpr int kWebFolderColumn = 3;
 
 // The item after the selected one; the first after the last or when none is selected.
 int NextItem(int selection, int count) { return selection < count ? selection + 1 : 1; }
-
-void SetPanelWidth(Panel& panel, int width) {
-    SetWindowPos(panel.controls.window, nullptr, 0, 0, width, kPanelHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 }  // namespace
+
+void SetPanelWidth(HWND window, int designWidth) {
+    const toolkit::Scale scale = toolkit::Scale::Of(window);
+    SetWindowPos(window, nullptr, 0, 0, scale.Px(designWidth), scale.Px(kPanelHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 std::string VideoPathOf(const Panel& panel, int item) {
     return RunDirectory() + "\\dongtai\\" + panel.controls.videoList.ItemText(item);
@@ -58,14 +61,14 @@ void MarkCurrentVideo(Panel& panel) {
 
 void ApplyVideoLayout(Panel& panel) {
     panel.webLayout = false;
-    SetPanelWidth(panel, kVideoLayoutWidth);
+    SetPanelWidth(panel.controls.window, kVideoLayoutWidth);
     panel.controls.videoList.Move(170, 52);
     panel.controls.webList.Move(466, 52);
 }
 
 void ApplyWebLayout(Panel& panel) {
     panel.webLayout = true;
-    SetPanelWidth(panel, kWebLayoutWidth);
+    SetPanelWidth(panel.controls.window, kWebLayoutWidth);
     panel.controls.videoList.Move(923, 52);
     panel.controls.webList.Move(170, 52);
 }

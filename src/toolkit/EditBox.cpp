@@ -55,12 +55,24 @@ bool EditBox::Create(HWND parent, std::string_view name, int x, int y, int width
     edit_ = CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1,
                             1, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!edit_) LV_LOG_LAST_ERROR("CreateWindowEx EDIT in %s", std::string(name).c_str());
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
-    // The frame gives the text its room: the edit's own margins would take a narrow box's digits.
-    SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Px(1), Px(1)));
+    ApplyFont();
     SetWindowSubclass(edit_, EditSubclass, kEditSubclass, 0);
     Layout();
     return true;
+}
+
+void EditBox::ApplyFont() {
+    if (!edit_) return;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    // After the font, which sets the edit's own margins: the frame gives the text its room,
+    // and those margins would take a narrow box's digits.
+    SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Px(1), Px(1)));
+}
+
+void EditBox::OnScaleChanged() {
+    Control::OnScaleChanged();
+    ApplyFont();
+    Layout();
 }
 
 void EditBox::Layout() {

@@ -28,10 +28,13 @@ public:
     std::function<void()> onFocusLost;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A new scale: the inner edit takes the font for it.
+    void OnScaleChanged();
 
 private:
     void OnPaint();
     void Layout();
+    void ApplyFont();
 
     HWND edit_ = nullptr;
     bool highlighted_ = false;
