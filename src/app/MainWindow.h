@@ -40,6 +40,7 @@ private:
     void OnTrayAction(TrayIcon::Action action);
     void OnShellRestarted();
     void OnHostRecoveryTick();
+    void OnHostWatchTick();
     void ShowPanel();
 
     // The controls as designed, before start-up runs.
@@ -84,6 +85,7 @@ private:
     bool closing_ = false;
     bool startMinimised_ = false;  // step 23: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
+    bool recovering_ = false;  // after "TaskbarCreated": the quicker look runs
 };
 
 }  // namespace lv
