@@ -70,6 +70,9 @@ void OnWebListItemClicked(Panel& panel, int item) {
     if (!BrowserWindow()) return;
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     LoadWebWallpaper(folder);
+    // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
+    SetWebWallpaperPausedByUser(false);
+    panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
     ShowWindow(VideoSurface(), SW_HIDE);
@@ -98,12 +101,16 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     if (FAILED(hr)) LV_LOG_HRESULT(hr, "SHOpenFolderAndSelectItems %s", path.c_str());
 }
 
+// Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
+    const bool webShown = !CurrentWebWallpaper().empty();
     if (button.caption() == kPauseCaption) {
-        panel.player.Pause();
+        if (webShown) SetWebWallpaperPausedByUser(true);
+        else panel.player.Pause();
         button.SetCaption(kPlayCaption);
     } else {
+        SetWebWallpaperPausedByUser(false);
         panel.player.Play();
         button.SetCaption(kPauseCaption);
     }
