@@ -162,10 +162,10 @@ Resources Measure(DWORD processId) {
 }
 
 // Handle and thread counts move a little while the engines work (events, mostly): the
-// most seen over a second stands for the state.
+// most seen over two seconds stands for the state.
 Resources SteadyMeasure(DWORD processId) {
     Resources most = Measure(processId);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         PumpMessages(250);
         const Resources now = Measure(processId);
         most.threads = std::max(most.threads, now.threads);
@@ -186,12 +186,18 @@ std::string Describe(const Resources& r) {
     return text;
 }
 
-// No more threads and no more handles of any kind than before.
-bool BackTo(const Resources& now, const Resources& before) {
+// Events come and go while the engines work: a few more or less than the most seen over
+// two seconds were seen without any kill at all.
+constexpr DWORD kEventsComeAndGo = 3;
+
+// No more threads and no more handles of any kind than before (events within their swing).
+bool BackTo(const Resources& now, const Resources& before, int eventType) {
     if (now.threads > before.threads || now.windows != before.windows) return false;
     for (const auto& [type, count] : now.handlesByType) {
         auto was = before.handlesByType.find(type);
-        if (count > (was == before.handlesByType.end() ? 0 : was->second)) return false;
+        const DWORD allowed = (was == before.handlesByType.end() ? 0 : was->second) +
+                              (type == eventType ? kEventsComeAndGo : 0);
+        if (count > allowed) return false;
     }
     return true;
 }
@@ -264,11 +270,13 @@ protected:
 
     static void ShowWallpaper(Kind kind) {
         PanelDriver& p = panel();
+        p.Focus();
         switch (kind) {
         case Kind::kVideo:
             p.Click("单选框EX1");
             p.DoubleClickItem("超级列表框1", 1);
-            ASSERT_TRUE(WaitUntil(Moving, 10000)) << "the video does not play";
+            ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(p.VideoSurface()) && Moving(); }, 10000))
+                << "the video does not play";
             break;
         case Kind::kPausedVideo:
             ASSERT_EQ(p.Caption("按钮1"), "暂停");
@@ -280,7 +288,8 @@ protected:
             p.Click("单选框EX2");
             ASSERT_TRUE(WaitUntil([&] { return p.BrowserReported(); }, 30000));
             p.ClickItem("图标列表框EX1", 1);
-            ASSERT_TRUE(WaitUntil(Moving, kPageBackWithinMs)) << "the page does not move";
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(p.VideoSurface()) && Moving(); }, kPageBackWithinMs))
+                << "the page does not move";
             break;
         }
     }
@@ -311,6 +320,10 @@ HWND ShellProcess::progman_ = nullptr;
 
 TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOfTheOldOne) {
     const Kind kinds[] = {Kind::kVideo, Kind::kPausedVideo, Kind::kWeb};
+    int eventType = -1;
+    for (const auto& [type, name] : HandleTypeNames())
+        if (name == "event") eventType = type;
+    ASSERT_GE(eventType, 0);
     // Every way through the panel once, so that what it makes on first use is there
     // before the first measure.
     for (Kind kind : {Kind::kPausedVideo, Kind::kWeb, Kind::kVideo}) {
@@ -366,10 +379,10 @@ TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOf
         ShowWallpaper(kind);
         if (HasFatalFailure()) return;
         Figures& f = figures[kind];
-        // Every kill starts the browser again; the engines' threads end as they let go.
+        // The old engines' threads end as they let go; the browser process stays.
         const bool back = WaitUntil([&] {
             f.after = Measure(program_->processId());
-            return BackTo(f.after, f.before);
+            return BackTo(f.after, f.before, eventType);
         }, 10000, 250);
         std::printf("%s: slowest way back %lu ms\n  before kill %d: %s\n  after kill %d: %s\n", NameOf(kind),
                     static_cast<unsigned long>(f.slowestMs), f.firstKill, Describe(f.before).c_str(), kKills,
