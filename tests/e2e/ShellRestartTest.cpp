@@ -49,6 +49,14 @@ bool Moving() {
     return !AllBlack(after) && after != before;
 }
 
+// The same frame, or one next to it where the seek lands: nine pixels in ten as they were.
+bool NearlyTheSame(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i) same += ChannelDifference(a[i], b[i]) <= 24;
+    return same * 10 >= a.size() * 9;
+}
+
 // The wallpaper shows a picture that stays as it is.
 bool HeldPicture() {
     const std::vector<DWORD> before = ProbePixels();
@@ -301,6 +309,13 @@ protected:
         ASSERT_TRUE(tray && IsWindowVisible(tray)) << "kill " << kill << ": no notification icon";
         EXPECT_TRUE(WaitUntil([&] { return IsAbove(tray, progman_); }, 2000))
             << "kill " << kill << ": the new desktop covers the notification icon";
+        // On screen too, not only in the window order: the tray's own white, right of the icon.
+        RECT client{};
+        GetClientRect(tray, &client);
+        POINT inside{client.right - 8, client.bottom / 2};
+        ClientToScreen(tray, &inside);
+        EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(inside.x, inside.y), RGB(255, 255, 255), 24); }, 2000))
+            << "kill " << kill << ": the notification window does not show";
         HWND window = panel().panel();
         SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 3000));
@@ -363,7 +378,7 @@ TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOf
         EXPECT_LE(took, kBackWithinMs) << "kill " << kill << ": the " << NameOf(kind) << " took " << took << " ms";
         if (kind == Kind::kPausedVideo) {
             EXPECT_EQ(panel().Caption("按钮1"), "播放") << "kill " << kill;
-            EXPECT_EQ(ProbePixels(), heldPicture) << "kill " << kill << ": not the frame it was paused on";
+            EXPECT_TRUE(NearlyTheSame(ProbePixels(), heldPicture)) << "kill " << kill << ": not the frame it was paused on";
         }
         // The icons of the new desktop stay in front of the wallpaper.
         const POINT icon{desktopshell::IconPicture(0).left + 4, desktopshell::IconPictureMiddle(0).y};
