@@ -76,6 +76,9 @@ void ApplyWebLayout(Panel& panel) {
 void ShowWebWallpaper(Panel& panel, int item) {
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     LoadWebWallpaper(folder);
+    // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
+    SetWebWallpaperPausedByUser(false);
+    panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
     ShowWindow(VideoSurface(), SW_HIDE);
