@@ -22,6 +22,9 @@ constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
 constexpr UINT_PTR kRestackTimer = 1;
 constexpr UINT kRestackDelayMs = 100;
+// The X server may show a new window late on a busy machine: the stack is put right a few
+// times over the first two seconds, not only once.
+constexpr int kRestackTicks = 20;
 
 enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
 
@@ -61,6 +64,7 @@ private:
     void SplitClassic(const char* iconWorkerClass, const char* coverClass);
 
     Layout layout_;
+    int restackTicksLeft_ = 0;
     std::vector<std::unique_ptr<ShellWindow>> windows_;
     std::vector<HWND> topLevels_;  // created windows, Progman last
     HWND progman_ = nullptr;
@@ -212,11 +216,12 @@ void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
     stack_ = topToBottom;
     PutAtBottom();
     // Wine raises a newly mapped window again once the X server has shown it.
+    restackTicksLeft_ = kRestackTicks;
     SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
 }
 
 void Shell::OnRestackTimer() {
-    KillTimer(progman_, kRestackTimer);
+    if (--restackTicksLeft_ <= 0) KillTimer(progman_, kRestackTimer);
     PutAtBottom();
 }
 
