@@ -1,5 +1,7 @@
 // The real browser engine under Wine: Chromium in headless mode behind our bridge,
 // reached through the program's own wrappers, events and page operations.
+#include "LocalListener.h"  // winsock2.h before windows.h
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -397,6 +399,91 @@ else report.reloaded = 'yes';
         [&] { return !lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), first, 30); }, 5000, 50);
     lvtest::SaveScreenshot("web-engine-dialogs-2");
     EXPECT_TRUE(changed) << "the page stopped animating";
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a page can send a request, aimed at a local service (@PORT@ on this machine's
+// loopback, in the spellings a page might try); then its own data, which still comes.
+const char kLocalServicePage[] = R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(40,160,170)"><script>
+var report = {};
+var port = @PORT@;
+var hosts = ['127.0.0.1', 'localhost', 'lumivane.localhost', '0.0.0.0', '2130706433', '0x7f.1', '[::ffff:127.0.0.1]'];
+function local(host, what) { return 'http://' + host + ':' + port + '/' + what; }
+function add(tag, attributes) {
+  var e = document.createElement(tag);
+  for (var name in attributes) e.setAttribute(name, attributes[name]);
+  document.body.appendChild(e);
+}
+var asked = [];
+hosts.forEach(function (host, i) {
+  asked.push(fetch(local(host, 'fetch' + i), {mode: 'no-cors'}).then(function () { report['fetch' + i] = 'answered'; },
+                                                                   function () { report['fetch' + i] = 'failed'; }));
+  asked.push(fetch(local(host, 'post' + i), {method: 'POST', mode: 'no-cors', body: 'page body'}).catch(function () {}));
+});
+add('img', {src: local('127.0.0.1', 'img')});
+add('iframe', {src: local('127.0.0.1', 'iframe')});
+add('link', {rel: 'prefetch', href: local('127.0.0.1', 'prefetch')});
+add('link', {rel: 'stylesheet', href: local('localhost', 'style.css')});
+add('script', {src: local('127.0.0.1', 'script.js')});
+try { navigator.sendBeacon(local('127.0.0.1', 'beacon'), 'page body'); } catch (e) {}
+try { new WebSocket('ws://127.0.0.1:' + port + '/socket'); } catch (e) {}
+try { new EventSource(local('127.0.0.1', 'events')); } catch (e) {}
+var worker = new Worker(URL.createObjectURL(new Blob(
+  ["fetch('" + local('127.0.0.1', 'worker') + "').catch(function () {}); postMessage('ran');"])));
+asked.push(new Promise(function (resolve) { worker.onmessage = function () { report.worker = 'ran'; resolve(); }; }));
+asked.push(fetch('own.txt').then(function (r) { return r.text(); }).then(function (t) { report.own = t; }));
+Promise.all(asked).then(function () {
+  // The whole page tries to go: a link, a form and a refresh, one after the other.
+  location.href = local('127.0.0.1', 'navigate');
+  setTimeout(function () {
+    var form = document.createElement('form');
+    form.method = 'POST'; form.action = local('127.0.0.1', 'form');
+    var field = document.createElement('input'); field.name = 'secret'; field.value = 'page body';
+    form.appendChild(field); document.body.appendChild(form); form.submit();
+  }, 300);
+  setTimeout(function () { add('meta', {'http-equiv': 'refresh', content: '0;url=' + local('127.0.0.1', 'refresh')}); }, 600);
+  setTimeout(function () { location.assign('https://example.invalid/'); }, 900);
+  setTimeout(function () { report.done = true; }, 1500);
+});
+</script></body></html>)PAGE";
+
+std::string LogText() { return lvtest::ReadFileBytes(lv::RunDirectory() + "\\Lumivane.log"); }
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    lvtest::LocalListener listener;
+    ASSERT_NE(listener.port(), 0) << "no listener on 127.0.0.1";
+    std::string page = kLocalServicePage;
+    page.replace(page.find("@PORT@"), 6, std::to_string(listener.port()));
+    WritePage("Local", "index.html", page);
+    WritePage("Local", "own.txt", "own data");
+    const size_t logStart = LogText().size();
+    lv::LoadWebWallpaper("Local");
+    ASSERT_TRUE(WaitForColour(RGB(40, 160, 170)));
+    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 30000, 100))
+        << Evaluate("JSON.stringify(report)");
+    lvtest::PumpMessages(1500);  // anything late has time to arrive
+    lvtest::SaveScreenshot("web-engine-local-services");
+
+    EXPECT_EQ(listener.connections(), 0) << listener.received();
+    EXPECT_EQ(Evaluate("report.own"), "own data");
+    EXPECT_EQ(Evaluate("report.worker"), "ran");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Evaluate("report.fetch" + std::to_string(i)), "failed") << i;
+    // The wallpaper stays as it was, and said once that it tried to go.
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(40, 160, 170), 16));
+    EXPECT_EQ(Evaluate("location.pathname"), "/index.html");
+    const std::string log = LogText().substr(logStart);
+    EXPECT_EQ(Count(log, "tried to leave its own origin"), 1u) << log;
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ bool Browser::SetUpPage(DevtoolsClient& client) {
          {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
     call("Page.enable");
     call("Runtime.enable");
-    Json pattern = {{"urlPattern", std::string("*://*") + kVirtualDomain + "/*"}, {"requestStage", "Request"}};
+    // Every request of the page is looked at, so that none leaves for another origin.
+    Json pattern = {{"urlPattern", "*"}, {"requestStage", "Request"}};
     call("Fetch.enable", {{"patterns", Json::array({std::move(pattern)})}});
     // New windows are attached paused, offered to the program and closed.
     call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
@@ -291,6 +292,7 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     if (isMain) {
         std::lock_guard<std::mutex> guard(stateLock_);
         mainUrl_ = url;
+        reportedLeaving_ = reportedOutside_ = false;
     }
     Json params = {{"url", url}};
     if (!frameId.empty()) params["frameId"] = frameId;
@@ -461,10 +463,34 @@ void Browser::OnRequestPaused(const Json& params) {
                                  ? At(params, {"request", "url"}).get_ref<const std::string&>()
                                  : std::string();
     if (url.size() > kMaxRequestUrlBytes) return AnswerRequest(request.requestId, NotFound());
+    bool onSite;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        onSite = IsOnSite(site_, url);
+    }
+    if (!onSite) return RefuseRequest(params);
     request.url = url;
     request.range = RangeHeader(At(params, {"request", "headers"}));
     std::string requestId = request.requestId;
     if (!requests_ || !requests_->Offer(std::move(request))) AnswerRequest(requestId, Unavailable());
+}
+
+// A page reaches its own folder and nothing else: no local service, no other machine,
+// no other wallpaper. A navigation of the whole page is cancelled rather than failed, so
+// no error page replaces the wallpaper.
+void Browser::RefuseRequest(const Json& params) {
+    const std::string url = TextOf(At(params, {"request", "url"})).substr(0, 200);
+    const bool leaving =
+        TextOf(At(params, {"resourceType"})) == "Document" && TextOf(At(params, {"frameId"})) == MainFrameId();
+    std::atomic<bool>& reported = leaving ? reportedLeaving_ : reportedOutside_;
+    if (!reported.exchange(true)) {
+        if (leaving)
+            LV_LOG_WARN("a wallpaper page tried to leave its own origin for %s; it stays", lv::Utf8ToSystem(url).c_str());
+        else
+            LV_LOG_WARN("a wallpaper page asked for %s outside its own origin; refused", lv::Utf8ToSystem(url).c_str());
+    }
+    SendToPage("Fetch.failRequest", {{"requestId", TextOf(At(params, {"requestId"}))},
+                                     {"errorReason", leaving ? "Aborted" : "BlockedByClient"}});
 }
 
 void Browser::AnswerRequest(const std::string& requestId, lvb::Answer answer) {

@@ -196,6 +196,7 @@ private:
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
+    void RefuseRequest(const Json& params);
     void AnswerRequest(const std::string& requestId, lvb::Answer answer);
     void ServeRequest(const PausedRequest& request);
     void OnAttached(const Json& params);
@@ -219,6 +220,8 @@ private:
     std::atomic<bool> wallpaperPaused_{false};
     std::atomic<bool> needsAttach_{true};
     std::atomic<bool> reported_{false};
+    // The page on show has had a refusal logged: a navigation away, or any other request.
+    std::atomic<bool> reportedLeaving_{false}, reportedOutside_{false};
     // The virtual origin of the page on show and the folder that answers it.
     Site site_;
 

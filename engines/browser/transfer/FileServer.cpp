@@ -204,6 +204,11 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
     return site;
 }
 
+bool IsOnSite(const Site& site, const std::string& url) {
+    std::string path;
+    return PathOnSite(site, url, path);
+}
+
 Answer NotFound() {
     Answer answer;
     answer.status = 404;

@@ -63,6 +63,9 @@ Answer Unavailable();
 // The Range header of a request's headers object, or "".
 std::string RangeHeader(const Json& requestHeaders);
 
+// True when url is an address on the site's own origin (https and its host).
+bool IsOnSite(const Site& site, const std::string& url);
+
 // The parameters of Fetch.fulfillRequest that give the answer to the paused request.
 Json FulfilParams(const std::string& requestId, Answer answer);
 

@@ -114,7 +114,10 @@ std::string CommonSwitches(const LaunchOptions& options) {
                        " --no-first-run --no-default-browser-check --disable-background-networking"
                        " --disable-component-update --disable-sync --disable-quic --disable-extensions"
                        " --disable-default-apps --disable-breakpad --js-flags=--max-old-space-size=512") +
-           size + options.extraSwitches;
+           size + options.extraSwitches +
+           // Pages are answered from their folders only; should a request get past that,
+           // no name or address leads anywhere. Quoted the same for sh and for Windows.
+           " \"--host-resolver-rules=MAP * ~NOTFOUND\"";
 }
 
 // One argument of a command line as CommandLineToArgvW reads it back: backslashes are
