@@ -487,3 +487,43 @@ TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+int Renderers() {
+    int count = 0;
+    for (const auto& process : lvtest::BrowsersUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData")))
+        count += process.IsRenderer();
+    return count;
+}
+
+// A page that never returns from its script must not hold the wallpaper: the next
+// choice replaces it, again and again, and none of it counts as a crash.
+TEST_F(WebEngine, APageInAnEndlessLoopIsReplacedByTheNextChoice) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Stuck", "index.html", ColourPage("rgb(210,30,30)"));
+    WritePage("Fresh", "index.html", ColourPage("rgb(30,60,210)"));
+    lv::LoadWebWallpaper("Fresh");
+    ASSERT_TRUE(WaitForColour(RGB(30, 60, 210)));
+    const int renderersBefore = Renderers();
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        lv::LoadWebWallpaper("Stuck");
+        ASSERT_TRUE(WaitForColour(RGB(210, 30, 30)));
+        ASSERT_EQ(Evaluate("setTimeout(function () { for (;;) {} }, 0), 'spinning'"), "spinning");
+        const DWORD chosen = GetTickCount();
+        lv::LoadWebWallpaper("Fresh");
+        const DWORD returned = GetTickCount();
+        const bool replaced = WaitForColour(RGB(30, 60, 210), 15000);
+        std::printf("round %d: the choice returned after %lu ms, the next page showed after %lu ms\n", round,
+                    returned - chosen, GetTickCount() - chosen);
+        lvtest::SaveScreenshot("web-engine-stuck-page-replaced");
+        ASSERT_TRUE(replaced) << "the stuck page stayed";
+        EXPECT_EQ(Evaluate("String(1 + 1)"), "2") << "the new page does not answer";
+    }
+    // The stuck renderers were ended, not left spinning.
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return Renderers() <= renderersBefore + 1; }, 10000, 200))
+        << Renderers() << " renderers, " << renderersBefore << " before";
+}
+
+}  // namespace

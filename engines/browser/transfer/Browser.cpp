@@ -85,6 +85,7 @@ HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
 
 void Browser::Begin() {
     decoder_ = std::thread([this] { DecodeLoop(); });
+    navigator_ = std::thread([this] { NavigateLoop(); });
     requests_ = std::make_unique<RequestPool>(kRequestThreads, kMaxWaitingRequests,
                                               [this](const PausedRequest& request) { ServeRequest(request); });
 }
@@ -96,6 +97,12 @@ void Browser::Shutdown() {
     }
     frameArrived_.notify_all();
     if (decoder_.joinable()) decoder_.join();
+    {
+        std::lock_guard<std::mutex> guard(navigationLock_);
+        navigatorStopping_ = true;
+    }
+    navigationWanted_.notify_all();
+    if (navigator_.joinable()) navigator_.join();
     if (requests_) requests_->Stop();
     pageHost_.Shutdown();
 }
@@ -110,6 +117,8 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
         frames_.clear();
         contexts_.clear();
     }
+    // No event of the old page reaches us from here on.
+    endingUnansweringPage_ = false;
     screencasting_ = false;
     bool ok = false;
     Json created = client.Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
@@ -281,22 +290,66 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
         if (served) url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
     }
-    if (isMain) {
-        Site site;
-        if (served) {
-            std::lock_guard<std::mutex> guard(stateLock_);
-            site = site_;
-        }
-        pageHost_.BeforeNavigation(site.host, served ? ProjectText(site) : std::nullopt);
+    if (!isMain) {
+        SendToPage("Page.navigate", {{"url", url}, {"frameId", frameId}});
+        return;
     }
-    if (isMain) {
+    Navigation next;
+    {
         std::lock_guard<std::mutex> guard(stateLock_);
         mainUrl_ = url;
         reportedLeaving_ = reportedOutside_ = false;
+        if (served) next.site = site_;
     }
-    Json params = {{"url", url}};
-    if (!frameId.empty()) params["frameId"] = frameId;
-    SendToPage("Page.navigate", std::move(params));
+    next.url = std::move(url);
+    next.served = served;
+    // The caller (the panel) never waits for the page: the navigator thread does.
+    {
+        std::lock_guard<std::mutex> guard(navigationLock_);
+        nextNavigation_ = std::move(next);
+    }
+    navigationWanted_.notify_one();
+}
+
+// The newest choice of page wins; the ones it overtook are dropped. A page that does not
+// answer (a script that never returns) is not waited for: its renderer is ended and the
+// choice opens in a fresh page, which the supervisor attaches and loads.
+void Browser::NavigateLoop() {
+    for (;;) {
+        Navigation next;
+        {
+            std::unique_lock<std::mutex> guard(navigationLock_);
+            navigationWanted_.wait(guard, [&] { return navigatorStopping_ || nextNavigation_.has_value(); });
+            if (navigatorStopping_) return;
+            next = std::move(*nextNavigation_);
+            nextNavigation_.reset();
+        }
+        const bool answered =
+            pageHost_.BeforeNavigation(next.site.host, next.served ? ProjectText(next.site) : std::nullopt);
+        {
+            std::lock_guard<std::mutex> guard(navigationLock_);
+            if (nextNavigation_) continue;
+        }
+        if (answered) {
+            SendToPage("Page.navigate", {{"url", next.url}});
+        } else {
+            EndUnansweringPage();
+        }
+    }
+}
+
+void Browser::EndUnansweringPage() {
+    LV_LOG_WARN("the page on show does not answer; its renderer is ended and %s opens in a fresh page",
+                lv::Utf8ToSystem(mainUrl()).c_str());
+    endingUnansweringPage_ = true;
+    SendToPage("Page.crash");
+    needsAttach_ = true;
+    TheSupervisor().Wake();
+}
+
+std::string Browser::mainUrl() {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return mainUrl_;
 }
 
 bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value) {
@@ -444,12 +497,9 @@ void Browser::OnDialog(const Json& params) {
 }
 
 void Browser::OnRendererCrashed() {
-    std::string url;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        url = mainUrl_;
-    }
-    LV_LOG_WARN("the renderer of %s crashed", lv::Utf8ToSystem(url).c_str());
+    // Ended by us: not a crash of the page's own.
+    if (endingUnansweringPage_.exchange(false)) return;
+    LV_LOG_WARN("the renderer of %s crashed", lv::Utf8ToSystem(mainUrl()).c_str());
     needsAttach_ = true;
     TheSupervisor().ReportRendererCrash();
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,6 +188,9 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void DecodeLoop();
+    void NavigateLoop();
+    void EndUnansweringPage();
+    std::string mainUrl();
     // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
     // frame; false when closed.
     bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
@@ -247,6 +251,19 @@ private:
     // page's last picture may be missing until the screencast is restarted.
     bool mayHaveLostFrame_ = false;
     std::thread decoder_;
+    // The main frame's next page, handed from the caller to the navigator thread.
+    struct Navigation {
+        std::string url;  // UTF-8, after mapping
+        bool served = false;
+        Site site;
+    };
+    std::mutex navigationLock_;
+    std::condition_variable navigationWanted_;
+    std::optional<Navigation> nextNavigation_;
+    bool navigatorStopping_ = false;
+    std::thread navigator_;
+    // The page's renderer is being ended because it did not answer.
+    std::atomic<bool> endingUnansweringPage_{false};
     std::unique_ptr<RequestPool> requests_;
     std::atomic<bool> blank_{true};
     std::mutex pixelLock_;
