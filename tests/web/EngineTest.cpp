@@ -269,7 +269,30 @@ function measure(name, url, init) {
   }, function (e) { report[name] = 'failed'; }));
 }
 if (wants('whole')) measure('whole', 'big300.bin');
-if (wants('parallel')) for (var i = 0; i < 8; ++i) measure('parallel' + i, 'big250.bin?n=' + i);
+if (wants('parallel')) for (var i = 0; i < 8; ++i) measure('parallel' + i, 'big250.bin?n=' + i, {headers: {Range: 'bytes=0-'}});
+if (wants('under')) {
+  measure('under', 'big40.bin');
+  asked.push(new Promise(function (resolve) {
+    var script = document.createElement('script');
+    script.onload = script.onerror = resolve;
+    script.src = 'big.js';
+    document.body.appendChild(script);
+  }));
+  asked.push(new Promise(function (resolve) {
+    var picture = new Image();
+    picture.onload = function () {
+      var canvas = document.createElement('canvas');
+      canvas.width = picture.naturalWidth; canvas.height = picture.naturalHeight;
+      var context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0);
+      function at(x, y) { return Array.prototype.slice.call(context.getImageData(x, y, 1, 1).data, 0, 3).join(','); }
+      report.picture = canvas.width + 'x' + canvas.height + ' ' + at(0, 0) + ' ' + at(canvas.width - 1, canvas.height - 1);
+      resolve();
+    };
+    picture.onerror = function () { report.picture = 'error'; resolve(); };
+    picture.src = 'big.bmp';
+  }));
+}
 if (wants('video')) {
   measure('fullRange', 'movie.webm', {headers: {Range: 'bytes=0-'}});
   measure('farRange', 'movie.webm', {headers: {Range: 'bytes=1400000000-'}});
@@ -304,8 +327,38 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         CloseHandle(file);
     }
 
+    // Asked for whole: a script and a picture over one piece's size, and a file under the
+    // bound for whole files, come whole.
+    ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big40.bin", 40ull << 20));
+    std::string script = "report.script = 'ran';\n/*" + std::string(5u << 20, 'x') + "*/\n";
+    ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\big.js", script));
+    {
+        const int width = 1500, height = 1000;  // 4.5 MB of pixels, bottom row first
+        const uint32_t pixelBytes = width * height * 3, fileBytes = 54 + pixelBytes;
+        std::string bmp(fileBytes, '\0');
+        auto put = [&](size_t at, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
+        };
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        put(2, fileBytes, 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, width, 4);
+        put(22, height, 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        put(34, pixelBytes, 4);
+        for (size_t at = 54; at < bmp.size(); at += 3) {
+            bmp[at] = 30;  // blue, green, red
+            bmp[at + 1] = static_cast<char>(200);
+            bmp[at + 2] = 10;
+        }
+        ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\big.bmp", bmp));
+    }
+
     const std::string piece = "206:" + std::to_string(4u << 20) + ":bytes 0-" + std::to_string((4u << 20) - 1) + "/";
-    const char* const cases[] = {"whole", "video", "parallel", "all"};
+    const char* const cases[] = {"whole", "under", "video", "parallel", "all"};
     for (const char* only : cases) {
         SCOPED_TRACE(only);
         std::string page = kBigBodiesPage;
@@ -323,7 +376,13 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         ASSERT_TRUE(done) << Evaluate("JSON.stringify(report)");
         auto asked = [&](const char* what) { return std::strcmp(only, what) == 0 || std::strcmp(only, "all") == 0; };
         if (asked("whole")) {
-            EXPECT_EQ(Evaluate("report.whole"), piece + std::to_string(300u << 20));
+            // Over the bound for whole files: refused, the page may ask for ranges.
+            EXPECT_EQ(Evaluate("report.whole").substr(0, 4), "413:");
+        }
+        if (asked("under")) {
+            EXPECT_EQ(Evaluate("report.under"), "200:" + std::to_string(40u << 20) + ":");
+            EXPECT_EQ(Evaluate("report.script"), "ran");
+            EXPECT_EQ(Evaluate("report.picture"), "1500x1000 10,200,30 10,200,30");
         }
         if (asked("parallel")) {
             for (int i = 0; i < 8; ++i) {

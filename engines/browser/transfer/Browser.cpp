@@ -270,6 +270,10 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
 // The wallpaper's own project.json, served from its folder as its page would fetch it.
 std::optional<std::string> Browser::ProjectText(const Site& site) {
     Answer answer = Serve(site, "https://" + site.host + "/project.json", "");
+    if (answer.file || answer.status == 413) {
+        LV_LOG_WARN("project.json is over %u bytes; its properties are not used", static_cast<unsigned>(kMaxProjectBytes));
+        return std::nullopt;
+    }
     if (answer.status != 200) return std::nullopt;
     return std::move(answer.body);
 }
@@ -300,6 +304,8 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
         mainUrl_ = url;
         reportedLeaving_ = reportedOutside_ = false;
         if (served) next.site = site_;
+        // What the last page asked for and has not been answered yet is dropped.
+        ++pageNumber_;
     }
     next.url = std::move(url);
     next.served = served;
@@ -521,6 +527,7 @@ void Browser::OnRequestPaused(const Json& params) {
     if (!onSite) return RefuseRequest(params);
     request.url = url;
     request.range = RangeHeader(At(params, {"request", "headers"}));
+    request.page = pageNumber_;
     std::string requestId = request.requestId;
     if (!requests_ || !requests_->Offer(std::move(request))) AnswerRequest(requestId, Unavailable());
 }
@@ -543,11 +550,29 @@ void Browser::RefuseRequest(const Json& params) {
                                      {"errorReason", leaving ? "Aborted" : "BlockedByClient"}});
 }
 
+void Browser::DropRequest(const std::string& requestId) {
+    SendToPage("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+}
+
 void Browser::AnswerRequest(const std::string& requestId, lvb::Answer answer) {
-    SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
+    if (!answer.file) return SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
+    // A whole file is read as it is written into its message, one such file at a time,
+    // and given up as soon as its page is gone.
+    std::lock_guard<std::mutex> guard(wholeFileLock_);
+    const uint64_t page = pageNumber_;
+    auto client = Runtime();
+    const std::string session = sessionId();
+    if (!client || session.empty()) return;
+    Json params = FulfilParams(requestId, Answer{answer.status, answer.headers, {}, {}, 0});
+    params.erase("body");
+    const bool sent = client->SendWithTail(
+        "Fetch.fulfillRequest", params, "body",
+        [&](std::string& text) { return ReadBodyAsBase64(answer, text, [&] { return page == pageNumber_; }); }, session);
+    if (!sent) DropRequest(requestId);
 }
 
 void Browser::ServeRequest(const PausedRequest& request) {
+    if (request.page != pageNumber_) return DropRequest(request.requestId);
     Site site;
     {
         std::lock_guard<std::mutex> guard(stateLock_);

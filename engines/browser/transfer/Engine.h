@@ -202,6 +202,7 @@ private:
     void OnRequestPaused(const Json& params);
     void RefuseRequest(const Json& params);
     void AnswerRequest(const std::string& requestId, lvb::Answer answer);
+    void DropRequest(const std::string& requestId);
     void ServeRequest(const PausedRequest& request);
     void OnAttached(const Json& params);
     void OnWindowOpen(const Json& params);
@@ -265,6 +266,9 @@ private:
     // The page's renderer is being ended because it did not answer.
     std::atomic<bool> endingUnansweringPage_{false};
     std::unique_ptr<RequestPool> requests_;
+    // Counts the main frame's pages; a request is answered only for the page that asked.
+    std::atomic<uint64_t> pageNumber_{0};
+    std::mutex wholeFileLock_;
     std::atomic<bool> blank_{true};
     std::mutex pixelLock_;
     std::vector<uint32_t> pixels_;
