@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -583,6 +584,40 @@ TEST_F(WebEngine, APageInAnEndlessLoopIsReplacedByTheNextChoice) {
     // The stuck renderers were ended, not left spinning.
     EXPECT_TRUE(lvtest::WaitUntil([&] { return Renderers() <= renderersBefore + 1; }, 10000, 200))
         << Renderers() << " renderers, " << renderersBefore << " before";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ChromiumTempFoldersIn(const std::string& folder) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\org.chromium.Chromium.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(folder + "\\" + entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+// The browser's temporary files go to a folder of the program's, which goes with the
+// browser, not loose into the system's temporary folder.
+TEST_F(WebEngine, TheBrowserKeepsItsTemporaryFilesInAFolderOfOurs) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
+    lv::LoadWebWallpaper("Plain");
+    ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
+    const int browser = lvtest::MainBrowserUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"));
+    ASSERT_NE(browser, 0);
+    std::string environment = lvtest::ReadProcFile("Z:\\proc\\" + std::to_string(browser) + "\\environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    const size_t at = environment.find("\nTMPDIR=");
+    ASSERT_NE(at, std::string::npos) << environment;
+    const std::string folder = environment.substr(at + 8, environment.find('\n', at + 8) - at - 8);
+    EXPECT_EQ(folder.rfind("/tmp/lumivane.", 0), 0u) << folder;
+    EXPECT_FALSE(ChromiumTempFoldersIn(lvtest::UnixToWindowsPath(folder)).empty())
+        << "the browser made no temporary folder in " << folder;
 }
 
 }  // namespace
