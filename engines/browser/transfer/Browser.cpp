@@ -189,9 +189,19 @@ bool Browser::Attach(DevtoolsClient& client) {
         url = mainUrl_;
     }
     pageHost_.OnNewSession();
-    if (!url.empty()) SendToPage("Page.navigate", {{"url", url}});
+    // A page given up is not loaded again until it is chosen again.
+    if (!url.empty() && !heldBack_) SendToPage("Page.navigate", {{"url", url}});
     if (!reported_.exchange(true)) FireBrowserEvent(10, shared_from_this());
     return true;
+}
+
+void Browser::EndForMemory(uint64_t bytes) {
+    if (heldBack_ || endingForMemory_.exchange(true)) return;
+    LV_LOG_ERROR("the renderer of %s holds %llu MiB, over the bound of %llu MiB: the page is ended, its last picture "
+                 "stays",
+                 lv::Utf8ToSystem(mainUrl()).c_str(), static_cast<unsigned long long>(bytes >> 20),
+                 static_cast<unsigned long long>(kRendererMemoryBound >> 20));
+    SendToPage("Page.crash");
 }
 
 void Browser::ShowBlack() {
@@ -306,9 +316,13 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
         if (served) next.site = site_;
         // What the last page asked for and has not been answered yet is dropped.
         ++pageNumber_;
+        // A choice starts afresh: a page given up before may be shown again.
+        crashTimes_.clear();
+        heldBack_ = false;
     }
     next.url = std::move(url);
     next.served = served;
+    if (served) TheSupervisor().StartAfresh();
     // The caller (the panel) never waits for the page: the navigator thread does.
     {
         std::lock_guard<std::mutex> guard(navigationLock_);
@@ -502,11 +516,32 @@ void Browser::OnDialog(const Json& params) {
     SendToPage("Page.handleJavaScriptDialog", {{"accept", accept}});
 }
 
+// A page that crashes is loaded again, unless it has crashed three times in two minutes
+// or was ended for its memory: then it is given up (only it) until it is chosen again.
 void Browser::OnRendererCrashed() {
-    // Ended by us: not a crash of the page's own.
-    if (endingUnansweringPage_.exchange(false)) return;
-    LV_LOG_WARN("the renderer of %s crashed", lv::Utf8ToSystem(mainUrl()).c_str());
     needsAttach_ = true;
+    // Ended by us because it did not answer: the next choice is on its way.
+    if (endingUnansweringPage_.exchange(false)) return;
+    if (endingForMemory_.exchange(false)) {
+        heldBack_ = true;
+    } else {
+        const std::string url = lv::Utf8ToSystem(mainUrl());
+        const auto now = std::chrono::steady_clock::now();
+        size_t crashes;
+        {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            while (!crashTimes_.empty() && now - crashTimes_.front() > Supervisor::kCrashWindow) crashTimes_.pop_front();
+            crashTimes_.push_back(now);
+            crashes = crashTimes_.size();
+        }
+        LV_LOG_WARN("the renderer of %s crashed (%u in two minutes)", url.c_str(), static_cast<unsigned>(crashes));
+        if (static_cast<int>(crashes) >= Supervisor::kCrashesToGiveUp) {
+            LV_LOG_ERROR("web wallpaper %s crashed %u times in two minutes; it stays black until it is chosen again",
+                         url.c_str(), static_cast<unsigned>(crashes));
+            heldBack_ = true;
+            ShowBlack();
+        }
+    }
     TheSupervisor().ReportRendererCrash();
 }
 

@@ -154,6 +154,9 @@ public:
     Json CallPage(const std::string& method, Json params = Json::object(), bool* ok = nullptr);
     void Close();
     void OnWindowDestroyed();
+    // Its renderer holds more than kRendererMemoryBound: the page is ended and not loaded
+    // again; its last picture stays.
+    void EndForMemory(uint64_t bytes);
     // On the window's thread, from its timer.
     void OnVisibilityTimer();
 
@@ -263,8 +266,11 @@ private:
     std::optional<Navigation> nextNavigation_;
     bool navigatorStopping_ = false;
     std::thread navigator_;
-    // The page's renderer is being ended because it did not answer.
-    std::atomic<bool> endingUnansweringPage_{false};
+    // The page's renderer is being ended because it did not answer, or for its memory.
+    std::atomic<bool> endingUnansweringPage_{false}, endingForMemory_{false};
+    // The page on show was given up: it is not loaded again until it is chosen again.
+    std::atomic<bool> heldBack_{false};
+    std::deque<std::chrono::steady_clock::time_point> crashTimes_;  // of the page on show
     std::unique_ptr<RequestPool> requests_;
     // Counts the main frame's pages; a request is answered only for the page that asked.
     std::atomic<uint64_t> pageNumber_{0};
@@ -280,6 +286,10 @@ private:
         return SendForHost(method, std::move(params), std::move(onReply));
     }};
 };
+
+// The most memory a page's renderer may hold (resident bytes under Wine, private bytes on
+// Windows); above it the page is ended.
+constexpr uint64_t kRendererMemoryBound = 1ull << 30;
 
 // Frames drawn a second at most, for every browser: 1 to 60, 30 until set.
 constexpr int kDefaultFrameRate = 30;
