@@ -621,3 +621,45 @@ TEST_F(WebEngine, TheBrowserKeepsItsTemporaryFilesInAFolderOfOurs) {
 }
 
 }  // namespace
+
+namespace {
+
+double BrowserResidentMb(int* renderers) {
+    double total = 0;
+    *renderers = 0;
+    for (const auto& process : lvtest::BrowsersUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"))) {
+        const std::string status = lvtest::ReadProcFile("Z:\\proc\\" + std::to_string(process.pid) + "\\status");
+        const size_t at = status.find("VmRSS:");
+        if (at != std::string::npos) total += std::strtod(status.c_str() + at + 6, nullptr) / 1024;
+        *renderers += process.IsRenderer();
+    }
+    return total;
+}
+
+// While no web wallpaper shows, no page is kept open: its renderer ends, and the next
+// choice opens a page again.
+TEST_F(WebEngine, AnEmptiedPageIsClosedAndTheNextChoiceOpensOneAgain) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Shown", "index.html", ColourPage("rgb(250,120,0)"));
+    lv::LoadWebWallpaper("Shown");
+    ASSERT_TRUE(WaitForColour(RGB(250, 120, 0)));
+    int renderersShowing = 0, renderersEmpty = 0;
+    const double showing = BrowserResidentMb(&renderersShowing);
+    lv::ClearWebPage();
+    ASSERT_TRUE(WaitForColour(RGB(0, 0, 0), 5000));
+    const bool fewer = lvtest::WaitUntil([&] {
+        BrowserResidentMb(&renderersEmpty);
+        return renderersEmpty < renderersShowing;
+    }, 10000, 100);
+    lvtest::PumpMessages(1000);
+    const double empty = BrowserResidentMb(&renderersEmpty);
+    std::printf("browser processes: %.0f MB resident with a page (%d renderers), %.0f MB without (%d)\n", showing,
+                renderersShowing, empty, renderersEmpty);
+    EXPECT_TRUE(fewer) << "the page's renderer stayed";
+    const DWORD chosen = GetTickCount();
+    lv::LoadWebWallpaper("Shown");
+    EXPECT_TRUE(WaitForColour(RGB(250, 120, 0)));
+    std::printf("the next choice showed after %lu ms\n", GetTickCount() - chosen);
+}
+
+}  // namespace

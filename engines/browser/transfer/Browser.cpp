@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "Base64.h"
 #include "Engine.h"
@@ -350,12 +351,40 @@ void Browser::NavigateLoop() {
             std::lock_guard<std::mutex> guard(navigationLock_);
             if (nextNavigation_) continue;
         }
-        if (answered) {
+        if (!next.served && next.url == "about:blank") {
+            ClosePage(answered);
+        } else if (sessionId().empty()) {
+            // No page open (closed while blank, or not yet attached): the supervisor opens
+            // one and loads the choice.
+            needsAttach_ = true;
+            TheSupervisor().Wake();
+        } else if (answered) {
             SendToPage("Page.navigate", {{"url", next.url}});
         } else {
             EndUnansweringPage();
         }
     }
+}
+
+// While no web wallpaper shows, no page is open: its renderer ends and the browser
+// holds only what a browser without pages needs.
+void Browser::ClosePage(bool answered) {
+    std::string target;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        target = std::exchange(targetId_, std::string());
+        frames_.clear();
+        contexts_.clear();
+    }
+    if (target.empty()) return;
+    // A renderer that does not answer might never let its page close.
+    if (!answered) SendToPage("Page.crash");
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        sessionId_.clear();
+    }
+    screencasting_ = false;
+    if (auto client = Runtime()) client->Send("Target.closeTarget", {{"targetId", target}});
 }
 
 void Browser::EndUnansweringPage() {

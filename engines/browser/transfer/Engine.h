@@ -193,6 +193,7 @@ private:
     void DecodeLoop();
     void NavigateLoop();
     void EndUnansweringPage();
+    void ClosePage(bool answered);
     std::string mainUrl();
     // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
     // frame; false when closed.
