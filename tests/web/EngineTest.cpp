@@ -106,6 +106,13 @@ protected:
                                  timeoutMs, 50);
     }
     static std::string Evaluate(const std::string& code) { return lvtest::EvaluateInMainFrame(code); }
+    // Shows a page of one colour from a folder of its own; true once it is on screen.
+    static bool ShowColourPage(const std::string& folder, int red, int green, int blue) {
+        WritePage(folder, "index.html",
+                  ColourPage(("rgb(" + std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue) + ")").c_str()));
+        lv::LoadWebWallpaper(folder);
+        return WaitForColour(RGB(red, green, blue));
+    }
 
     static lv::BrowserEvents* events_;
     static HWND host_;
@@ -605,9 +612,7 @@ std::vector<std::string> ChromiumTempFoldersIn(const std::string& folder) {
 // browser, not loose into the system's temporary folder.
 TEST_F(WebEngine, TheBrowserKeepsItsTemporaryFilesInAFolderOfOurs) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
-    WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
-    lv::LoadWebWallpaper("Plain");
-    ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
+    ASSERT_TRUE(ShowColourPage("Plain", 90, 90, 90));
     const int browser = lvtest::MainBrowserUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"));
     ASSERT_NE(browser, 0);
     std::string environment = lvtest::ReadProcFile("Z:\\proc\\" + std::to_string(browser) + "\\environ");
@@ -640,9 +645,7 @@ double BrowserResidentMb(int* renderers) {
 // choice opens a page again.
 TEST_F(WebEngine, AnEmptiedPageIsClosedAndTheNextChoiceOpensOneAgain) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
-    WritePage("Shown", "index.html", ColourPage("rgb(250,120,0)"));
-    lv::LoadWebWallpaper("Shown");
-    ASSERT_TRUE(WaitForColour(RGB(250, 120, 0)));
+    ASSERT_TRUE(ShowColourPage("Shown", 250, 120, 0));
     int renderersShowing = 0, renderersEmpty = 0;
     const double showing = BrowserResidentMb(&renderersShowing);
     lv::ClearWebPage();
