@@ -1,6 +1,7 @@
 #include "desktop/HostWindow.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -96,14 +97,32 @@ LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBlack(hwnd_); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
+    // The panel owns the host: minimising and restoring it would hide the host and then
+    // show it raised above everything. The host stays as it is, whatever the panel does.
+    case WM_SHOWWINDOW:
+        if (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING) return 0;
+        break;
     case WM_DESTROY: OnDestroy(); break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
 
 // Showing a popup raises it; beside the icon view that would cover the icons, so
-// every raise stops directly below them.
+// every raise stops directly below them. A host that is not inside the desktop's
+// windows (no shell to go behind) is a top-level window owned by the panel, and an
+// owned window stays above its owner: shown, it would cover the panel, the tray and
+// every other window. It is never shown, and never raised.
 void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
+    if (GetAncestor(hwnd_, GA_PARENT) == GetDesktopWindow()) {
+        if (pos->flags & SWP_SHOWWINDOW) {
+            pos->flags &= ~SWP_SHOWWINDOW;
+            static bool reported = false;
+            if (!std::exchange(reported, true))
+                LV_LOG_WARN("the wallpaper host is not behind the desktop icons; it stays hidden");
+        }
+        pos->flags |= SWP_NOZORDER;
+        return;
+    }
     if (pos->flags & SWP_NOZORDER) return;
     if (HWND iconView = IconViewBeside(hwnd_)) pos->hwndInsertAfter = iconView;
 }

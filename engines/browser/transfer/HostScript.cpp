@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Json.h"
+#include "base/Log.h"
+
 namespace lvb {
 
 namespace {
@@ -187,9 +190,23 @@ json PageProperty(const json& declared) {
 
 WallpaperProject ParseWallpaperProject(std::string_view text) {
     WallpaperProject project;
-    if (text.size() > kMaxProjectBytes) return project;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return project;
+    if (text.size() > kMaxProjectBytes) {
+        LV_LOG_WARN("project.json is over %u bytes; its properties are not used", static_cast<unsigned>(kMaxProjectBytes));
+        return project;
+    }
+    // Copying or writing out a value walks it recursively: deep nesting is refused first.
+    const MendedJson mended = MendJsonText(text);
+    if (mended.depth > kMaxProjectNesting) {
+        LV_LOG_WARN("project.json nests %u levels deep, over %u; its properties are not used",
+                    static_cast<unsigned>(mended.depth), static_cast<unsigned>(kMaxProjectNesting));
+        return project;
+    }
+    if (!mended.mended.empty()) LV_LOG_WARN("project.json holds %s; read as U+FFFD and null", mended.mended.c_str());
+    json root = json::parse(mended.text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        if (!text.empty()) LV_LOG_WARN("project.json is not a JSON object; its properties are not used");
+        return project;
+    }
     auto general = root.find("general");
     if (general == root.end() || !general->is_object()) return project;
     auto audio = general->find("supportsaudioprocessing");
