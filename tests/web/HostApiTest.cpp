@@ -142,6 +142,8 @@ const char8_t kEveryType[] = u8R"({
       "show" : { "type" : "bool", "value" : true },
       "hide" : { "type" : "bool", "value" : false },
       "mode" : { "type" : "combo", "value" : "fast", "options" : [ { "label" : "Fast", "value" : "fast" }, { "label" : "Slow", "value" : "slow" } ] },
+      "rings" : { "type" : "combo", "value" : 2, "options" : [ { "label" : "One", "value" : 1 }, { "label" : "Two", "value" : 2 } ] },
+      "count" : { "type" : "textinput", "value" : 12 },
       "caption" : { "type" : "textinput", "value" : "你好 \"wall\"" },
       "picture" : { "type" : "file", "value" : "C:\\Users\\me\\secret.png" },
       "folder" : { "type" : "directory", "value" : "D:\\photos", "mode" : "fetchall" }
@@ -159,6 +161,8 @@ TEST_F(HostApi, EachPropertyTypeReachesThePageWithItsDeclaredTypeAndValue) {
         {"show", "bool boolean true"},
         {"hide", "bool boolean false"},
         {"mode", "combo string \"fast\""},
+        {"rings", "combo number 2"},
+        {"count", "textinput number 12"},
         {"caption", "textinput string \"你好 \\\"wall\\\"\""},
         {"picture", "file string \"\""},
         {"folder", "directory string \"\""},
@@ -169,7 +173,7 @@ TEST_F(HostApi, EachPropertyTypeReachesThePageWithItsDeclaredTypeAndValue) {
         EXPECT_EQ(Evaluate(code), c.seen) << c.key;
     }
     // The rest of each declaration comes as written, and nothing else comes.
-    EXPECT_EQ(Evaluate("Object.keys(calls[0][1]).sort().join(',')"), "bytes,caption,folder,hide,mode,picture,show,speed,tint");
+    EXPECT_EQ(Evaluate("Object.keys(calls[0][1]).sort().join(',')"), "bytes,caption,count,folder,hide,mode,picture,rings,show,speed,tint");
     EXPECT_EQ(Evaluate("calls[0][1].tint.text + ' ' + calls[0][1].tint.order"), "Tint 0");
     EXPECT_EQ(Evaluate("[calls[0][1].speed.min, calls[0][1].speed.max, calls[0][1].speed.step].join(' ')"), "1 10 0.5");
     EXPECT_EQ(Evaluate("calls[0][1].mode.options.map(function (o) { return o.label; }).join(',')"), "Fast,Slow");
@@ -194,6 +198,47 @@ TEST_F(HostApi, AListenerDefinedLaterThanTheHostScriptStillGetsOneCallOfEach) {
     ASSERT_TRUE(Show("NoListener", RecorderPage(""), project));
     PumpMessages(500);
     EXPECT_EQ(Evaluate("String(calls.length) + ' ' + errors"), "0 0");
+}
+
+// A page that lays itself out around its pictures measures them in its handler.
+const char kMeasuresItsPicture[] = R"(
+window.measured = [];
+function measuringListener(name) {
+  return {
+    applyUserProperties: function (p) {
+      var picture = document.getElementById('picture');
+      measured.push(name + ' ' + document.readyState + ' ' + picture.naturalWidth + 'x' + picture.naturalHeight +
+                    ' ' + Math.round(picture.getBoundingClientRect().width) + ' ' + Object.keys(p).length);
+    }
+  };
+}
+window.wallpaperPropertyListener = measuringListener('first');
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    window.wallpaperPropertyListener = measuringListener('later');
+    window.seenAtAssignment = measured.length;
+    window.wallpaperPropertyListener = window.wallpaperPropertyListener;  // the same one again
+  }, 300);
+});
+)";
+
+TEST_F(HostApi, PropertiesComeOnceThePicturesHaveLoadedAndAgainToAListenerAssignedLater) {
+    // A picture large enough to be still on its way when the document is parsed.
+    const std::string folder = Weidong() + "\\Measures";
+    MakeDirectories(folder);
+    std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="123" height="45"><!--)" +
+                          std::string(3 << 20, 'x') + R"(--><rect width="123" height="45" fill="red"/></svg>)";
+    ASSERT_TRUE(WriteFileBytes(folder + "\\picture.svg", picture));
+    const std::string page = std::string(R"(<!DOCTYPE html><html><body style="margin:0;background:#333">)"
+                                         R"(<img id="picture" src="picture.svg"><script>)") +
+                             kMeasuresItsPicture + "window.ran = true;</script></body></html>";
+    const std::string project = R"({"general":{"properties":{"a":{"type":"bool","value":true},"b":{"type":"slider","value":3}}}})";
+    ASSERT_TRUE(Show("Measures", page, project));
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(measured.length >= 2)") == "true"; }, 10000, 50))
+        << Evaluate("measured.join('|')");
+    PumpMessages(500);  // nothing more arrives
+    EXPECT_EQ(Evaluate("measured.join('|')"), "first complete 123x45 123 2|later complete 123x45 123 2");
+    EXPECT_EQ(Evaluate("String(seenAtAssignment)"), "2") << "the later listener was not called as it was assigned";
 }
 
 TEST_F(HostApi, ApplyGeneralPropertiesGivesTheFrameCapThePageIsDrawnAt) {
