@@ -306,17 +306,14 @@ void MainWindow::RestoreVideo(const std::string& last) {
 }
 
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
-    // last is catalog root + "\" + folder + "\index.html": the folder is the piece
-    // before the last one.
-    std::string_view rest(last);
-    const std::string_view fileName = LastPiece(rest, "\\");
-    if (fileName.size() == rest.size()) return;  // fewer than two pieces
-    rest.remove_suffix(fileName.size() + 1);
-    const std::string folder(LastPiece(rest, "\\"));
+    // last is catalog root + "\" + folder + "\" + its page; the page shown is the one
+    // its project.json names now.
+    const std::string folder = panel::CatalogFolderOf(panel_.catalogRoot, last);
+    if (folder.empty()) return;
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        LoadWebWallpaper(folder);
+        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;

@@ -19,6 +19,8 @@ struct ShownWallpaper {
     bool paused = false;
     int volume = 0;
     std::string webFolder;
+    std::string webPage;
+    bool webPageInside = true;
 };
 
 ShownWallpaper g_shown;
@@ -41,6 +43,8 @@ void RememberShownWallpaper() {
     } else if (!CurrentWebWallpaper().empty()) {
         g_shown.kind = ShownWallpaper::kWeb;
         g_shown.webFolder = CurrentWebWallpaper();
+        g_shown.webPage = CurrentWebWallpaperPage();
+        g_shown.webPageInside = CurrentWebWallpaperPageInside();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
     if (player.engineHandle() != 0) player.Destroy();
@@ -61,7 +65,7 @@ void RestoreShownWallpaper() {
         if (g_shown.paused) player.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(g_shown.webFolder);
+        LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
     case ShownWallpaper::kNothing: break;

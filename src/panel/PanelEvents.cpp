@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
+#include "library/WebCatalog.h"
 #include "panel/Rotation.h"
 #include "settings/Settings.h"
 #include "web/BrowserEvents.h"
@@ -69,12 +70,41 @@ void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
     if (!BrowserWindow()) return;
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    LoadWebWallpaper(folder);
+    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
     panel.controls.webList.Select(item);
     panel.player.Close();
     ShowWindow(VideoSurface(), SW_HIDE);
-    WriteSetting("Catalog", (panel.catalogRoot + "\\" + folder + "\\index.html").c_str());
+    // A page that is missing still becomes the saved wallpaper.
+    WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
+}
+
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
+    const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
+    const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
+    if (!wallpaper.pageInside)
+        LV_LOG_WARN("web wallpaper %s: its page %s leaves the folder and is refused", folder.c_str(),
+                    wallpaper.pageName.c_str());
+    else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
+    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
+    return pagePath;
+}
+
+std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath) {
+    std::string_view rest(pagePath);
+    const std::string prefix = catalogRoot + "\\";
+    if (rest.size() > prefix.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, rest.data(),
+                                                      static_cast<int>(prefix.size()), prefix.data(),
+                                                      static_cast<int>(prefix.size())) == CSTR_EQUAL) {
+        rest.remove_prefix(prefix.size());
+        const size_t end = FindCharWise(rest, "\\");
+        return end == std::string_view::npos ? std::string() : std::string(rest.substr(0, end));
+    }
+    const std::string_view fileName = LastPiece(rest, "\\");
+    if (fileName.size() == rest.size()) return {};  // fewer than two pieces
+    rest.remove_suffix(fileName.size() + 1);
+    return std::string(LastPiece(rest, "\\"));
 }
 
 void OnWebListItemRightClicked(Panel& panel, int item) {

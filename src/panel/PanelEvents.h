@@ -5,6 +5,8 @@
 #include "panel/Panel.h"
 #include "panel/VolumeSaver.h"
 
+#include <string>
+
 namespace lv::panel {
 
 // Attaches every handler below (and the rotation's and skins' control events) to its
@@ -22,5 +24,13 @@ void OnRefreshButtonClick(Panel& panel);
 void OnVideoModeButtonClick(Panel& panel);
 void OnWebModeButtonClick(Panel& panel);
 void OnAutorunBoxClick(Panel& panel);
+
+// Shows the web wallpaper of that folder of the catalog with the page its project.json
+// names; a page that is missing or leaves the folder is logged. Returns the page's path,
+// as "Catalog" keeps it.
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
+// The folder of a web wallpaper's "Catalog" path: the piece after the catalog root, or,
+// for a path written under another root, the piece before the page's name.
+std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath);
 
 }  // namespace lv::panel

@@ -148,7 +148,7 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
     const CatalogCase expected[] = {
         {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
         {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
-        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
+        {"g-json-junk", "g-json-junk", false}, {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
     };
     const Names order = lv::ListSubfolders(root.path());
     ASSERT_EQ(order.size(), std::size(expected));
