@@ -373,6 +373,67 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     }
 }
 
+// Wallpapers shared by others name their page in project.json, also in a sub-folder.
+TEST(PanelWebList, ATileShowsThePageItsProjectNamesAndTheNextStartShowsItAgain) {
+    constexpr COLORREF kClock = RGB(200, 120, 30), kTint = RGB(30, 60, 220);
+    RunningPanel program(true);
+    // Listed by name: clock, deep, nopage, out.
+    program.AddWebWallpaper("clock", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\clock\\project.json", R"({"title":"Clock","file":"clock.html"})");
+    WriteFileBytes(program.Weidong() + "\\clock\\clock.html",
+                   "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(200,120,30)'></body>");
+    // Its properties come from the folder's own project.json, one level above the page.
+    MakeDirectories(program.Weidong() + "\\deep\\src");
+    WriteFileBytes(program.Weidong() + "\\deep\\project.json",
+                   R"({"title":"Deep","file":"src/page.html","general":{"properties":{"tint":{"type":"color","value":"30 60 220"}}}})");
+    WriteFileBytes(program.Weidong() + "\\deep\\src\\page.html", R"(<!DOCTYPE html><body style="margin:0;height:100vh"><script>
+window.wallpaperPropertyListener = { applyUserProperties: function (p) {
+  var c = p.tint.value.split(' ').map(function (v) { return Math.round(v * 255); });
+  document.body.style.background = 'rgb(' + c.join(',') + ')';
+} };</script></body>)");
+    program.AddWebWallpaper("nopage", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\nopage\\project.json", R"({"title":"No page","file":"missing.html"})");
+    program.AddWebWallpaper("out", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\out\\project.json", R"({"title":"Out","file":"../clock/clock.html"})");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    panel.Click("单选框EX2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 4);
+
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock)) << "clock.html does not show";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\clock\\clock.html");
+    SaveScreenshot("e2e-panel-web-named-page");
+    panel.ClickItem("图标列表框EX1", 2);
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the page in a sub-folder does not show with its folder's properties";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\deep\\src\\page.html");
+    SaveScreenshot("e2e-panel-web-page-in-sub-folder");
+
+    const std::string log = program.run() / "Lumivane.log";
+    panel.ClickItem("图标列表框EX1", 3);
+    EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "Catalog").find("\\nopage\\") != std::string::npos; }, 5000));
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\nopage\\missing.html");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("nopage\\missing.html is missing") != std::string::npos; }, 5000))
+        << "no log line names the missing page";
+    // A page out of the folder is refused: not the other wallpaper's page.
+    panel.ClickItem("图标列表框EX1", 4);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("../clock/clock.html leaves the folder") != std::string::npos; }, 5000))
+        << "no log line names the refused page";
+    EXPECT_TRUE(WaitUntil([&] { return !ColourNear(WallpaperPixel(), kTint, 40); }, 20000));
+    PumpMessages(2000);
+    EXPECT_FALSE(ColourNear(WallpaperPixel(), kClock, 40)) << "the page outside the folder was shown";
+    SaveScreenshot("e2e-panel-web-page-refused");
+
+    // The next start shows the page saved.
+    program.WriteSettings({{"Catalog", program.Weidong() + "\\deep\\src\\page.html"}});
+    ASSERT_TRUE(program.Close());
+    ASSERT_TRUE(program.Start());
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the saved page in a sub-folder is not shown at start";
+    SaveScreenshot("e2e-panel-web-page-restored");
+}
+
 TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
     RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();
