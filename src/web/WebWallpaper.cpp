@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
+#include "web/PageMouse.h"
 #include "web/ScriptObject.h"
 
 namespace lv {
@@ -61,6 +62,12 @@ void ApplyPause(HWND window, bool paused) {
     if (!window) return;
     BrowserObject browser = GetBrowserObject(window);
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
+}
+
+// The page has the mouse while it shows, and not while it stands aside.
+void UpdatePageMouse() {
+    if (!g_currentFolder.empty() && !g_paused) StartPageMouse(ReadFrameRate());
+    else StopPageMouse();
 }
 
 void LoadIntoMainFrame(const std::string& url) {
@@ -177,6 +184,7 @@ void LoadWebWallpaper(const std::string& folderName, const std::string& pageName
     g_currentPage = pageName;
     g_currentPageInside = pageInside;
     std::string url = WebWallpaperAddress(folderName, pageName, pageInside);
+    UpdatePageMouse();
     {
         // The browser starts in the background: a wallpaper restored at start-up is
         // usually asked for before it exists, and is loaded once it does.
@@ -191,12 +199,14 @@ void LoadWebWallpaper(const std::string& folderName, const std::string& pageName
 
 void SetWebWallpaperPaused(bool paused) {
     if (g_paused.exchange(paused) == paused) return;
+    UpdatePageMouse();
     ApplyPause(BrowserWindow(), paused);
 }
 
 void ClearWebPage() {
     g_currentFolder.clear();
     g_currentPage.clear();
+    UpdatePageMouse();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();

@@ -267,6 +267,24 @@ int LVB_API lvbGetSoundStatistics(int* capturesStarted, int* runningSource);
    until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
 int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
 
+/* Mouse input for the page, at a point in the browser window's client pixels (the
+   page's own pixels). kind: LVB_MOUSE_*; button: the button pressed or released (for a
+   move, the first one held); buttons: those held, 1 left, 2 right, 4 middle (as the DOM's
+   MouseEvent.buttons); clicks: the click count of a press and its release (2 for the
+   second press of a double-click); delta: for the wheels, in Windows units (120 a notch,
+   positive away from the user or to the right). Only sends; safe on any thread. Non-zero
+   when it was sent. */
+enum {
+    LVB_MOUSE_MOVE = 0,
+    LVB_MOUSE_PRESS = 1,
+    LVB_MOUSE_RELEASE = 2,
+    LVB_MOUSE_WHEEL = 3,
+    LVB_MOUSE_HORIZONTAL_WHEEL = 4
+};
+enum { LVB_BUTTON_NONE = 0, LVB_BUTTON_LEFT = 1, LVB_BUTTON_MIDDLE = 2, LVB_BUTTON_RIGHT = 3 };
+int LVB_API lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int button, int buttons, int clicks,
+                              int delta);
+
 #ifdef __cplusplus
 }
 #endif
