@@ -256,6 +256,7 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
     EXPECT_EQ(web, (std::vector<std::pair<std::string, std::string>>{
                        {"aurora", "\xBC\xAB\xB9\xE2 Aurora"},
                        {"bubbles", "Bubbles \xC5\xDD\xC5\xDD"},
+                       {"follow", "\xB9\xE2\xB5\xE3 Follow"},
                        {"grid", "\xB7\xBD\xB8\xF1 Grid"},
                        {"ocean-waves", "ocean-waves"},
                        {"rain", "\xD3\xEA\xD2\xB9 Rainy Night"},

@@ -567,6 +567,22 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     EXPECT_FALSE(lv::PageMouseRuns());
 }
 
+TEST_F(HostApi, TheFollowSampleShowsItsNamedPageAndItsLightGoesWhereTheMouseIs) {
+    CopyTree(SourceDirectory() + "\\samples\\follow", Weidong() + "\\follow");
+    lv::LoadWebWallpaper("follow", "light.html");
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(typeof rings)") == "number"; }, 20000, 50)) << "light.html does not run";
+    EXPECT_TRUE(WaitUntil([] { return Evaluate("String(rings) + ' ' + typeof rings") == "2 number"; }, 5000, 50));
+    for (const POINT p : {POINT{900, 600}, POINT{400, 250}}) {
+        MoveMouse(p);
+        const bool lit = WaitUntil([&] {
+            const COLORREF c = ScreenPixel(p.x, p.y);
+            return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 160;
+        }, 10000, 50);
+        SaveScreenshot("host-api-follow-sample");
+        EXPECT_TRUE(lit) << p.x << "," << p.y << ": " << std::hex << ScreenPixel(p.x, p.y);
+    }
+}
+
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";
 
 // Callbacks a second over about three seconds, by the page's own clock. The reading
