@@ -433,21 +433,14 @@ void ClickMouse(POINT p) {
     SendMouseInput(MOUSEEVENTF_LEFTUP);
 }
 
-struct IconViewSearch {
-    DWORD process;
-    HWND found;
-};
-BOOL CALLBACK FindIconView(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<IconViewSearch*>(p);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == s->process) s->found = FindWindowExA(w, nullptr, "SHELLDLL_DefView", nullptr);
-    return s->found ? FALSE : TRUE;
-}
-HWND ShellIconView(DWORD shellProcess) {
-    IconViewSearch search{shellProcess, nullptr};
-    EnumWindows(FindIconView, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+// The stand-in's icon view: in the icon worker once the desktop is split, else in Progman.
+HWND ShellIconView() {
+    for (const char* desktopClass : {"WorkerW", "Progman"}) {
+        for (HWND top = nullptr; (top = FindWindowExA(nullptr, top, desktopClass, nullptr)) != nullptr;) {
+            if (HWND view = FindWindowExA(top, nullptr, "SHELLDLL_DefView", nullptr)) return view;
+        }
+    }
+    return nullptr;
 }
 
 int IconProperty(HWND iconView, const char* name) {
@@ -481,7 +474,7 @@ struct CoveringWindow {
 TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     ASSERT_TRUE(Show("Pointer", kPointerPage, std::nullopt));
     ASSERT_TRUE(lv::PageMouseRuns());
-    const HWND iconView = ShellIconView(shell_->process().id);
+    const HWND iconView = ShellIconView();
     ASSERT_NE(iconView, nullptr);
     auto seen = [](const char* what) { return std::atoi(Evaluate(std::string("String(seen.") + what + ")").c_str()); };
     auto at = [] { return Evaluate("seen.x + ',' + seen.y"); };

@@ -39,7 +39,9 @@
  * Security
  *   file:/// addresses given to elibLoadURL are served from a virtual https origin
  *   (one host per folder under ".lumivane.invalid") answered from that folder only;
- *   every path that leaves it gets the same 404 answer as a missing file. Bodies above
+ *   every path that leaves it gets the same 404 answer as a missing file. An empty path
+ *   segment marks where that folder ends: file:///X:/w/Sea//src/page.html is the page
+ *   /src/page.html of the folder X:\w\Sea (else the page's own folder). Bodies above
  *   4 MiB are answered as 206 pieces of at most 4 MiB. Dialogs are answered at once.
  *   Downloads are denied, no extensions load, new windows are offered to the event
  *   object and never opened.
