@@ -94,9 +94,7 @@ std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::stri
 std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath) {
     std::string_view rest(pagePath);
     const std::string prefix = catalogRoot + "\\";
-    if (rest.size() > prefix.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, rest.data(),
-                                                      static_cast<int>(prefix.size()), prefix.data(),
-                                                      static_cast<int>(prefix.size())) == CSTR_EQUAL) {
+    if (rest.size() > prefix.size() && rest.substr(0, prefix.size()) == prefix) {
         rest.remove_prefix(prefix.size());
         const size_t end = FindCharWise(rest, "\\");
         return end == std::string_view::npos ? std::string() : std::string(rest.substr(0, end));
