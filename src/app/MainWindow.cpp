@@ -308,7 +308,7 @@ void MainWindow::RestoreVideo(const std::string& last) {
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
     // last is catalog root + "\" + folder + "\" + its page; the page shown is the one
     // its project.json names now.
-    const std::string folder = panel::CatalogFolderOf(panel_.catalogRoot, last);
+    const std::string folder = CatalogFolderOf(panel_.catalogRoot, last);
     if (folder.empty()) return;
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {

@@ -112,6 +112,20 @@ std::string WebWallpaperPagePath(std::string_view catalogRoot, const WebWallpape
     return std::string(catalogRoot) + "\\" + wallpaper.folderName + "\\" + page;
 }
 
+std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath) {
+    std::string_view rest(pagePath);
+    const std::string prefix = catalogRoot + "\\";
+    if (rest.size() > prefix.size() && rest.substr(0, prefix.size()) == prefix) {
+        rest.remove_prefix(prefix.size());
+        const size_t end = FindCharWise(rest, "\\");
+        return end == std::string_view::npos ? std::string() : std::string(rest.substr(0, end));
+    }
+    const std::string_view fileName = LastPiece(rest, "\\");
+    if (fileName.size() == rest.size()) return {};  // fewer than two pieces
+    rest.remove_suffix(fileName.size() + 1);
+    return std::string(LastPiece(rest, "\\"));
+}
+
 namespace {
 
 constexpr int kPictureKind = 5;

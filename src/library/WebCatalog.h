@@ -77,5 +77,8 @@ bool IsPreviewNameInsideFolder(std::string_view previewName);
 // The page's path for "Catalog" and the log: catalog root + "\" + folder + "\" + the page,
 // with the page's separators as backslashes.
 std::string WebWallpaperPagePath(std::string_view catalogRoot, const WebWallpaper& wallpaper);
+// The folder of such a path: the piece after the catalog root, or, for a path written
+// under another root, the piece before the page's name; "" when there is none.
+std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath);
 
 }  // namespace lv

@@ -91,20 +91,6 @@ std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::stri
     return pagePath;
 }
 
-std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath) {
-    std::string_view rest(pagePath);
-    const std::string prefix = catalogRoot + "\\";
-    if (rest.size() > prefix.size() && rest.substr(0, prefix.size()) == prefix) {
-        rest.remove_prefix(prefix.size());
-        const size_t end = FindCharWise(rest, "\\");
-        return end == std::string_view::npos ? std::string() : std::string(rest.substr(0, end));
-    }
-    const std::string_view fileName = LastPiece(rest, "\\");
-    if (fileName.size() == rest.size()) return {};  // fewer than two pieces
-    rest.remove_suffix(fileName.size() + 1);
-    return std::string(LastPiece(rest, "\\"));
-}
-
 void OnWebListItemRightClicked(Panel& panel, int item) {
     panel.rightClickedWebItem = item;
     panel.folderMenu.PopUp(panel.controls.window);

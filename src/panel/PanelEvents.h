@@ -29,8 +29,5 @@ void OnAutorunBoxClick(Panel& panel);
 // names; a page that is missing or leaves the folder is logged. Returns the page's path,
 // as "Catalog" keeps it.
 std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
-// The folder of a web wallpaper's "Catalog" path: the piece after the catalog root, or,
-// for a path written under another root, the piece before the page's name.
-std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath);
 
 }  // namespace lv::panel

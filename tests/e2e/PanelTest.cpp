@@ -411,20 +411,23 @@ window.wallpaperPropertyListener = { applyUserProperties: function (p) {
     EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\deep\\src\\page.html");
     SaveScreenshot("e2e-panel-web-page-in-sub-folder");
 
+    // A page out of the folder is refused: the engine's page for a missing file, not the
+    // other wallpaper's page.
+    constexpr COLORREF kNotFound = RGB(0x1e, 0x2a, 0x38);
     const std::string log = program.run() / "Lumivane.log";
-    panel.ClickItem("图标列表框EX1", 3);
-    EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "Catalog").find("\\nopage\\") != std::string::npos; }, 5000));
-    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\nopage\\missing.html");
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("nopage\\missing.html is missing") != std::string::npos; }, 5000))
-        << "no log line names the missing page";
-    // A page out of the folder is refused: not the other wallpaper's page.
     panel.ClickItem("图标列表框EX1", 4);
     EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("../clock/clock.html leaves the folder") != std::string::npos; }, 5000))
         << "no log line names the refused page";
-    EXPECT_TRUE(WaitUntil([&] { return !ColourNear(WallpaperPixel(), kTint, 40); }, 20000));
-    PumpMessages(2000);
-    EXPECT_FALSE(ColourNear(WallpaperPixel(), kClock, 40)) << "the page outside the folder was shown";
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the refused page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\out\\..\\clock\\clock.html");
     SaveScreenshot("e2e-panel-web-page-refused");
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock));
+    panel.ClickItem("图标列表框EX1", 3);
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the missing page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\nopage\\missing.html");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("nopage\\missing.html is missing") != std::string::npos; }, 5000))
+        << "no log line names the missing page";
 
     // The next start shows the page saved.
     program.WriteSettings({{"Catalog", program.Weidong() + "\\deep\\src\\page.html"}});

@@ -118,6 +118,24 @@ TEST(ReadWebWallpaper, ThePagesPathAsCatalogKeepsIt) {
     EXPECT_EQ(lv::WebWallpaperPagePath("D:\\Walls\\weidong", w), "D:\\Walls\\weidong\\\xD0\xC7\xBF\xD5\\index.html");
 }
 
+// "Catalog" keeps a web wallpaper's page: the folder is the piece after the catalog root
+// (the page may lie in a sub-folder), or, under another root, the piece before the name.
+TEST(CatalogFolder, ComesFromTheSavedPagePath) {
+    const std::string root = "D:\\My Walls\\weidong";
+    struct Case { std::string saved; const char* folder; } cases[] = {
+        {root + "\\sea\\index.html", "sea"},
+        {root + "\\clock\\clock.html", "clock"},
+        {root + "\\deep\\src\\app\\page.html", "deep"},
+        {root + "\\\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD\\index.html", "\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD"},
+        {root + "\\\x95\x5C\\index.html", "\x95\x5C"},  // a trail byte that equals '\'
+        {"C:\\old place\\weidong\\sea\\index.html", "sea"},
+        {"index.html", ""},
+        {root + "\\alone", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::CatalogFolderOf(root, c.saved), c.folder) << c.saved;
+}
+
 TEST(ReadWebWallpaper, PreviewNamesThatStayInsideTheFolder) {
     struct Case { const char* name; bool inside; } cases[] = {
         {"preview.jpg", true}, {"img/p.gif", true}, {"img\\p.gif", true}, {"a..b.png", true},

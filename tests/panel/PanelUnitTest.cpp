@@ -1,12 +1,11 @@
-// The panel's pure parts: the gradient's colour walk, the rotation interval, the pacing
-// of volume writes and the folder of a saved web wallpaper.
+// The panel's pure parts: the gradient's colour walk, the rotation interval and the
+// pacing of volume writes.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
 #include "panel/Gradient.h"
-#include "panel/PanelEvents.h"
 #include "panel/Rotation.h"
 #include "panel/VolumeSaver.h"
 
@@ -84,23 +83,4 @@ TEST(VolumeSaver, WritesAtMostEvery200MsAndOnceWhenTheDragEnds) {
     EXPECT_EQ(written.size(), 4u);
 }
 
-// "Catalog" keeps a web wallpaper's page: the folder is the piece after the catalog root
-// (the page may lie in a sub-folder), or, under another root, the piece before the name.
-TEST(CatalogFolder, ComesFromTheSavedPagePath) {
-    const std::string root = "D:\\My Walls\\weidong";
-    struct Case { std::string saved; const char* folder; } cases[] = {
-        {root + "\\sea\\index.html", "sea"},
-        {root + "\\clock\\clock.html", "clock"},
-        {root + "\\deep\\src\\app\\page.html", "deep"},
-        {root + "\\\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD\\index.html", "\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD"},
-        {root + "\\\x95\x5C\\index.html", "\x95\x5C"},  // a trail byte that equals '\'
-        {"C:\\old place\\weidong\\sea\\index.html", "sea"},
-        {"index.html", ""},
-        {root + "\\alone", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(lv::panel::CatalogFolderOf(root, c.saved), c.folder) << c.saved;
-}
-
 }  // namespace
-
