@@ -437,6 +437,45 @@ window.wallpaperPropertyListener = { applyUserProperties: function (p) {
     SaveScreenshot("e2e-panel-web-page-restored");
 }
 
+void MoveMouseTo(POINT p) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof input);
+}
+
+bool WarmLightAt(POINT p) {
+    const COLORREF c = ScreenPixel(p.x, p.y);
+    return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 160;
+}
+
+// The sample whose light follows the mouse, restored at start: the light goes where the
+// cursor is over the desktop and stays put while the cursor is over the panel.
+TEST(PanelWebList, TheRestoredFollowSampleGetsTheMouseOverTheDesktopAndNotOverThePanel) {
+    RunningPanel program(true);
+    CopyTree(SourceDirectory() + "\\samples\\follow", program.Weidong() + "\\follow");
+    program.WriteSettings({{"动态壁纸", "0"}, {"Catalog", program.Weidong() + "\\follow\\light.html"}});
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    RECT onPanel{};
+    GetWindowRect(panel.panel(), &onPanel);
+    const POINT desktop{onPanel.right + 150, onPanel.bottom - 100};
+    ASSERT_LT(desktop.x, GetSystemMetrics(SM_CXSCREEN) - 60);
+    MoveMouseTo(POINT{desktop.x - 40, desktop.y});
+    MoveMouseTo(desktop);
+    EXPECT_TRUE(WaitUntil([&] { return WarmLightAt(desktop); }, 20000)) << "the light does not follow the mouse";
+    SaveScreenshot("e2e-panel-follow-desktop");
+    // Over the panel the page hears nothing: the light stays where the cursor left the desktop.
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2, (onPanel.top + onPanel.bottom) / 2});
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2 + 20, (onPanel.top + onPanel.bottom) / 2});
+    PumpMessages(1500);
+    EXPECT_TRUE(WarmLightAt(desktop)) << "the light went after the cursor over the panel";
+    SaveScreenshot("e2e-panel-follow-over-panel");
+}
+
 TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
     RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();
