@@ -185,7 +185,9 @@ void Watch::ReleaseAll() {
 
 bool PointOverWallpaper(POINT point, HWND browserWindow) {
     RECT shown{};
-    if (!browserWindow || !GetWindowRect(browserWindow, &shown) || !PtInRect(&shown, point)) return false;
+    // A page whose window is hidden (with the host, or under the video) is not seen either.
+    if (!browserWindow || !IsWindowVisible(browserWindow)) return false;
+    if (!GetWindowRect(browserWindow, &shown) || !PtInRect(&shown, point)) return false;
     const HWND under = WindowFromPoint(point);
     if (!under) return false;
     const HWND root = GetAncestor(under, GA_ROOT);

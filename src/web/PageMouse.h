@@ -15,7 +15,8 @@ void StopPageMouse();
 bool PageMouseRuns();
 
 // True when the point is over the desktop the browser window lies on: over its icons or
-// the desktop's own windows, inside the browser window, and under no other window.
+// the desktop's own windows, inside the browser window while it shows, and under no
+// other window.
 bool PointOverWallpaper(POINT screenPoint, HWND browserWindow);
 
 }  // namespace lv

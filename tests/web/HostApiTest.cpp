@@ -189,6 +189,10 @@ TEST_F(HostApi, AListenerDefinedLaterThanTheHostScriptStillGetsOneCallOfEach) {
         {"DomReady", "document.addEventListener('DOMContentLoaded', function () { window.wallpaperPropertyListener = makeListener(); });"},
         {"OnLoad", kOnLoad},
         {"OnLoadProperty", "window.onload = function () { window.wallpaperPropertyListener = makeListener(); };"},
+        // Declared by the page's own script rather than assigned to the window.
+        {"Var", "var wallpaperPropertyListener = makeListener();"},
+        {"Let", "let wallpaperPropertyListener = makeListener();"},
+        {"Const", "const wallpaperPropertyListener = makeListener();"},
     };
     const std::string project = R"({"general":{"properties":{"level":{"type":"slider","value":4}}}})";
     for (auto& c : cases) {
@@ -544,6 +548,15 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
         PumpMessages(500);
         EXPECT_EQ(Evaluate("JSON.stringify(seen)"), before) << "the page got the mouse over another window";
     }
+
+    // With the wallpaper's window hidden the page gets nothing either.
+    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
+    EXPECT_FALSE(lv::PointOverWallpaper(empty, lv::BrowserWindow()));
+    ClickMouse(empty);
+    PumpMessages(300);
+    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    PumpMessages(500);
+    EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while its window was hidden";
 
     // Standing aside, the page gets nothing; back, it gets the mouse again.
     lv::SetWebWallpaperPaused(true);
