@@ -28,8 +28,13 @@
 
 namespace lv {
 namespace {
+constexpr int kInitialLeft = 50;
+constexpr int kInitialTop = 50;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
+// Room for four digits (the interval goes up to 1440 minutes), inside the group's card.
+constexpr int kIntervalBoxLeft = 108;
+constexpr int kIntervalBoxWidth = 46;
 constexpr DWORD kFadeStepMs = 8;
 constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
@@ -64,9 +69,12 @@ MainWindow::MainWindow()
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
     RegisterWindowClassOnce(kClassName, StaticProcedure, CS_DBLCLKS, nullptr, icon);
+    // The designed place and size at the scale of the monitor there.
+    const toolkit::Scale scale(MonitorDpiAt(POINT{kInitialLeft, kInitialTop}));
     HWND window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption,
-                                  WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
-                                  kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+                                  WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, scale.Px(kInitialLeft),
+                                  scale.Px(kInitialTop), scale.Px(kInitialWidth), scale.Px(kInitialHeight), nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), this);
     if (!window) {
         LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
@@ -104,6 +112,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::OnCreate() {
+    // A first start shows at once what the program does.
+    const bool firstStart = GetFileAttributesA(SettingsPath().c_str()) == INVALID_FILE_ATTRIBUTES;
     App().mainWindow = hwnd_;
     controls_.window = hwnd_;
     CreateControls();
@@ -115,6 +125,7 @@ LRESULT MainWindow::OnCreate() {
     LoadCheckMark();
     CreateSkinMenu();
     CreateFolderMenu();
+    CreateTrayMenu();
     RaisePrivilegeAndPriority();
     ShowSplash();
     AttachDropShadow();
@@ -129,7 +140,8 @@ LRESULT MainWindow::OnCreate() {
     RestoreSkin();
     const std::string last = ReadSetting("Catalog");
     FillLists();
-    RestoreLastWallpaper(last);
+    if (firstStart) ShowFirstWallpaper();
+    else RestoreLastWallpaper(last);
     MinimiseWhenStartedWithWindows();
     return 0;
 }
@@ -180,7 +192,8 @@ void MainWindow::CreateRotationGroup(HWND body) {
     HWND group = c.rotationGroup.hwnd();
     c.rotationBox.Create(group, "选择框2", 12, 33, 120, 24, "自动更换壁纸");
     c.intervalLabel.Create(group, "标签EX2", 8, 64, 104, 26, "更换间隔（分）：");
-    c.intervalBox.Create(group, "编辑框EX1", 118, 66, 27, 24, panel::kDefaultRotationMinutes);
+    c.intervalBox.Create(group, "编辑框EX1", kIntervalBoxLeft, 66, kIntervalBoxWidth, 24, panel::kDefaultRotationMinutes);
+    c.intervalBox.SetDigitsOnly(true);
 }
 
 void MainWindow::CreateLists(HWND body) {
@@ -208,10 +221,7 @@ void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\wei
 
 void MainWindow::GuardSingleInstance() { EnsureSingleInstance("1g794"); }
 
-void MainWindow::SetVideoLayoutWidth() {
-    SetWindowPos(hwnd_, nullptr, 0, 0, panel::kVideoLayoutWidth, kInitialHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void MainWindow::SetVideoLayoutWidth() { panel::SetPanelWidth(hwnd_, panel::kVideoLayoutWidth); }
 
 void MainWindow::LoadCheckMark() {
     toolkit::ImageList& images = *App().panelImageList;
@@ -229,6 +239,16 @@ void MainWindow::CreateFolderMenu() {
     panel_.folderMenu.Create(PanelMenuLook(),
                              [this](int item, int code) { panel::OnFolderMenuItem(panel_, item, code); });
     panel_.folderMenu.AddItem("打开目录");
+}
+
+enum TrayMenuItem { kShowPanelItem = 1, kPauseItem, kNextWallpaperItem, kExitItem };
+
+void MainWindow::CreateTrayMenu() {
+    trayMenu_.Create(PanelMenuLook(), [this](int item, int code) { OnTrayMenuItem(item, code); });
+    trayMenu_.AddItem("显示面板");
+    trayMenu_.AddItem(controls_.pauseButton.caption());  // "暂停" or "播放", as the button reads
+    trayMenu_.AddItem("下一个壁纸");
+    trayMenu_.AddItem("退出");
 }
 
 void MainWindow::RaisePrivilegeAndPriority() {
@@ -293,10 +313,39 @@ void MainWindow::FillLists() {
                    controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
 }
 
+// The path tells its kind where it can: files of earlier builds may save the kind of the
+// layout beside the path of the other kind. Only a path of neither kind goes by the kind.
 void MainWindow::RestoreLastWallpaper(const std::string& last) {
     if (last.empty()) return;
-    if (panel_.videoMode) RestoreVideo(last);
+    if (NamesPageInWebFolder(last)) RestoreWebWallpaper(last);
+    else if (IsVideoFileName(LastPiece(last, "\\"))) RestoreVideo(last);
+    else if (panel_.videoMode) RestoreVideo(last);
     else RestoreWebWallpaper(last);
+}
+
+bool MainWindow::NamesPageInWebFolder(const std::string& last) const {
+    const std::string root = panel_.catalogRoot + "\\";
+    // A folder and the page its project.json names, perhaps in a sub-folder of it.
+    if (last.size() <= root.size() || FindCharWise(std::string_view(last).substr(root.size()), "\\") ==
+                                          std::string_view::npos)
+        return false;
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, last.data(), static_cast<int>(root.size()), root.data(),
+                          static_cast<int>(root.size())) == CSTR_EQUAL;
+}
+
+// The first video of the list, or the first web wallpaper when there is none: ticked,
+// shown and saved as if the user had chosen it. The page waits for the browser.
+void MainWindow::ShowFirstWallpaper() {
+    if (controls_.videoList.ItemCount() > 0) {
+        controls_.videoList.SetSelection(1);
+        if (panel::OpenVideo(panel_, panel::VideoPathOf(panel_, 1)) != 0) panel::MarkVideo(panel_, 1);
+        return;
+    }
+    if (controls_.webList.ItemCount() == 0) return;
+    controls_.videoModeButton.SetChecked(false);
+    controls_.webModeButton.SetChecked(true);
+    panel::ApplyWebLayout(panel_);
+    panel::ShowWebWallpaper(panel_, 1);
 }
 
 void MainWindow::RestoreVideo(const std::string& last) {
@@ -337,9 +386,25 @@ void MainWindow::OnTrayIcon(LPARAM mouseMessage) {
     OnTrayAction(trayClicks_.Feed(hwnd_, TrayIcon::ActionCode(mouseMessage)));
 }
 
-// Only a single left click shows the panel; a double-click and the right button do nothing.
+// A single left click shows the panel, the right button opens the icon's menu; a
+// double-click does nothing.
 void MainWindow::OnTrayAction(TrayIcon::Action action) {
-    if (action == TrayIcon::kLeftClick && !closing_) ShowPanel();
+    if (closing_) return;
+    if (action == TrayIcon::kLeftClick) ShowPanel();
+    if (action == TrayIcon::kRightClick) {
+        trayMenu_.SetItemText(kPauseItem, controls_.pauseButton.caption());
+        trayMenu_.PopUp(hwnd_);
+    }
+}
+
+void MainWindow::OnTrayMenuItem(int item, int code) {
+    if (code != toolkit::PopupMenu::kItemChosen || closing_) return;
+    switch (item) {
+    case kShowPanelItem: ShowPanel(); break;
+    case kPauseItem: panel::OnPauseButtonClick(panel_); break;
+    case kNextWallpaperItem: panel::ShowNextWallpaper(panel_); break;
+    case kExitItem: PostMessageA(hwnd_, WM_CLOSE, 0, 0); break;
+    }
 }
 
 void MainWindow::ShowPanel() {
@@ -373,6 +438,7 @@ void MainWindow::OnHostRecoveryTick() {
 void MainWindow::OnClose() {
     if (closing_) return;
     closing_ = true;
+    trayMenu_.Close();
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
     App().videoPlayer->Destroy();

@@ -38,6 +38,7 @@ private:
     void OnSize(WPARAM kind);
     void OnTrayIcon(LPARAM mouseMessage);
     void OnTrayAction(TrayIcon::Action action);
+    void OnTrayMenuItem(int item, int code);
     void OnShellRestarted();
     void OnHostRecoveryTick();
     void ShowPanel();
@@ -57,6 +58,7 @@ private:
     void LoadCheckMark();                   // 4
     void CreateSkinMenu();                  // 5
     void CreateFolderMenu();                // 6
+    void CreateTrayMenu();
     void RaisePrivilegeAndPriority();       // 7
     void ShowSplash();                      // 8
     void AttachDropShadow();                // 9
@@ -74,12 +76,15 @@ private:
 
     void RestoreVideo(const std::string& last);
     void RestoreWebWallpaper(const std::string& last);
+    bool NamesPageInWebFolder(const std::string& last) const;
+    void ShowFirstWallpaper();
 
     panel::PanelControls controls_;
     panel::Panel panel_;
     panel::VolumeSaver volumeSaver_;
     TrayIcon trayIcon_;
     TrayClickFilter trayClicks_;
+    toolkit::PopupMenu trayMenu_;  // the icon's right-click menu
     Fade fade_;
     bool closing_ = false;
     bool startMinimised_ = false;  // step 23: Create shows the panel minimised

@@ -27,6 +27,21 @@ std::vector<std::string> VideoPatterns() {
     return patterns;
 }
 
+bool IsVideoFileName(std::string_view fileName) {
+    for (const std::string& pattern : VideoPatterns()) {
+        // Every pattern is "*." and an ASCII extension, matched without regard to case.
+        const std::string_view suffix = std::string_view(pattern).substr(1);
+        if (fileName.size() <= suffix.size()) continue;
+        const std::string_view tail = fileName.substr(fileName.size() - suffix.size());
+        bool same = true;
+        for (size_t i = 0; i < suffix.size() && same; ++i) {
+            same = (tail[i] >= 'A' && tail[i] <= 'Z' ? tail[i] - 'A' + 'a' : tail[i]) == suffix[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Appends the names of the files (not folders) that one wildcard path lists, in the

@@ -131,13 +131,14 @@ namespace {
 constexpr int kPictureKind = 5;
 constexpr int kTextKind = 0;
 constexpr int kCentredAtTop = 3;
-constexpr COLORREF kTitleGrey = 0x808080;
+// Drawn over the lower part of the preview, on the list's dark veil.
+constexpr COLORREF kTitleColour = RGB(255, 255, 255);
 constexpr int kPictureSide = 150;
 
 void LayOutCatalogItems(toolkit::IconList& webList, const toolkit::Label& titleFontHolder,
                         const toolkit::Label& nameFontHolder) {
     webList.AddElement(kPictureKind, 5, 5, kPictureSide, kPictureSide, false);
-    webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleGrey);
+    webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleColour);
     webList.AddElement(kTextKind, 0, 0, 0, 0, false, kCentredAtTop, nameFontHolder.font());
 }
 

@@ -45,9 +45,11 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
     c.volume.onChangeFinished = [&volumeSaver] { volumeSaver.Finished(); };
     c.videoModeButton.onClick = [p] { OnVideoModeButtonClick(*p); };
     c.webModeButton.onClick = [p] { OnWebModeButtonClick(*p); };
+    c.changeButton.onClick = [p] { ShowNextWallpaper(*p); };
     c.autorunBox.onClick = [p] { OnAutorunBoxClick(*p); };
     c.rotationBox.onClick = [p] { OnRotationBoxClick(*p); };
     c.intervalBox.onContentChanged = [p] { OnIntervalChanged(*p); };
+    c.intervalBox.onFocusLost = [p] { OnIntervalFocusLost(*p); };
     c.rotationTimer.onTick = [p] { OnRotationTick(*p); };
 }
 
@@ -69,26 +71,7 @@ void OnVideoListItemSelected(Panel& panel) {
 void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
     if (!BrowserWindow()) return;
-    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
-    panel.controls.webList.Select(item);
-    panel.player.Close();
-    ShowWindow(VideoSurface(), SW_HIDE);
-    // A page that is missing still becomes the saved wallpaper.
-    WriteSetting("Catalog", pagePath.c_str());
-    WriteSetting("动态壁纸", "0");
-}
-
-std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
-    const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
-    const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
-    if (!wallpaper.pageInside)
-        LV_LOG_WARN("web wallpaper %s: its page %s leaves the folder and is refused", folder.c_str(),
-                    wallpaper.pageName.c_str());
-    else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
-        LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
-    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
-    return pagePath;
+    ShowWebWallpaper(panel, item);
 }
 
 void OnWebListItemRightClicked(Panel& panel, int item) {
@@ -129,15 +112,11 @@ void OnRefreshButtonClick(Panel& panel) {
     MarkCurrentVideo(panel);
 }
 
-void OnVideoModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "1");
-    ApplyVideoLayout(panel);
-}
+// The layout only: the saved kind is the kind of the wallpaper last opened, so that the
+// next start never opens a page as a video or a video as a page.
+void OnVideoModeButtonClick(Panel& panel) { ApplyVideoLayout(panel); }
 
-void OnWebModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "0");
-    ApplyWebLayout(panel);
-}
+void OnWebModeButtonClick(Panel& panel) { ApplyWebLayout(panel); }
 
 void OnAutorunBoxClick(Panel& panel) {
     if (panel.controls.autorunBox.checked()) {

@@ -5,12 +5,10 @@
 #include "panel/Panel.h"
 #include "panel/VolumeSaver.h"
 
-#include <string>
-
 namespace lv::panel {
 
 // Attaches every handler below (and the rotation's and skins' control events) to its
-// control. "按钮3" has no action.
+// control.
 void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver);
 
 void OnVideoListDoubleClick(Panel& panel);
@@ -24,10 +22,5 @@ void OnRefreshButtonClick(Panel& panel);
 void OnVideoModeButtonClick(Panel& panel);
 void OnWebModeButtonClick(Panel& panel);
 void OnAutorunBoxClick(Panel& panel);
-
-// Shows the web wallpaper of that folder of the catalog with the page its project.json
-// names; a page that is missing or leaves the folder is logged. Returns the page's path,
-// as "Catalog" keeps it.
-std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
 
 }  // namespace lv::panel

@@ -46,6 +46,9 @@ struct RestoreCase {
     bool videoSurfaceShown;
     bool videoPlays;         // the engine reports a picture: HostWindow shows frames
     SavedSkin skin = kNoSkin;
+    bool withVideo = true;            // cells.avi in the video folder
+    const char* savedLast = nullptr;  // "Catalog" written at start-up (a first start)
+    const char* savedKind = nullptr;
 };
 
 class Restore : public ::testing::TestWithParam<RestoreCase> {};
@@ -55,8 +58,10 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
     ProgramFixture program;
     const std::string run = program.runDirectory().path();
     MakeDirectories(run + "\\dongtai");
-    ASSERT_TRUE(CopyFileA((DistDirectory() + "\\dongtai\\cells.avi").c_str(), (run + "\\dongtai\\cells.avi").c_str(),
-                          FALSE));
+    if (c.withVideo) {
+        ASSERT_TRUE(CopyFileA((DistDirectory() + "\\dongtai\\cells.avi").c_str(),
+                              (run + "\\dongtai\\cells.avi").c_str(), FALSE));
+    }
     MakeDirectories(run + "\\weidong\\sea");
     WriteFileBytes(run + "\\weidong\\sea\\index.html", "<body style='background:#08f'></body>");
     const std::string settings = run + "\\Settings.ini";
@@ -89,6 +94,16 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
         EXPECT_TRUE(WaitUntil([] { return ScreenPixel(900, 400) != RGB(0, 0, 0); }, 20000)) << c.name;
         EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), "1");
     }
+    if (c.savedLast) {
+        EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "Catalog", ""), run + "\\" + c.savedLast) << c.name;
+        EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), c.savedKind) << c.name;
+        const char* list = std::string(c.savedKind) == "1" ? "超级列表框1" : "图标列表框EX1";
+        PanelDriver driver(panel, copy->id);
+        EXPECT_EQ(driver.Selection(list), 1) << c.name;
+        if (list == std::string("超级列表框1")) {
+            EXPECT_EQ(driver.MarkedItems(), std::vector<int>{1}) << c.name;
+        }
+    }
     SaveScreenshot(std::string("e2e-restore-") + c.name);
 
     if (!skin.skin) return;
@@ -105,7 +120,14 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Restore,
     ::testing::Values(
-        RestoreCase{"no_settings", nullptr, nullptr, 436, true, false},
+        // A first start plays the first video, or shows the first web wallpaper when there
+        // is no video, and saves it.
+        RestoreCase{"no_settings", nullptr, nullptr, 436, true, true, kNoSkin, true, "dongtai\\cells.avi", "1"},
+        RestoreCase{"no_settings_web_only", nullptr, nullptr, 844, false, false, kNoSkin, false,
+                    "weidong\\sea\\index.html", "0"},
+        // The path tells the kind (files of earlier builds); the layout follows the kind.
+        RestoreCase{"video_path_web_kind", "0", "dongtai\\cells.avi", 844, true, true},
+        RestoreCase{"web_path_video_kind", "1", "weidong\\sea\\index.html", 436, false, false},
         // With no desktop shell here the playing video's window covers the panel: no skin is read.
         RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true},
         RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false,

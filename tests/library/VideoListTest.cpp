@@ -23,6 +23,16 @@ TEST(VideoPatterns, AreTheEightyFiveInTableOrder) {
     for (const std::string& p : patterns) EXPECT_EQ(p.rfind("*.", 0), 0u) << p;
 }
 
+// What start-up takes for a video file when it restores a saved path.
+TEST(VideoPatterns, TellAVideoFileNameByItsExtensionInAnyCase) {
+    const struct { const char* name; bool video; } cases[] = {
+        {"cells.avi", true},  {"CELLS.AVI", true},    {"\xBA\xA3\xC0\xCB Waves.mp4", true}, {"a.Webm", true},
+        {"x.mp2v", true},     {"index.html", false},  {"mp4", false},                     {".mp4", false},
+        {"a.mp4x", false},    {"", false},            {"clip.mp4.txt", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lv::IsVideoFileName(c.name), c.video) << c.name;
+}
+
 struct FolderCase {
     const char* name;
     std::vector<lvtest::TreeEntry> dongtai;
