@@ -40,6 +40,10 @@ constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
 constexpr UINT kHostRecoveryPollMs = 50;
 constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to go
+// Without a "TaskbarCreated" (a shell that ended and did not announce its successor) the
+// host's loss is found, and a new desktop looked for, once a second.
+constexpr UINT_PTR kHostWatchTimer = 0x5E15;
+constexpr UINT kHostWatchMs = 1000;
 // A start this soon after Windows started is a start with Windows: the panel waits in
 // the notification area.
 constexpr DWORD kStartedWithWindowsMs = 300000;
@@ -101,6 +105,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case TrayClickFilter::kTimerId: OnTrayAction(trayClicks_.OnTimer(hwnd_)); return 0;
         case kFadeOutTimer: OnFadeOutTick(); return 0;
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
+        case kHostWatchTimer: OnHostWatchTick(); return 0;
         }
         break;
     case WM_DESTROY:
@@ -273,6 +278,7 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 void MainWindow::LoadWallpaperHost() {
     SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
     LoadHostWindow(hwnd_);
+    SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
 }
 
 // The panel's icon in the notification area.
@@ -420,6 +426,7 @@ void MainWindow::OnShellRestarted() {
     if (closing_) return;
     trayIcon_.AddAgain();
     hostRecoveryTries_ = 0;
+    recovering_ = true;
     OnHostRecoveryTick();
 }
 
@@ -429,8 +436,14 @@ void MainWindow::OnHostRecoveryTick() {
         SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
         return;
     }
+    recovering_ = false;
     KillTimer(hwnd_, kHostRecoveryTimer);
     if (result == HostRecovery::kWaitingForOldHost) LV_LOG_ERROR("wallpaper host not rebuilt after a shell restart");
+}
+
+void MainWindow::OnHostWatchTick() {
+    if (closing_ || recovering_) return;
+    RebuildHostWindowIfLost(hwnd_);
 }
 
 // Stops the video, takes the icon away, fades the panel out and ends the program; the
@@ -441,6 +454,7 @@ void MainWindow::OnClose() {
     trayMenu_.Close();
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
+    KillTimer(hwnd_, kHostWatchTimer);
     App().videoPlayer->Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);

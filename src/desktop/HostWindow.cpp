@@ -70,6 +70,15 @@ private:
 
 HostWindowEngineSteps g_engineSteps;
 std::unique_ptr<HostWindow> g_hostWindow;
+// Once per host: the lost step runs either as the host is destroyed or, when the window
+// system took it down without a message, when recovery finds it gone.
+bool g_hostLostReported = false;
+
+void ReportHostLost() {
+    if (g_hostLostReported) return;
+    g_hostLostReported = true;
+    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
+}
 
 bool HostWindow::Create(HWND owner) {
     RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
@@ -102,7 +111,7 @@ void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
 // The program never destroys its host: this is the shell's window going down.
 void HostWindow::OnDestroy() {
     LV_LOG_WARN("wallpaper host destroyed with its parent window");
-    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
+    ReportHostLost();
 }
 
 void HostWindow::CreateSurfaces() {
@@ -151,6 +160,7 @@ void LoadHostWindow(HWND owner) {
     if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) return;
     // In place before creation, so the engine steps can already ask for the surfaces.
     g_hostWindow = std::make_unique<HostWindow>();
+    g_hostLostReported = false;
     if (!g_hostWindow->Create(owner)) return;
     ShowWindow(g_hostWindow->hwnd(), SW_SHOWNA);
     UpdateWindow(g_hostWindow->hwnd());
@@ -168,6 +178,12 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
         // only the place is missing.
         ReparentBehindDesktopIcons(host, EmbedBehindDesktopIcons(host));
         return HostRecovery::kNotNeeded;
+    }
+    // When the shell's process ended, the host went with its windows and this process
+    // was told nothing: the engines still hold windows that are gone.
+    if (g_hostWindow && !g_hostLostReported) {
+        LV_LOG_WARN("wallpaper host gone with the shell's process");
+        ReportHostLost();
     }
     if (!FindTopLevelWindow("Progman", "Program Manager")) return HostRecovery::kWaitingForOldHost;
     g_hostWindow.reset();

@@ -90,6 +90,9 @@ std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::stri
 void ShowWebWallpaper(Panel& panel, int item) {
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
+    // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
+    SetWebWallpaperPausedByUser(false);
+    panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
     ShowWindow(VideoSurface(), SW_HIDE);

@@ -95,12 +95,16 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     if (FAILED(hr)) LV_LOG_HRESULT(hr, "SHOpenFolderAndSelectItems %s", path.c_str());
 }
 
+// Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
+    const bool webShown = !CurrentWebWallpaper().empty();
     if (button.caption() == kPauseCaption) {
-        panel.player.Pause();
+        if (webShown) SetWebWallpaperPausedByUser(true);
+        else panel.player.Pause();
         button.SetCaption(kPlayCaption);
     } else {
+        SetWebWallpaperPausedByUser(false);
         panel.player.Play();
         button.SetCaption(kPauseCaption);
     }

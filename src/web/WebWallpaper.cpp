@@ -38,7 +38,13 @@ std::optional<std::string> g_pendingUrl;
 std::string g_currentFolder;
 std::string g_currentPage;
 bool g_currentPageInside = true;
-std::atomic<bool> g_paused{false};
+HWND g_retiredBrowserWindow = nullptr;  // the browser of a host that went down
+// The two holds on the page: standing aside and the user's pause. It moves only while
+// neither holds.
+std::atomic<bool> g_standingAside{false};
+std::atomic<bool> g_pausedByUser{false};
+
+bool PageHeld() { return g_standingAside || g_pausedByUser; }
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -64,9 +70,9 @@ void ApplyPause(HWND window, bool paused) {
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
-// The page has the mouse while it shows, and not while it stands aside.
+// The page has the mouse while it shows, and not while it is held.
 void UpdatePageMouse() {
-    if (!g_currentFolder.empty() && !g_paused) StartPageMouse(ReadFrameRate());
+    if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
     else StopPageMouse();
 }
 
@@ -166,7 +172,7 @@ void BrowserReported(HWND window) {
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
     }
-    if (g_paused) ApplyPause(window, true);
+    if (PageHeld()) ApplyPause(window, true);
     if (pending) LoadIntoMainFrame(*pending);
 }
 
@@ -175,8 +181,24 @@ const std::string& CurrentWebWallpaperPage() { return g_currentPage; }
 bool CurrentWebWallpaperPageInside() { return g_currentPageInside; }
 
 void ForgetBrowserWindow() {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    g_browserWindow.store(nullptr);
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        window = g_browserWindow.exchange(nullptr);
+    }
+    if (!window) return;
+    EndRetiredBrowser();
+    // Held, not ended: ending the last browser ends the browser process, and starting it
+    // again for the next host costs seconds. Nothing is drawn meanwhile.
+    ApplyPause(window, true);
+    g_retiredBrowserWindow = window;
+}
+
+void EndRetiredBrowser() {
+    // The engine hears of a window destroyed with its parent, but not of one the window
+    // system took down with another process: either way the browser is ended here.
+    if (g_retiredBrowserWindow) GetBrowserObject(g_retiredBrowserWindow).CloseBrowser(true);
+    g_retiredBrowserWindow = nullptr;
 }
 
 void LoadWebWallpaper(const std::string& folderName, const std::string& pageName, bool pageInside) {
@@ -197,13 +219,25 @@ void LoadWebWallpaper(const std::string& folderName, const std::string& pageName
     LoadIntoMainFrame(url);
 }
 
-void SetWebWallpaperPaused(bool paused) {
-    if (g_paused.exchange(paused) == paused) return;
+namespace {
+void SetHold(std::atomic<bool>& hold, bool held) {
+    const bool wasHeld = PageHeld();
+    hold = held;
+    if (PageHeld() == wasHeld) return;
     UpdatePageMouse();
-    ApplyPause(BrowserWindow(), paused);
+    ApplyPause(BrowserWindow(), !wasHeld);
 }
+}  // namespace
+
+void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
+
+void SetWebWallpaperPausedByUser(bool paused) { SetHold(g_pausedByUser, paused); }
+
+bool WebWallpaperPausedByUser() { return g_pausedByUser; }
 
 void ClearWebPage() {
+    // The empty page is nothing the user paused.
+    SetWebWallpaperPausedByUser(false);
     g_currentFolder.clear();
     g_currentPage.clear();
     UpdatePageMouse();

@@ -27,11 +27,18 @@ const std::string& CurrentWebWallpaper();
 const std::string& CurrentWebWallpaperPage();
 bool CurrentWebWallpaperPageInside();
 // The browser's window went down with its surface: pages wait for the next browser.
+// The old one is held, drawing nothing, until EndRetiredBrowser.
 void ForgetBrowserWindow();
+// Ends the browser of the host that went down, once the next one exists.
+void EndRetiredBrowser();
 // While nobody can see the wallpaper the page stops drawing and is told it is hidden;
 // its last frame stays on the desktop. Holds for pages loaded meanwhile, and for a
 // browser reported later.
 void SetWebWallpaperPaused(bool paused);
+// The user's pause ("暂停"): the same hold. The page moves again only once neither
+// holds; it lasts until the user plays it or another wallpaper is chosen.
+void SetWebWallpaperPausedByUser(bool paused);
+bool WebWallpaperPausedByUser();
 
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.

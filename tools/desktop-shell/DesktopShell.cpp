@@ -1,6 +1,8 @@
 // A stand-in for the Windows shell's desktop windows, which Wine does not have:
 // "Progman" with its icon view "SHELLDLL_DefView", and the worker windows the shell
-// creates when it is sent 0x052C. The layout is chosen on the command line.
+// creates when it is sent 0x052C. The layout is chosen on the command line. Like the
+// shell, every start (a first one, one after a crash, a restart) broadcasts
+// "TaskbarCreated" once its windows exist.
 #include <windows.h>
 
 #include <memory>
@@ -46,6 +48,7 @@ public:
     void Create();
     void Destroy();
     void Restart();
+    void AnnounceStart();
     LRESULT OnSplitRequest();
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
@@ -56,6 +59,7 @@ private:
     HWND CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle);
     HWND CreateChild(HWND parent, const char* className, Role role, DWORD exStyle);
     void StackAtBottom(const std::vector<HWND>& topToBottom);
+    void PutAtBottom();
     void SplitClassic(const char* iconWorkerClass, const char* coverClass);
 
     Layout layout_;
@@ -208,24 +212,45 @@ HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exS
     return hwnd;
 }
 
-void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
-    stack_ = topToBottom;
+BOOL CALLBACK AppendOtherWindow(HWND window, LPARAM list) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId() && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// Visible top-level windows of other processes, bottom first.
+std::vector<HWND> OtherWindowsBottomFirst() {
+    std::vector<HWND> windows;
+    EnumWindows(AppendOtherWindow, reinterpret_cast<LPARAM>(&windows));
+    return std::vector<HWND>(windows.rbegin(), windows.rend());
+}
+
+void Shell::PutAtBottom() {
     arranging_ = true;
-    for (HWND window : topToBottom) {
+    for (HWND window : stack_) {
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     arranging_ = false;
+    // Without a window manager Wine only ever raises an X window, and X puts a newly
+    // mapped one on top: the windows that were there before are raised again, in their
+    // order, so that the screen shows them above the desktop as their Z order says.
+    for (HWND window : OtherWindowsBottomFirst()) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
+void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
+    stack_ = topToBottom;
+    PutAtBottom();
     // Wine raises a newly mapped window again once the X server has shown it.
     SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
 }
 
 void Shell::OnRestackTimer() {
     KillTimer(progman_, kRestackTimer);
-    arranging_ = true;
-    for (HWND window : stack_) {
-        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    arranging_ = false;
+    PutAtBottom();
 }
 
 void Shell::Create() {
@@ -247,8 +272,12 @@ void Shell::Destroy() {
 void Shell::Restart() {
     Destroy();
     Create();
-    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    AnnounceStart();
 }
+
+// Programs with notification icons add them again; programs that live on the desktop
+// come back to it.
+void Shell::AnnounceStart() { PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0); }
 
 // The icon worker takes the icon view, with an empty worker directly behind it.
 void Shell::SplitClassic(const char* iconWorkerClass, const char* coverClass) {
@@ -311,8 +340,8 @@ bool ParseLayout(const std::string& name, Layout* layout) {
     return false;
 }
 
-// The first word of the command line after the program name.
-std::string LayoutArgument() {
+// The words of the command line after the program name.
+std::vector<std::string> Arguments() {
     std::string line = GetCommandLineA();
     size_t i = 0;
     if (!line.empty() && line[0] == '"') {
@@ -321,15 +350,22 @@ std::string LayoutArgument() {
     } else {
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     }
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    size_t end = i;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    return line.substr(i, end - i);
+    std::vector<std::string> words;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) return words;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
 }
 
 int Run() {
+    const std::vector<std::string> words = Arguments();
     Layout layout;
-    if (!ParseLayout(LayoutArgument(), &layout)) return 2;
+    if (!ParseLayout(words.empty() ? "" : words[0], &layout)) return 2;
+    const bool quiet = words.size() > 1 && words[1] == kQuietStartWord;
     g_restartMessage = RegisterWindowMessageA(kRestartMessageName);
     g_quitMessage = RegisterWindowMessageA(kQuitMessageName);
     lv::UniqueHandle restartEvent(CreateEventA(nullptr, FALSE, FALSE, kRestartEventName));
@@ -339,6 +375,7 @@ int Run() {
     shell.quitEvent = quitEvent.get();
     g_shell = &shell;
     shell.Create();
+    if (!quiet) shell.AnnounceStart();
 
     HANDLE events[] = {restartEvent.get(), quitEvent.get()};
     bool running = true;

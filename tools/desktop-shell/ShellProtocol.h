@@ -18,6 +18,10 @@ inline constexpr const char* kLayoutNames[] = {
     "silent",               // 0x052C is never answered
 };
 
+// Second command-line word: the start is not announced, as by a shell that never
+// broadcasts "TaskbarCreated".
+inline constexpr const char* kQuietStartWord = "quiet";
+
 // Auto-reset events; setting one restarts or ends every running stand-in.
 inline constexpr const char* kRestartEventName = "LumivaneDesktopShell.Restart";
 inline constexpr const char* kQuitEventName = "LumivaneDesktopShell.Quit";

@@ -323,6 +323,12 @@ bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, 
 }
 
 void Browser::Close() {
+    // A window taken down with another process's window (its shell ended) was destroyed
+    // without a WM_DESTROY here: nothing would end this browser otherwise.
+    if (!IsWindow(window_)) {
+        OnWindowDestroyed();
+        return;
+    }
     if (auto client = Runtime(); client && !targetId().empty())
         client->Send("Target.closeTarget", {{"targetId", targetId()}});
     PostMessageA(window_, WM_CLOSE, 0, 0);
