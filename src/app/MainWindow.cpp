@@ -331,7 +331,10 @@ void MainWindow::RestoreLastWallpaper(const std::string& last) {
 
 bool MainWindow::NamesPageInWebFolder(const std::string& last) const {
     const std::string root = panel_.catalogRoot + "\\";
-    if (last.size() <= root.size() || LastPiece(last, "\\") != "index.html") return false;
+    // A folder and the page its project.json names, perhaps in a sub-folder of it.
+    if (last.size() <= root.size() || FindCharWise(std::string_view(last).substr(root.size()), "\\") ==
+                                          std::string_view::npos)
+        return false;
     return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, last.data(), static_cast<int>(root.size()), root.data(),
                           static_cast<int>(root.size())) == CSTR_EQUAL;
 }
@@ -358,17 +361,14 @@ void MainWindow::RestoreVideo(const std::string& last) {
 }
 
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
-    // last is catalog root + "\" + folder + "\index.html": the folder is the piece
-    // before the last one.
-    std::string_view rest(last);
-    const std::string_view fileName = LastPiece(rest, "\\");
-    if (fileName.size() == rest.size()) return;  // fewer than two pieces
-    rest.remove_suffix(fileName.size() + 1);
-    const std::string folder(LastPiece(rest, "\\"));
+    // last is catalog root + "\" + folder + "\" + its page; the page shown is the one
+    // its project.json names now.
+    const std::string folder = CatalogFolderOf(panel_.catalogRoot, last);
+    if (folder.empty()) return;
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        LoadWebWallpaper(folder);
+        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;

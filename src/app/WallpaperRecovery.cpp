@@ -20,6 +20,8 @@ struct ShownWallpaper {
     int volume = 0;
     int position = 0;
     std::string webFolder;
+    std::string webPage;
+    bool webPageInside = true;
 };
 
 ShownWallpaper g_shown;
@@ -39,6 +41,8 @@ void RememberShownWallpaper() {
     if (!CurrentWebWallpaper().empty()) {
         g_shown.kind = ShownWallpaper::kWeb;
         g_shown.webFolder = CurrentWebWallpaper();
+        g_shown.webPage = CurrentWebWallpaperPage();
+        g_shown.webPageInside = CurrentWebWallpaperPageInside();
     } else if (VideoIsOpen(player)) {
         g_shown.kind = ShownWallpaper::kVideo;
         g_shown.video = CurrentVideoPath();
@@ -72,7 +76,7 @@ void RestoreShownWallpaper() {
         if (g_shown.paused) player.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(g_shown.webFolder);
+        LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
     case ShownWallpaper::kNothing: break;

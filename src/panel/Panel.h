@@ -52,9 +52,13 @@ void SetPanelWidth(HWND window, int designWidth);
 void ApplyVideoLayout(Panel& panel);
 void ApplyWebLayout(Panel& panel);
 
-// Shows web list item n: loads its page, selects it, closes the video and saves the web
-// kind with the page's path.
+// Shows web list item n: loads the page its project.json names, selects it, closes the
+// video and saves the web kind with the page's path.
 void ShowWebWallpaper(Panel& panel, int item);
+// Shows the web wallpaper of that folder of the catalog with the page its project.json
+// names; a page that is missing or leaves the folder is logged. Returns the page's path,
+// as "Catalog" keeps it.
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
 // One step through the video list: the item after the selected one (the first after the
 // last) is selected, opened and, when it plays, ticked.
 void StepVideoList(Panel& panel);

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
+#include "library/WebCatalog.h"
 #include "panel/Rotation.h"
 #include "settings/Settings.h"
 #include "web/BrowserEvents.h"

@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
+#include "web/PageMouse.h"
 #include "web/ScriptObject.h"
 
 namespace lv {
@@ -35,6 +36,8 @@ std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
 // User-interface thread only.
 std::string g_currentFolder;
+std::string g_currentPage;
+bool g_currentPageInside = true;
 HWND g_retiredBrowserWindow = nullptr;  // the browser of a host that went down
 // The two holds on the page: standing aside and the user's pause. It moves only while
 // neither holds.
@@ -65,6 +68,12 @@ void ApplyPause(HWND window, bool paused) {
     if (!window) return;
     BrowserObject browser = GetBrowserObject(window);
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
+}
+
+// The page has the mouse while it shows, and not while it is held.
+void UpdatePageMouse() {
+    if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
+    else StopPageMouse();
 }
 
 void LoadIntoMainFrame(const std::string& url) {
@@ -103,14 +112,10 @@ void CreateBrowserOnSurface(HWND surface, int width, int height) {
         LV_LOG_ERROR("browser not started: elibCreateBrowser failed on surface %p", static_cast<void*>(surface));
 }
 
-std::string WebWallpaperAddress(const std::string& folderName) {
-    std::string folder = RunDirectory() + "\\weidong";
-    // Character-wise: a GBK trail byte can be a backslash.
-    for (size_t i = 0; i < folder.size(); i += GbkCharLength(folder, i)) {
-        if (folder[i] == '\\') folder[i] = '/';
-    }
-    std::string url = EncodeUri("file:///" + folder + "/" + folderName + "/index.html", 0);
-    // encodeURI keeps "#" and "?", which in a file name would cut the path short.
+namespace {
+
+// encodeURI keeps "#" and "?", which in a file name would cut the path short.
+std::string EscapeQueryAndFragment(const std::string& url) {
     std::string escaped;
     for (char c : url) {
         if (c == '#') escaped += "%23";
@@ -118,6 +123,43 @@ std::string WebWallpaperAddress(const std::string& folderName) {
         else escaped += c;
     }
     return escaped;
+}
+
+// Every byte but letters and digits escaped: one path segment, whatever it holds.
+std::string EscapeAsOneSegment(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : GbkToUtf8(text)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string WithSlashes(std::string path) {
+    // Character-wise: a GBK trail byte can be a backslash.
+    for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+        if (path[i] == '\\') path[i] = '/';
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string WebWallpaperAddress(const std::string& folderName, const std::string& pageName, bool pageInside) {
+    const std::string folder = WithSlashes(RunDirectory() + "\\weidong");
+    const std::string page = WithSlashes(pageName);
+    const std::string site = "file:///" + folder + "/" + folderName;
+    if (page == "index.html") return EscapeQueryAndFragment(EncodeUri(site + "/index.html", 0));
+    // An empty segment ("//") tells the engine where the wallpaper's own folder ends, so a
+    // page in a sub-folder still has the whole folder (and its project.json) as its site.
+    if (!pageInside) return EscapeQueryAndFragment(EncodeUri(site + "//", 0)) + EscapeAsOneSegment(pageName);
+    return EscapeQueryAndFragment(EncodeUri(site + "//" + page, 0));
 }
 
 HWND BrowserWindow() { return g_browserWindow.load(); }
@@ -135,6 +177,8 @@ void BrowserReported(HWND window) {
 }
 
 const std::string& CurrentWebWallpaper() { return g_currentFolder; }
+const std::string& CurrentWebWallpaperPage() { return g_currentPage; }
+bool CurrentWebWallpaperPageInside() { return g_currentPageInside; }
 
 void ForgetBrowserWindow() {
     HWND window = nullptr;
@@ -157,9 +201,12 @@ void EndRetiredBrowser() {
     g_retiredBrowserWindow = nullptr;
 }
 
-void LoadWebWallpaper(const std::string& folderName) {
+void LoadWebWallpaper(const std::string& folderName, const std::string& pageName, bool pageInside) {
     g_currentFolder = folderName;
-    std::string url = WebWallpaperAddress(folderName);
+    g_currentPage = pageName;
+    g_currentPageInside = pageInside;
+    std::string url = WebWallpaperAddress(folderName, pageName, pageInside);
+    UpdatePageMouse();
     {
         // The browser starts in the background: a wallpaper restored at start-up is
         // usually asked for before it exists, and is loaded once it does.
@@ -176,7 +223,9 @@ namespace {
 void SetHold(std::atomic<bool>& hold, bool held) {
     const bool wasHeld = PageHeld();
     hold = held;
-    if (PageHeld() != wasHeld) ApplyPause(BrowserWindow(), !wasHeld);
+    if (PageHeld() == wasHeld) return;
+    UpdatePageMouse();
+    ApplyPause(BrowserWindow(), !wasHeld);
 }
 }  // namespace
 
@@ -190,6 +239,8 @@ void ClearWebPage() {
     // The empty page is nothing the user paused.
     SetWebWallpaperPausedByUser(false);
     g_currentFolder.clear();
+    g_currentPage.clear();
+    UpdatePageMouse();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();

@@ -175,6 +175,24 @@ TEST_F(WebEngine, LoadsAFolderWithSpacesAndChineseThroughTheEncodedAddress) {
     EXPECT_TRUE(shown);
 }
 
+// The page project.json names: directly in the folder, in a sub-folder (an empty segment
+// marks where the wallpaper's folder ends), or refused as one name the engine cannot serve.
+TEST_F(WebEngine, TheAddressOfANamedPageKeepsTheWallpapersFolderAsItsSite) {
+    const std::string folder = lv::WebWallpaperAddress("Sea");
+    ASSERT_EQ(folder.substr(folder.size() - 15), "/Sea/index.html") << folder;
+    const std::string site = folder.substr(0, folder.size() - 10);  // up to "/Sea/"
+    struct Case { const char* page; bool inside; std::string address; } cases[] = {
+        {"index.html", true, site + "index.html"},
+        {"clock.html", true, site + "/clock.html"},
+        {"src/app/main page.html", true, site + "/src/app/main%20page.html"},
+        {"src\\app\\main.html", true, site + "/src/app/main.html"},
+        {"页 #1?.html", true, site + "/%E9%A1%B5%20%231%3F.html"},
+        {"../Other/index.html", false, site + "/%2E%2E%2FOther%2Findex%2Ehtml"},
+        {"C:\\x.html", false, site + "/C%3A%5Cx%2Ehtml"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::WebWallpaperAddress("Sea", c.page, c.inside), c.address) << c.page;
+}
+
 TEST_F(WebEngine, AMissingPageShowsTheEnginesErrorPage) {
     ASSERT_NE(lv::BrowserWindow(), nullptr);
     lvtest::MakeDirectories(Weidong() + "\\Empty");

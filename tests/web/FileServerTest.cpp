@@ -145,6 +145,27 @@ TEST(FileServerParsing, FileAddressesGetOneHostPerFolder) {
     EXPECT_EQ(other, "https://" + unix.host + "/page%20one.html");
 }
 
+// A wallpaper whose page lies in a sub-folder: an empty segment says where its own
+// folder ends, and the page keeps its place inside it, escaped as given.
+TEST(SiteForFileUrl, AnEmptySegmentEndsTheWallpapersFolder) {
+    std::string index;
+    const Site whole = SiteForFileUrl("file:///C:/My%20Walls/weidong/%E6%B5%B7/index.html", index);
+    struct Case { const char* url; const char* page; } cases[] = {
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//clock.html", "/clock.html"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//src/app/page%20two.html", "/src/app/page%20two.html"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//%E9%A1%B5.html?x=1", "/%E9%A1%B5.html?x=1"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//%2E%2E%2Fother%2Findex%2Ehtml", "/%2E%2E%2Fother%2Findex%2Ehtml"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//", "/"},
+    };
+    for (auto& c : cases) {
+        std::string url;
+        const Site site = SiteForFileUrl(c.url, url);
+        EXPECT_EQ(site.root, whole.root) << c.url;
+        EXPECT_EQ(site.host, whole.host) << c.url;
+        EXPECT_EQ(url, "https://" + whole.host + c.page) << c.url;
+    }
+}
+
 class FileServerAnswers : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -40,7 +40,9 @@ public:
 private:
     void OnPaint();
     LRESULT OnWindowPosChanging(WINDOWPOS* pos);
+    void OnIconClick(LPARAM lParam, bool open);
     Role role_;
+    int selected_ = -1;
 };
 
 class Shell {
@@ -118,6 +120,10 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (role_ == Role::IconView) { OnIconClick(lParam, message == WM_LBUTTONDBLCLK); return 0; }
+        break;
     case WM_TIMER:
         if (role_ == Role::Progman && wParam == kRestackTimer && g_shell) g_shell->OnRestackTimer();
         return 0;
@@ -136,6 +142,26 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProcedure(message, wParam, lParam);
 }
 
+// A click selects the icon under it (or none); a double-click opens it, which is counted.
+void ShellWindow::OnIconClick(LPARAM lParam, bool open) {
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    int hit = -1;
+    for (int i = 0; i < kIconCount; ++i) {
+        RECT cell = IconCell(i);
+        if (PtInRect(&cell, point)) hit = i;
+    }
+    if (open && hit >= 0) {
+        const auto opened = reinterpret_cast<INT_PTR>(GetPropA(hwnd_, kOpenedIconsProperty));
+        SetPropA(hwnd_, kOpenedIconsProperty, reinterpret_cast<HANDLE>(opened + 1));
+    }
+    if (hit == selected_) return;
+    selected_ = hit;
+    SetPropA(hwnd_, kSelectedIconProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(hit + 1)));
+    // The window the view sits in paints the ground under the old frame (the colour key
+    // of the icon worker, which shows the wallpaper through it), then the view its icons.
+    RedrawWindow(GetAncestor(hwnd_, GA_PARENT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void ShellWindow::OnPaint() {
     lv::PaintScope paint(hwnd_);
     RECT client{};
@@ -147,6 +173,13 @@ void ShellWindow::OnPaint() {
     // The icon worker is see-through wherever the icon view draws nothing.
     case Role::IconWorker: FillColour(paint.dc(), client, kColourKey); break;
     case Role::IconView:
+        if (selected_ >= 0) {
+            RECT cell = IconCell(selected_);
+            lv::UniqueBrush frame(CreateSolidBrush(kSelectionColour));
+            FrameRect(paint.dc(), &cell, frame.get());
+            InflateRect(&cell, -1, -1);
+            FrameRect(paint.dc(), &cell, frame.get());
+        }
         for (int i = 0; i < kIconCount; ++i) DrawIcon(paint.dc(), i);
         break;
     case Role::EmptyIconView:
@@ -173,7 +206,7 @@ HWND Shell::CreateTopLevel(const char* className, const char* title, Role role, 
 }
 
 HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exStyle) {
-    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
+    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), CS_DBLCLKS);
     auto window = std::make_unique<ShellWindow>(role);
     RECT client{};
     GetClientRect(parent, &client);

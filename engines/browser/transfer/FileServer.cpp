@@ -187,6 +187,16 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
         suffix = rest.substr(cut);
         rest = rest.substr(0, cut);
     }
+    // An empty segment ends the site's folder: file:///X:/w/Sea//src/page.html serves
+    // X:\w\Sea with the page at /src/page.html. The page's part stays as escaped: every
+    // request for it is checked on the site like any other.
+    std::string pagePart;
+    const size_t siteEnd = rest.find("//", 1);
+    const bool marked = siteEnd != std::string::npos;
+    if (marked) {
+        pagePart = rest.substr(siteEnd + 2);
+        rest = rest.substr(0, siteEnd) + "/";
+    }
     std::wstring path = lv::Utf8ToWide(PercentDecode(rest));
     if (!path.empty() && path[0] == L'/') path.erase(0, 1);
     std::replace(path.begin(), path.end(), L'/', L'\\');
@@ -200,7 +210,7 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
     unsigned hash = 2166136261u;
     for (wchar_t c : Lower(site.root)) hash = (hash ^ c) * 16777619u;
     site.host = "w" + Hex(hash) + kVirtualDomain;
-    virtualUrl = "https://" + site.host + "/" + PercentEncodePath(lv::WideToUtf8(name)) + suffix;
+    virtualUrl = "https://" + site.host + "/" + (marked ? pagePart : PercentEncodePath(lv::WideToUtf8(name))) + suffix;
     return site;
 }
 

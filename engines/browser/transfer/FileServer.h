@@ -45,7 +45,8 @@ struct Site {
 };
 
 // file:///X:/folder/page.html (percent-escaped UTF-8) → the folder's site, and the
-// page's address there in virtualUrl.
+// page's address there in virtualUrl. An empty segment marks where the site's folder
+// ends: file:///X:/folder//sub/page.html is the page /sub/page.html of X:\folder.
 Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl);
 
 // One answer to an intercepted request.
