@@ -137,6 +137,8 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     return true;
 }
 
+double Browser::PageScale() const { return lv::MonitorDpiOf(window_) / static_cast<double>(lv::kDesignDpi); }
+
 bool Browser::SetUpPage(DevtoolsClient& client) {
     std::string session = sessionId();
     bool allOk = true;
@@ -149,7 +151,7 @@ bool Browser::SetUpPage(DevtoolsClient& client) {
     };
     // The page is laid out as a browser on this monitor would lay it out (a CSS pixel is
     // as large on screen), and its frames still come at the screen's own resolution.
-    const double scale = lv::MonitorDpiOf(window_) / static_cast<double>(lv::kDesignDpi);
+    const double scale = PageScale();
     call("Emulation.setDeviceMetricsOverride", {{"width", std::max(1L, std::lround(width_ / scale))},
                                                 {"height", std::max(1L, std::lround(height_ / scale))},
                                                 {"deviceScaleFactor", scale},

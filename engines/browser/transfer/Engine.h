@@ -133,6 +133,8 @@ public:
     ~Browser() override;  // Shutdown()
 
     HWND window() const { return window_; }
+    // CSS pixels per device pixel are 1 / this: the page is laid out as on this monitor.
+    double PageScale() const;
     // Starts the browser's own threads (decoders, request pool).
     void Begin();
     // Stops and joins them. Idempotent; never on one of them.

@@ -1,6 +1,7 @@
 // The mouse handed to a wallpaper's page: the program watches the desktop and sends what
 // the page should see, in the page's own pixels, through the DevTools input domain.
 #include "Engine.h"
+#include "base/Log.h"
 
 namespace lvb {
 namespace {
@@ -20,7 +21,9 @@ int __stdcall lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int bu
         if (button < LVB_BUTTON_NONE || button > LVB_BUTTON_RIGHT) return 0;
         auto b = lvb::LookUpAs<lvb::Browser>(browser);
         if (!b) return 0;
-        lvb::Json params = {{"type", lvb::kKinds[kind]}, {"x", x},          {"y", y},
+        // The program speaks in the window's pixels; the page is laid out at the monitor's scale.
+        const double scale = b->PageScale();
+        lvb::Json params = {{"type", lvb::kKinds[kind]}, {"x", x / scale},  {"y", y / scale},
                             {"button", lvb::kButtons[button]},  {"buttons", buttons & 7},
                             {"clickCount", clicks < 0 ? 0 : clicks}};
         if (kind == LVB_MOUSE_WHEEL) {
@@ -32,7 +35,11 @@ int __stdcall lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int bu
         }
         b->SendToPage("Input.dispatchMouseEvent", std::move(params));
         return 1;
+    } catch (const std::exception& e) {
+        LV_LOG_ERROR("mouse event not sent: %s", e.what());
+        return 0;
     } catch (...) {
+        LV_LOG_ERROR("mouse event not sent: unknown exception");
         return 0;
     }
 }
