@@ -238,7 +238,7 @@ void PropertiesWindow::ResetToDefaults() {
         const UserProperty& p = *row->property;
         values_[p.key] = p.defaultValue;
         ShowValue(*row);
-        if (p.kind != PropertyKind::ReadOnly) SetWebWallpaperProperty(folder_, p.key, p.defaultValue);
+        if (p.kind != PropertyKind::ReadOnly) SetWebWallpaperProperty(folder_, p.key, DefaultPageValue(p));
     }
     Relayout();
 }

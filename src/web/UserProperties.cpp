@@ -161,6 +161,7 @@ bool ReadProperty(const std::string& key, const json& declared, UserProperty& p)
     p.condition = TextField(declared, "condition");
     auto found = declared.find("value");
     const json value = found != declared.end() ? *found : json();
+    if (value.is_primitive()) p.declaredValue = value;
     switch (p.kind) {
     case PropertyKind::Slider: ReadSlider(p, declared, value); break;
     case PropertyKind::Bool: p.defaultValue = Flag(value); break;
@@ -300,6 +301,10 @@ std::map<std::string, json> CurrentValues(const WallpaperSettingsModel& model, c
         values[p.key] = fits ? *it : p.defaultValue;
     }
     return values;
+}
+
+json DefaultPageValue(const UserProperty& property) {
+    return property.declaredValue.is_null() ? property.defaultValue : property.declaredValue;
 }
 
 std::string SavedValuesFileName(const std::string& folder) {

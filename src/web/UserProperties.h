@@ -23,7 +23,8 @@ struct UserProperty {
     PropertyKind kind = PropertyKind::ReadOnly;
     std::string label;  // GBK, lines split by '\n'
     double order = 0;
-    nlohmann::json defaultValue;  // project.json's value, in the form the program hands over
+    nlohmann::json defaultValue;  // project.json's value, in the form the window shows
+    nlohmann::json declaredValue;  // project.json's value as written (null when none)
     // Slider
     double minimum = 0, maximum = 100, step = 1;
     int precision = 0;  // digits after the point shown
@@ -49,8 +50,11 @@ std::string PlainLabel(const std::string& text);
 // Whether a saved value can stand for a property (type, option and range).
 bool ValueFits(const UserProperty& property, const nlohmann::json& value);
 // The values a wallpaper shows: saved values that fit, the defaults for the rest.
+// PageValue: what the page is handed for a property: the saved value that fits, else
+// project.json's own value as written, so the page sees it in its declared type.
 std::map<std::string, nlohmann::json> CurrentValues(const WallpaperSettingsModel& model,
                                                     const nlohmann::json& saved);
+nlohmann::json DefaultPageValue(const UserProperty& property);
 
 // The file of a wallpaper's saved values: run directory + "\WallpaperSettings\" + a name
 // made of the folder name's safe characters, the rest escaped.

@@ -88,9 +88,12 @@ void HandUserValue(uint32_t browser, const std::string& url, const std::string& 
 void HandUserValues(uint32_t browser, const std::string& folder, const std::string& url) {
     WallpaperSettingsModel model = ReadWallpaperSettings(RunDirectory() + "\\weidong", folder);
     if (model.properties.empty()) return;
-    auto values = CurrentValues(model, ReadSavedValues(folder));
+    const nlohmann::json saved = ReadSavedValues(folder);
     for (const UserProperty& property : model.properties) {
-        if (property.kind != PropertyKind::ReadOnly) HandUserValue(browser, url, property.key, values[property.key]);
+        if (property.kind == PropertyKind::ReadOnly) continue;
+        auto it = saved.find(property.key);
+        const bool fits = it != saved.end() && ValueFits(property, *it);
+        HandUserValue(browser, url, property.key, fits ? *it : DefaultPageValue(property));
     }
 }
 

@@ -186,6 +186,8 @@ TEST(UserProperties, ProjectPropertiesAreReadInTheirOrderAsFarAsTheyGo) {
     EXPECT_EQ(z.maximum, 10);
     EXPECT_EQ(z.precision, 2);
     EXPECT_EQ(z.defaultValue, json(7.5));
+    EXPECT_EQ(lv::DefaultPageValue(z), json("7.5")) << "the page gets project.json's value as written";
+    EXPECT_EQ(lv::DefaultPageValue(model.properties[1]), json("nope"));
     EXPECT_TRUE(lv::DeclaresProperties(root, "w"));
 
     // Saved values that do not fit give way to the defaults.
