@@ -66,40 +66,47 @@ std::string AnsiReachableName(const WIN32_FIND_DATAW& entry) {
 // Appends the names of the files (not folders) that one wildcard path lists, in the
 // file system's order. Listed with the wide functions, so that no name is lost to the
 // code page on the way.
-void AppendListing(const std::wstring& wildcardPath, std::vector<std::string>& names) {
+void AppendListing(const std::wstring& wildcardPath, std::vector<VideoFile>& files) {
     WIN32_FIND_DATAW entry;
     UniqueFindHandle find(FindFirstFileW(wildcardPath.c_str(), &entry));
     if (!find) return;
     do {
         if (entry.cFileName[0] == L'\0') break;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (std::string name = AnsiReachableName(entry); !name.empty()) names.push_back(std::move(name));
+        if (std::string name = AnsiReachableName(entry); !name.empty())
+            files.push_back(VideoFile{std::move(name), entry.cFileName});
     } while (FindNextFileW(find.get(), &entry));
 }
 
 }  // namespace
 
-std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
+std::vector<VideoFile> ListVideoFileEntries(std::string_view runDirectory) {
     const std::string ansiFolder = std::string(runDirectory) + "\\dongtai\\";
     const std::wstring folder = AnsiToWide(ansiFolder);
-    std::vector<std::string> names;
+    std::vector<VideoFile> files;
     for (const std::string& pattern : VideoPatterns()) {
         // What the ANSI functions cannot reach is not listed.
         if (ansiFolder.size() + pattern.size() >= MAX_PATH) continue;
-        AppendListing(folder + AnsiToWide(pattern), names);
+        AppendListing(folder + AnsiToWide(pattern), files);
     }
+    return files;
+}
+
+std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
+    std::vector<std::string> names;
+    for (VideoFile& file : ListVideoFileEntries(runDirectory)) names.push_back(std::move(file.reachableName));
     return names;
 }
 
 void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory) {
-    const std::vector<std::string> names = ListVideoFiles(runDirectory);
+    const std::vector<VideoFile> files = ListVideoFileEntries(runDirectory);
     // One repaint for the whole fill instead of one per added item. Turning redraw back
     // on also shows the window, so a hidden list is left alone.
     HWND window = videoList.hwnd();
     const bool visible = window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
     if (visible) SendMessageA(window, WM_SETREDRAW, FALSE, 0);
     videoList.RemoveAll();
-    for (const std::string& name : names) videoList.AddItem(name);
+    for (const VideoFile& file : files) videoList.AddItem(file.reachableName, file.shownName);
     if (visible) {
         SendMessageA(window, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);

@@ -302,16 +302,17 @@ void IconList::OnPaint() {
     FillSolid(dc, client, theme::kCard);
     lastPainted_ = 0;
     const auto [first, last] = ItemsInView();
+    // Told before the items are drawn, so that their pictures are on their way meanwhile.
+    if (inView_ != std::pair{first, last}) {
+        inView_ = {first, last};
+        if (onItemsInViewChanged) onItemsInViewChanged(first, last);
+    }
     for (int item = first; item >= 1 && item <= last; ++item) {
         RECT r = ItemRect(item);
         RECT visible{};
         if (!IntersectRect(&visible, &r, &paint.dirty())) continue;
         PaintItem(dc, item, r);
         ++lastPainted_;
-    }
-    if (inView_ != std::pair{first, last}) {
-        inView_ = {first, last};
-        if (onItemsInViewChanged) onItemsInViewChanged(first, last);
     }
     Canvas canvas(dc);
     canvas.StrokeRoundRect(client, 0, ToArgb(theme::kBorder), 1);

@@ -30,8 +30,10 @@ void ListBox::RemoveAll() {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-int ListBox::AddItem(std::string_view text) {
-    items_.push_back(Item{std::string(text), GbkToWide(text), 0});
+int ListBox::AddItem(std::string_view text) { return AddItem(text, GbkToWide(text)); }
+
+int ListBox::AddItem(std::string_view text, std::wstring_view shown) {
+    items_.push_back(Item{std::string(text), std::wstring(shown), 0});
     UpdateScrollRange();
     int item = ItemCount();
     RedrawItem(item);

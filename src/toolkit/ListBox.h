@@ -24,6 +24,9 @@ public:
     void RemoveAll();
     // Adds an item at the end; gives its number.
     int AddItem(std::string_view text);
+    // Adds an item whose text differs from what is shown (a name the code page cannot hold,
+    // reached through another form of it).
+    int AddItem(std::string_view text, std::wstring_view shown);
     int ItemCount() const { return static_cast<int>(items_.size()); }
     // Text of item n (from 1); empty for a number not in the list.
     std::string ItemText(int item) const;

@@ -133,6 +133,13 @@ TEST(ListVideoFiles, NamesOutsideGbkAreListedByANameThatOpensTheFile) {
     for (const wchar_t* name : names) expected.push_back(lv::WideToUtf8(name));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(opened, expected) << "a listed name does not open its file through the ANSI functions";
+    // The list shows each file by its real name, whatever name it is reached by.
+    std::vector<std::wstring> shown;
+    for (const lv::VideoFile& file : lv::ListVideoFileEntries(run.path())) shown.push_back(file.shownName);
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::wstring> real(std::begin(names), std::end(names));
+    std::sort(real.begin(), real.end());
+    EXPECT_EQ(shown, real);
 }
 
 TEST(ListVideoFiles, RunDirectoryLongerThanMaxPath) {

@@ -520,6 +520,12 @@ try { new EventSource(local('127.0.0.1', 'events')); } catch (e) {}
 var worker = new Worker(URL.createObjectURL(new Blob(
   ["fetch('" + local('127.0.0.1', 'worker') + "').catch(function () {}); postMessage('ran');"])));
 asked.push(new Promise(function (resolve) { worker.onmessage = function () { report.worker = 'ran'; resolve(); }; }));
+// WebRTC's connectivity checks go out over UDP, outside the page's requests.
+try {
+  var peer = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:' + port}, {urls: 'turn:127.0.0.1:' + port, username: 'u', credential: 'c'}]});
+  peer.createDataChannel('out');
+  peer.createOffer().then(function (offer) { return peer.setLocalDescription(offer); }).catch(function () {});
+} catch (e) {}
 asked.push(fetch('own.txt').then(function (r) { return r.text(); }).then(function (t) { report.own = t; }));
 Promise.all(asked).then(function () {
   // The whole page tries to go: a link, a form and a refresh, one after the other.
@@ -561,6 +567,7 @@ TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
     lvtest::SaveScreenshot("web-engine-local-services");
 
     EXPECT_EQ(listener.connections(), 0) << listener.received();
+    EXPECT_EQ(listener.datagrams(), 0) << "WebRTC reached the local port over UDP";
     EXPECT_EQ(Evaluate("report.own"), "own data");
     EXPECT_EQ(Evaluate("report.worker"), "ran");
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Evaluate("report.fetch" + std::to_string(i)), "failed") << i;

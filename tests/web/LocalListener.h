@@ -1,6 +1,7 @@
 #pragma once
-// A TCP listener on 127.0.0.1 of this machine that counts what reaches it: the stand-in
-// for a local service a hostile page might try to reach. Nothing is ever sent from it.
+// A TCP listener on 127.0.0.1 of this machine, with a UDP socket on the same port, that
+// counts what reaches it: the stand-in for a local service a hostile page might try to
+// reach. Nothing is ever sent from it.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -28,13 +29,20 @@ public:
         accepted_ = WSACreateEvent();
         stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         WSAEventSelect(socket_, accepted_, FD_ACCEPT);
+        datagramSocket_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        datagramArrived_ = WSACreateEvent();
+        if (datagramSocket_ != INVALID_SOCKET &&
+            bind(datagramSocket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            WSAEventSelect(datagramSocket_, datagramArrived_, FD_READ);
         thread_ = std::thread([this] { Run(); });
     }
     ~LocalListener() {
         if (stop_) SetEvent(stop_);
         if (thread_.joinable()) thread_.join();
         if (socket_ != INVALID_SOCKET) closesocket(socket_);
+        if (datagramSocket_ != INVALID_SOCKET) closesocket(datagramSocket_);
         if (accepted_) WSACloseEvent(accepted_);
+        if (datagramArrived_) WSACloseEvent(datagramArrived_);
         if (stop_) CloseHandle(stop_);
         WSACleanup();
     }
@@ -43,6 +51,7 @@ public:
 
     int port() const { return port_; }
     int connections() const { return connections_; }
+    int datagrams() const { return datagrams_; }
     // The first bytes of every connection, for the failure message.
     std::string received() {
         std::lock_guard<std::mutex> guard(lock_);
@@ -51,8 +60,16 @@ public:
 
 private:
     void Run() {
-        HANDLE waits[2] = {stop_, accepted_};
-        while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        HANDLE waits[3] = {stop_, accepted_, datagramArrived_};
+        for (;;) {
+            const DWORD woken = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+            if (woken == WAIT_OBJECT_0 + 2) {
+                WSAResetEvent(datagramArrived_);
+                char datagram[1500];
+                while (recv(datagramSocket_, datagram, sizeof datagram, 0) >= 0) ++datagrams_;
+                continue;
+            }
+            if (woken != WAIT_OBJECT_0 + 1) break;
             WSAResetEvent(accepted_);
             for (;;) {
                 SOCKET client = accept(socket_, nullptr, nullptr);
@@ -74,6 +91,9 @@ private:
     }
 
     SOCKET socket_ = INVALID_SOCKET;
+    SOCKET datagramSocket_ = INVALID_SOCKET;
+    WSAEVENT datagramArrived_ = nullptr;
+    std::atomic<int> datagrams_{0};
     int port_ = 0;
     WSAEVENT accepted_ = nullptr;
     HANDLE stop_ = nullptr;
