@@ -1,6 +1,7 @@
 # lumivane_test(<subsystem>.<name> SOURCES ... LIBS ... [GBK] [TIMEOUT s] [MAIN_OWN])
-# One GoogleTest executable per call, run under Wine by ctest. DESKTOP: the test shows
-# windows, takes screenshots or runs the program, so it runs alone on the X display.
+# One GoogleTest executable per call, run under Wine by ctest on an X server and a Wine
+# server of its own (scripts/own-desktop.sh), so tests run side by side. DESKTOP: the
+# test shows windows, takes screenshots or runs the program (label "desktop").
 function(lumivane_test name)
   cmake_parse_arguments(T "GBK;MAIN_OWN;DESKTOP" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "." "_" exe "test_${name}")
@@ -21,7 +22,7 @@ function(lumivane_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "LUMIVANE_BUILD=${CMAKE_BINARY_DIR};LUMIVANE_SOURCE=${CMAKE_SOURCE_DIR};LUMIVANE_DIST=${LUMIVANE_DIST}")
   if(T_DESKTOP)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+    set_tests_properties(${name} PROPERTIES LABELS desktop)
   endif()
 endfunction()
 
