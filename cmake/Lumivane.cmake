@@ -1,9 +1,11 @@
-# lumivane_test(<subsystem>.<name> SOURCES ... LIBS ... [GBK] [TIMEOUT s] [MAIN_OWN])
+# lumivane_test(<subsystem>.<name> SOURCES ... LIBS ... [GBK] [TIMEOUT s] [MAIN_OWN] [CASES filter])
 # One GoogleTest executable per call, run under Wine by ctest on an X server and a Wine
 # server of its own (scripts/own-desktop.sh), so tests run side by side. DESKTOP: the
 # test shows windows, takes screenshots or runs the program (label "desktop").
+# CASES: a GoogleTest filter, when the program's other cases run under another name
+# (lumivane_test_cases).
 function(lumivane_test name)
-  cmake_parse_arguments(T "GBK;MAIN_OWN;DESKTOP" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GBK;MAIN_OWN;DESKTOP" "TIMEOUT;CASES" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "." "_" exe "test_${name}")
   add_executable(${exe} ${T_SOURCES})
   if(T_MAIN_OWN)
@@ -15,15 +17,30 @@ function(lumivane_test name)
     target_compile_options(${exe} PRIVATE ${LUMIVANE_GBK})
   endif()
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${exe})
+  set(filter)
+  if(T_CASES)
+    set(filter --gtest_filter=${T_CASES})
+  endif()
+  add_test(NAME ${name} COMMAND ${exe} ${filter})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "LUMIVANE_BUILD=${CMAKE_BINARY_DIR};LUMIVANE_SOURCE=${CMAKE_SOURCE_DIR};LUMIVANE_DIST=${LUMIVANE_DIST}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${LUMIVANE_TEST_ENVIRONMENT}")
   if(T_DESKTOP)
     set_tests_properties(${name} PROPERTIES LABELS desktop)
   endif()
+endfunction()
+
+# Where tests find the build, the sources and the run directory.
+set(LUMIVANE_TEST_ENVIRONMENT
+  "LUMIVANE_BUILD=${CMAKE_BINARY_DIR};LUMIVANE_SOURCE=${CMAKE_SOURCE_DIR};LUMIVANE_DIST=${LUMIVANE_DIST}")
+
+# lumivane_test_cases(<name> <program target> <GoogleTest filter> [property value ...])
+# Some cases of a lumivane_test program under a name of their own: a long program then
+# runs side by side with itself, or a few of its cases run alone.
+function(lumivane_test_cases name exe cases)
+  add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${cases})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${LUMIVANE_TEST_ENVIRONMENT}" LABELS desktop ${ARGN})
 endfunction()
 
 # Copies a built binary into the run directory (build/dist/<subdir>).
