@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Generates the program's built-in pictures from code: the 64 x 64 program icon and
-the 16 x 16 check mark. Usage: make_assets.py OUTPUT_DIR"""
+"""Generates the program's built-in pictures from code: the program icon (64 x 64 and
+every size Windows asks for at 100 % to 200 % display scaling, each drawn at its size)
+and the check mark, drawn at 16 x 16 at 100 %, from a 64 x 64 master so that it stays
+sharp when drawn larger. Usage: make_assets.py OUTPUT_DIR"""
 import math
 import os
 import struct
@@ -35,16 +37,29 @@ def icon_pixels(size=64):
     return px
 
 
-def write_ico(path, px):
+# 64 x 64 first: a reader that takes one picture of the file takes that one.
+ICON_SIZES = (64, 16, 20, 24, 32, 40, 48, 128)
+
+
+def icon_image(px):
     size = len(px)
     xor = b"".join(struct.pack("BBBB", b, g, r, a) for row in reversed(px) for (r, g, b, a) in row)
     and_row = ((size + 31) // 32) * 4
     mask = b"\0" * (and_row * size)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + xor + mask
-    ico = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22)
+    return header + xor + mask
+
+
+def write_ico(path, pictures):
+    images = [icon_image(px) for px in pictures]
+    offset = 6 + 16 * len(images)
+    entries = b""
+    for px, image in zip(pictures, images):
+        size = len(px) % 256
+        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
     with open(path, "wb") as f:
-        f.write(ico + image)
+        f.write(struct.pack("<HHH", 0, 1, len(images)) + entries + b"".join(images))
 
 
 def write_png(path, px):
@@ -66,15 +81,16 @@ def segment_distance(px, py, ax, ay, bx, by):
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 
-def checkmark_pixels(size=16):
-    """A grey-blue tick on a transparent ground."""
+def checkmark_pixels(size=64):
+    """A grey-blue tick on a transparent ground, designed on a 16 x 16 grid."""
     px = []
+    k = size / 16
     for y in range(size):
         row = []
         for x in range(size):
-            p = (x + 0.5, y + 0.5)
+            p = ((x + 0.5) / k, (y + 0.5) / k)
             d = min(segment_distance(*p, 3, 8.5, 6.5, 12), segment_distance(*p, 6.5, 12, 13, 4))
-            a = max(0.0, min(1.0, 1.6 - d))
+            a = max(0.0, min(1.0, (1.6 - d) * k + 0.5))
             row.append((88, 110, 140, int(255 * a)))
         px.append(row)
     return px
@@ -83,7 +99,7 @@ def checkmark_pixels(size=16):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    write_ico(os.path.join(out, "program.ico"), icon_pixels())
+    write_ico(os.path.join(out, "program.ico"), [icon_pixels(size) for size in ICON_SIZES])
     write_png(os.path.join(out, "checkmark.png"), checkmark_pixels())
 
 

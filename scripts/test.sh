@@ -13,12 +13,12 @@ bash "$root/scripts/dist.sh" --no-prepare >/dev/null
 export LV_TEMPLATE_PREFIX="$LV_BUILD/wineprefix-test"
 rm -rf "$LV_TEMPLATE_PREFIX" "$LV_TEMPLATE_PREFIX.home" "$LV_BUILD/test-run"
 mkdir -p "$LV_BUILD/shots" "$LV_BUILD/test-run"
-(
-  export LV_PREFIX="$LV_TEMPLATE_PREFIX"
-  # shellcheck source=wine-env.sh
-  source "$root/scripts/wine-env.sh"
-  lv_make_wine_prefix
-)
+# The Wine environment (locale, DLL overrides) for everything ctest runs; the template is
+# WINEPREFIX for scripts that copy it themselves (own-desktop.sh gives each test its own).
+export LV_PREFIX="$LV_TEMPLATE_PREFIX"
+# shellcheck source=wine-env.sh
+source "$root/scripts/wine-env.sh"
+lv_make_wine_prefix
 
 # A test that ctest ended at its time limit cannot stop its own servers: end them here.
 end_left_servers() {

@@ -28,6 +28,8 @@
 
 namespace lv {
 namespace {
+constexpr int kInitialLeft = 50;
+constexpr int kInitialTop = 50;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
 constexpr DWORD kFadeStepMs = 8;
@@ -64,9 +66,12 @@ MainWindow::MainWindow()
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
     RegisterWindowClassOnce(kClassName, StaticProcedure, CS_DBLCLKS, nullptr, icon);
+    // The designed place and size at the scale of the monitor there.
+    const toolkit::Scale scale(MonitorDpiAt(POINT{kInitialLeft, kInitialTop}));
     HWND window = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption,
-                                  WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, 50, 50,
-                                  kInitialWidth, kInitialHeight, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+                                  WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, scale.Px(kInitialLeft),
+                                  scale.Px(kInitialTop), scale.Px(kInitialWidth), scale.Px(kInitialHeight), nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), this);
     if (!window) {
         LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
@@ -208,10 +213,7 @@ void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\wei
 
 void MainWindow::GuardSingleInstance() { EnsureSingleInstance("1g794"); }
 
-void MainWindow::SetVideoLayoutWidth() {
-    SetWindowPos(hwnd_, nullptr, 0, 0, panel::kVideoLayoutWidth, kInitialHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void MainWindow::SetVideoLayoutWidth() { panel::SetPanelWidth(hwnd_, panel::kVideoLayoutWidth); }
 
 void MainWindow::LoadCheckMark() {
     toolkit::ImageList& images = *App().panelImageList;

@@ -20,8 +20,10 @@ void ColorWindow::ShowModal(HWND blockedWindow, toolkit::Argb showing, PickHandl
 bool ColorWindow::Create(toolkit::Argb showing) {
     RegisterWindowClassOnce(kClassName, StaticProcedure, CS_DBLCLKS);
     // No owner: the window stands on its own in the taskbar, as the panel does.
+    const toolkit::Scale scale(MonitorDpiAt(POINT{50, 50}));
     if (!CreateWindowExA(WS_EX_APPWINDOW, kClassName, kCaption, WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN,
-                         50, 50, 380, 250, nullptr, nullptr, GetModuleHandleA(nullptr), this)) {
+                         scale.Px(50), scale.Px(50), scale.Px(380), scale.Px(250), nullptr, nullptr,
+                         GetModuleHandleA(nullptr), this)) {
         LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }

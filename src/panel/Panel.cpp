@@ -2,15 +2,18 @@
 
 #include "base/RunDirectory.h"
 #include "base/Text.h"
+#include "toolkit/Scale.h"
 
 namespace lv::panel {
 namespace {
 constexpr const char kPauseCaption[] = "暂停";
-
-void SetPanelWidth(Panel& panel, int width) {
-    SetWindowPos(panel.controls.window, nullptr, 0, 0, width, kPanelHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 }  // namespace
+
+void SetPanelWidth(HWND window, int designWidth) {
+    const toolkit::Scale scale = toolkit::Scale::Of(window);
+    SetWindowPos(window, nullptr, 0, 0, scale.Px(designWidth), scale.Px(kPanelHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 std::string VideoPathOf(const Panel& panel, int item) {
     return RunDirectory() + "\\dongtai\\" + panel.controls.videoList.ItemText(item);
@@ -49,13 +52,13 @@ void MarkCurrentVideo(Panel& panel) {
 }
 
 void ApplyVideoLayout(Panel& panel) {
-    SetPanelWidth(panel, kVideoLayoutWidth);
+    SetPanelWidth(panel.controls.window, kVideoLayoutWidth);
     panel.controls.videoList.Move(170, 52);
     panel.controls.webList.Move(466, 52);
 }
 
 void ApplyWebLayout(Panel& panel) {
-    SetPanelWidth(panel, kWebLayoutWidth);
+    SetPanelWidth(panel.controls.window, kWebLayoutWidth);
     panel.controls.videoList.Move(923, 52);
     panel.controls.webList.Move(170, 52);
 }

@@ -44,6 +44,9 @@ void MarkCurrentVideo(Panel& panel);
 void UnmarkVideo(Panel& panel);
 void MarkVideo(Panel& panel, int item);
 
+// MainWindow's width (96-DPI pixels) at its scale; its height stays the panel's.
+void SetPanelWidth(HWND window, int designWidth);
+
 // The two layouts: the narrow panel shows the video list, the wide one the web list.
 void ApplyVideoLayout(Panel& panel);
 void ApplyWebLayout(Panel& panel);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "base/GdiPlus.h"
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Window.h"
 #include "library/MemoryImage.h"
+#include "toolkit/ImageDecode.h"
+#include "toolkit/Scale.h"
 
 namespace lv {
 namespace {
@@ -151,13 +154,13 @@ void PaintShadow(HWND shadow, GpGraphics* graphics, int width, int height) {
     else if (!(colour == 0 && (size == 5 || size == 10))) DrawRings(graphics, width, height, colour, size);
 }
 
-// The DIB's bits seen by GDI+ as premultiplied ARGB, which is what UpdateLayeredWindow
-// takes with AC_SRC_ALPHA. The DIB is bottom-up, so rows run backwards.
-void PaintIntoDib(HWND shadow, void* bits, int width, int height) {
+// Bits seen by GDI+ as premultiplied ARGB, which is what UpdateLayeredWindow takes with
+// AC_SRC_ALPHA. A bottom-up DIB's rows run backwards.
+void PaintIntoPixels(HWND shadow, void* bits, int width, int height, bool bottomUp) {
     const int stride = width * 4;
-    auto* lastRow = static_cast<BYTE*>(bits) + static_cast<size_t>(height - 1) * stride;
+    auto* firstRow = static_cast<BYTE*>(bits) + (bottomUp ? static_cast<size_t>(height - 1) * stride : 0);
     GpBitmap* bitmap = nullptr;
-    GdipCreateBitmapFromScan0(width, height, -stride, PixelFormat32bppPARGB, lastRow, &bitmap);
+    GdipCreateBitmapFromScan0(width, height, bottomUp ? -stride : stride, PixelFormat32bppPARGB, firstRow, &bitmap);
     UniqueGpImage image(bitmap);
     UniqueGpGraphics graphics;
     if (image) GdipGetImageGraphicsContext(image.get(), graphics.put());
@@ -166,6 +169,21 @@ void PaintIntoDib(HWND shadow, void* bits, int width, int height) {
         return;
     }
     PaintShadow(shadow, graphics.get(), width, height);
+}
+
+// The shadow is designed at 100 %: at another scale it is drawn at its designed size and
+// grown smoothly to the window's, so its corners keep their shape and its band its fall.
+void PaintIntoDib(HWND shadow, void* bits, int width, int height, const toolkit::Scale& scale) {
+    if (scale.designSize()) return PaintIntoPixels(shadow, bits, width, height, true);
+    toolkit::Dib design, grown;
+    if (!design.Create(std::max(1, scale.Design(width)), std::max(1, scale.Design(height)))) return;
+    PaintIntoPixels(shadow, design.bits, design.width, design.height, false);
+    if (!toolkit::Resample(design, width, height, grown)) return;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(height - 1 - y) * stride,
+                    static_cast<const BYTE*>(grown.bits) + static_cast<size_t>(y) * stride, stride);
+    }
 }
 
 }  // namespace
@@ -216,7 +234,7 @@ void SyncShadow(HWND window, std::optional<bool> visible) {
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
     if (w == 0 || h == 0) return;
-    const int s = static_cast<int>(PropertyValue(shadow, kShadowSizeProperty));
+    const int s = toolkit::Scale::Of(window).Px(static_cast<int>(PropertyValue(shadow, kShadowSizeProperty)));
     const int width = w + 2 * s;
     const int height = h + 2 * s;
     SetWindowPos(shadow, nullptr, rect.left - s, rect.top - s, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -250,7 +268,7 @@ void RedrawShadow(HWND window, int width, int height) {
         return;
     }
     SelectObjectScope selected(memory.get(), dib.get());
-    PaintIntoDib(shadow, bits, width, height);
+    PaintIntoDib(shadow, bits, width, height, toolkit::Scale::Of(window));
     SIZE extent{width, height};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -265,7 +283,8 @@ LRESULT CALLBACK ShadowWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
                                     : DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case WM_MOVE:
-    case WM_SIZE: SyncShadow(window); break;
+    case WM_SIZE:
+    case WM_DPICHANGED: SyncShadow(window); break;
     case WM_SHOWWINDOW: SyncShadow(window, wParam != 0); break;
     }
     return result;

@@ -24,14 +24,17 @@ public:
 
     bool Create(HWND owner) {
         RegisterWindowClassOnce(kSplashClassName, StaticProcedure, 0, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        return CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kSplashClassName, "", WS_POPUP, kLeft, kTop, kSide,
-                               kSide, owner, nullptr, GetModuleHandleA(nullptr), this) != nullptr;
+        const toolkit::Scale scale(MonitorDpiAt(POINT{kLeft, kTop}));
+        return CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kSplashClassName, "", WS_POPUP, scale.Px(kLeft),
+                               scale.Px(kTop), scale.Px(kSide), scale.Px(kSide), owner, nullptr,
+                               GetModuleHandleA(nullptr), this) != nullptr;
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_CREATE: OnCreate(); return 0;
         case kLastFrameShown: OnWaitTick(); return 0;
+        case WM_DPICHANGED: toolkit::ApplyDpiChange(hwnd_, wParam, lParam); return 0;
         }
         return DefaultProcedure(message, wParam, lParam);
     }

@@ -1,5 +1,7 @@
 #include "panel/TrayIcon.h"
 
+#include <algorithm>
+
 #include <shellapi.h>
 
 #include <cstring>
@@ -12,8 +14,11 @@ TrayIcon::~TrayIcon() { Remove(); }
 
 bool TrayIcon::Add(HWND owner, int iconId) {
     owner_ = owner;
+    // The shell shows notification icons at its small icon size, which grows with the
+    // display scale: the icon file holds a picture drawn at each of those sizes.
+    const int side = std::max(16, GetSystemMetrics(SM_CXSMICON));
     icon_.reset(static_cast<HICON>(
-        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconId), IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR)));
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconId), IMAGE_ICON, side, side, LR_DEFAULTCOLOR)));
     if (!icon_) LV_LOG_LAST_ERROR("LoadImage program icon %d", iconId);
     added_ = Notify(NIM_ADD);
     return added_;

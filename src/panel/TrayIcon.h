@@ -20,7 +20,8 @@ public:
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
-    // The program's 64 x 64, 32-bit icon from the resource iconId of this module.
+    // The program's 32-bit icon from the resource iconId of this module, at the size the
+    // shell shows notification icons at.
     bool Add(HWND owner, int iconId);
     void Remove();
     // After a shell restart: the new shell knows no icons.

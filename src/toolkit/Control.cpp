@@ -9,12 +9,6 @@ namespace {
 constexpr const char* kNameProperty = "LvName";
 constexpr const char* kNameAtomProperty = "LvNameAtom";
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-GetDpiForWindowFn DpiFunction() {
-    static GetDpiForWindowFn function = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-    return function;
-}
 }  // namespace
 
 void AttachName(HWND window, const std::string& name) {
@@ -34,16 +28,6 @@ void DetachName(HWND window) {
     }
 }
 
-UINT DpiOf(HWND window) {
-    if (window) {
-        if (auto function = DpiFunction()) {
-            if (UINT dpi = function(window)) return dpi;
-        }
-    }
-    UniqueReleaseDc screen(nullptr);
-    UINT dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen.get(), LOGPIXELSY)) : 96;
-    return dpi ? dpi : 96;
-}
 
 bool TrackMouseLeave(HWND window, bool& tracking) {
     if (tracking) return false;
@@ -52,16 +36,14 @@ bool TrackMouseLeave(HWND window, bool& tracking) {
     return true;
 }
 
-int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
-int Unscale(int value, UINT dpi) { return MulDiv(value, 96, static_cast<int>(dpi)); }
 
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
                          int height, DWORD style, DWORD exStyle, const char* text, void* self) {
     RegisterWindowClassOnce(className, procedure, CS_DBLCLKS);
-    UINT dpi = DpiOf(parent);
+    const toolkit::Scale scale = toolkit::Scale::Of(parent);
     DWORD childStyle = parent ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP;
-    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, Scale(x, dpi),
-                                  Scale(y, dpi), Scale(width, dpi), Scale(height, dpi), parent, nullptr,
+    HWND window = CreateWindowExA(exStyle, className, text, childStyle | WS_VISIBLE | style, scale.Px(x),
+                                  scale.Px(y), scale.Px(width), scale.Px(height), parent, nullptr,
                                   GetModuleHandleA(nullptr), self);
     if (!window) LV_LOG_LAST_ERROR("CreateWindowEx %s \"%s\"", className, text ? text : "");
     // Wine puts a new child below its siblings; a control made later must lie above the

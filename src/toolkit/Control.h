@@ -2,14 +2,16 @@
 // Base of every toolkit control: a real child window that carries its control name.
 // The name (GBK) is kept in the window property "LvName" for code in this process and
 // as a global atom in "LvNameAtom" for other processes; controls that do not show a
-// caption also use it as their window text, so other processes find them with WM_GETTEXT. Coordinates passed in are 96-DPI pixels and are
-// scaled to the DPI of the parent window.
+// caption also use it as their window text, so other processes find them with WM_GETTEXT.
+// Places and sizes passed in are 96-DPI pixels: a control keeps them and shows them at
+// the scale of its window (toolkit/Scale.h), again whenever that scale changes.
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
 #include "base/Window.h"
+#include "toolkit/Scale.h"
 
 namespace lv::toolkit {
 
@@ -23,9 +25,6 @@ constexpr Argb MakeArgb(unsigned a, unsigned r, unsigned g, unsigned b) {
 namespace detail {
 void AttachName(HWND window, const std::string& name);
 void DetachName(HWND window);
-UINT DpiOf(HWND window);
-int Scale(int value, UINT dpi);
-int Unscale(int value, UINT dpi);
 // Asks for WM_MOUSELEAVE once per hover; true when the pointer has just come in.
 bool TrackMouseLeave(HWND window, bool& tracking);
 HWND CreateControlWindow(const char* className, WNDPROC procedure, HWND parent, int x, int y, int width,
@@ -46,15 +45,16 @@ public:
     // Position and size inside the parent, in 96-DPI pixels.
     void SetBounds(int x, int y, int width, int height) {
         if (!this->hwnd_) return;
-        UINT dpi = detail::DpiOf(GetParent(this->hwnd_));
-        SetWindowPos(this->hwnd_, nullptr, detail::Scale(x, dpi), detail::Scale(y, dpi), detail::Scale(width, dpi),
-                     detail::Scale(height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        design_ = RECT{x, y, x + width, y + height};
+        PlaceAtScale();
     }
-    void Move(int x, int y) {
-        if (!this->hwnd_) return;
-        UINT dpi = detail::DpiOf(GetParent(this->hwnd_));
-        SetWindowPos(this->hwnd_, nullptr, detail::Scale(x, dpi), detail::Scale(y, dpi), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    void Move(int x, int y) { SetBounds(x, y, design_.right - design_.left, design_.bottom - design_.top); }
+
+    // The window's scale changed: the control takes its designed place at the new scale
+    // and paints again. Controls that keep scaled values refresh them in their own.
+    void OnScaleChanged() {
+        PlaceAtScale();
+        if (this->hwnd_) InvalidateRect(this->hwnd_, nullptr, FALSE);
     }
     void SetVisible(bool visible) {
         if (this->hwnd_) ShowWindow(this->hwnd_, visible ? SW_SHOWNA : SW_HIDE);
@@ -75,6 +75,7 @@ protected:
                        int height, DWORD style = 0, DWORD exStyle = 0, const char* text = nullptr) {
         Destroy();
         name_.assign(name);
+        design_ = RECT{x, y, x + width, y + height};
         HWND window = detail::CreateControlWindow(className, WindowBase<Derived>::StaticProcedure, parent, x, y, width, height,
                                                   style, exStyle, text ? text : name_.c_str(),
                                                   static_cast<Derived*>(this));
@@ -85,6 +86,10 @@ protected:
     // Messages every control answers the same way; call at the end of HandleMessage.
     LRESULT DefaultControlProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCDESTROY) detail::DetachName(this->hwnd_);
+        if (message == ScaleChangedMessage()) {
+            static_cast<Derived*>(this)->OnScaleChanged();
+            return 0;
+        }
         return DefWindowProcA(this->hwnd_, message, wParam, lParam);
     }
 
@@ -93,10 +98,20 @@ protected:
         if (this->hwnd_) SetWindowTextA(this->hwnd_, caption.empty() ? name_.c_str() : caption.c_str());
     }
 
-    UINT dpi() const { return detail::DpiOf(this->hwnd_); }
-    int Px(int logical) const { return detail::Scale(logical, dpi()); }
+    toolkit::Scale scale() const { return toolkit::Scale::Of(this->hwnd_); }
+    UINT dpi() const { return scale().dpi(); }
+    int Px(int logical) const { return scale().Px(logical); }
+
+    void PlaceAtScale() {
+        if (!this->hwnd_) return;
+        const toolkit::Scale s = toolkit::Scale::Of(GetParent(this->hwnd_));
+        SetWindowPos(this->hwnd_, nullptr, s.Px(static_cast<int>(design_.left)), s.Px(static_cast<int>(design_.top)),
+                     s.Px(static_cast<int>(design_.right - design_.left)),
+                     s.Px(static_cast<int>(design_.bottom - design_.top)), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     std::string name_;
+    RECT design_{};
 };
 
 }  // namespace lv::toolkit

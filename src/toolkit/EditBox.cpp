@@ -35,6 +35,12 @@ bool EditBox::Create(HWND parent, std::string_view name, int x, int y, int width
     return true;
 }
 
+void EditBox::OnScaleChanged() {
+    Control::OnScaleChanged();
+    if (edit_) SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    Layout();
+}
+
 void EditBox::Layout() {
     if (!edit_) return;
     RECT client{};

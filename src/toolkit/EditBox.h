@@ -25,6 +25,8 @@ public:
     std::function<void()> onContentChanged;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A new scale: the inner edit takes the font for it.
+    void OnScaleChanged();
 
 private:
     void OnPaint();

@@ -258,8 +258,32 @@ bool DecodeCovering(std::string_view bytes, int limitWidth, int limitHeight, boo
            CropCentre(covering, std::min<int>(size.cx, limitWidth), std::min<int>(size.cy, limitHeight), out);
 }
 
+namespace {
+// The source part of an unpacked DIB resampled to the destination's size: GDI's own
+// stretching picks the nearest pixels, which a picture drawn larger or smaller than it
+// is stored (a master for every scale) must not show.
+bool ResampledPart(const Dib& dib, const RECT& source, int width, int height, Dib& out) {
+    Dib part;
+    const int sw = source.right - source.left, sh = source.bottom - source.top;
+    if (sw <= 0 || sh <= 0 || !part.Create(sw, sh)) return false;
+    for (int y = 0; y < sh; ++y) {
+        const auto* from = static_cast<const DWORD*>(dib.bits) + static_cast<size_t>(source.top + y) * dib.width + source.left;
+        std::copy(from, from + sw, static_cast<DWORD*>(part.bits) + static_cast<size_t>(y) * sw);
+    }
+    part.opaque = dib.opaque;
+    return Resample(part, width, height, out);
+}
+}  // namespace
+
 void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE opacity) {
     if (!dib || opacity == 0) return;
+    const int destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
+    if (!dib.packed && (destWidth != source.right - source.left || destHeight != source.bottom - source.top)) {
+        Dib resampled;
+        if (ResampledPart(dib, source, destWidth, destHeight, resampled)) {
+            return BlendDib(dc, resampled, dest, RECT{0, 0, destWidth, destHeight}, opacity);
+        }
+    }
     UniqueDeleteDc memory(CreateCompatibleDC(dc));
     SelectObjectScope selected(memory.get(), dib.bitmap.get());
     int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
@@ -268,8 +292,13 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
         if (dw == sw && dh == sh) {
             BitBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, SRCCOPY);
         } else {
-            int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+            // A packed picture drawn at another size (a preview after a change of scale):
+            // GDI's own smoothing.
+            int oldMode = SetStretchBltMode(dc, HALFTONE);
+            POINT oldOrigin{};
+            SetBrushOrgEx(dc, 0, 0, &oldOrigin);
             StretchBlt(dc, dest.left, dest.top, dw, dh, memory.get(), source.left, source.top, sw, sh, SRCCOPY);
+            SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
             SetStretchBltMode(dc, oldMode);
         }
         return;

@@ -90,8 +90,9 @@ void ImageList::Clear() {
 }
 
 SIZE ImageList::DevicePictureSizeLimit() const {
-    UINT dpi = detail::DpiOf(nullptr);
-    return SIZE{detail::Scale(limitWidth_, dpi), detail::Scale(limitHeight_, dpi)};
+    // At the system's scale: the scale most windows are at.
+    const Scale scale = Scale::Of(nullptr);
+    return SIZE{scale.Px(limitWidth_), scale.Px(limitHeight_)};
 }
 
 int ImageList::Add(std::string_view imageFileBytes) {

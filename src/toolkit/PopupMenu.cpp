@@ -89,20 +89,20 @@ int PopupMenu::ItemIcon(int item) const {
     return item >= 1 && item <= ItemCount() ? items_[static_cast<size_t>(item - 1)].picture : 0;
 }
 
-int PopupMenu::Size(int which) const { return detail::Scale(std::max(0, look_.sizes[which]), detail::DpiOf(hwnd_)); }
+int PopupMenu::Size(int which) const { return Scale::Of(hwnd_).Px(std::max(0, look_.sizes[which])); }
 
 SIZE PopupMenu::MenuSize() const {
-    UINT dpi = detail::DpiOf(hwnd_);
-    HFONT font = FontHandle(Font{}, dpi);
+    const Scale scale = Scale::Of(hwnd_);
+    HFONT font = FontHandle(Font{}, scale.dpi());
     UniqueReleaseDc screen(nullptr);
     SelectObjectScope selected(screen.get(), font);
-    int widest = detail::Scale(60, dpi);
+    int widest = scale.Px(60);
     for (const Item& item : items_) {
         SIZE extent{};
         GetTextExtentPoint32W(screen.get(), item.wide.c_str(), static_cast<int>(item.wide.size()), &extent);
         widest = std::max<int>(widest, extent.cx);
     }
-    int width = Size(1) * 2 + Size(2) + detail::Scale(6, dpi) + widest + Size(3);
+    int width = Size(1) * 2 + Size(2) + scale.Px(6) + widest + Size(3);
     int height = Size(1) * 2 + std::max(1, ItemCount()) * Size(0);
     return SIZE{width, height};
 }
@@ -145,7 +145,9 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
         }
     }
     SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    margin_ = std::max(Size(5), detail::Scale(2, detail::DpiOf(hwnd_))) * 3;
+    // Sized for the monitor it opens on.
+    SetWindowScale(hwnd_, MonitorDpiAt(POINT{screenX, screenY}));
+    margin_ = std::max(Size(5), Scale::Of(hwnd_).Px(2)) * 3;
     SIZE body = MenuSize();
     int width = body.cx + margin_ * 2, height = body.cy + margin_ * 2;
     // Keep the menu on the monitor, opening up or left when there is no room.
@@ -238,11 +240,11 @@ void PopupMenu::Render() {
     std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0u);
     SkinValues skin = ParseSkin(look_.skin);
     RECT body{margin_, margin_, width - margin_, height - margin_};
-    UINT dpi = detail::DpiOf(hwnd_);
+    const Scale scale = Scale::Of(hwnd_);
     int radius = Size(4);
     // Soft shadow: the ramp's alpha by distance outside the body, a little lower down.
     unsigned sr = (skin.shadow >> 16) & 255, sg = (skin.shadow >> 8) & 255, sb = skin.shadow & 255;
-    int drop = detail::Scale(2, dpi);
+    int drop = scale.Px(2);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int dx = std::max({static_cast<int>(body.left + radius) - x, 0, x - static_cast<int>(body.right - 1 - radius)});
@@ -274,7 +276,7 @@ void PopupMenu::Render() {
         bool hot = item == hot_;
         if (hot) {
             RECT pill = r;
-            InflateRect(&pill, -detail::Scale(2, dpi), -detail::Scale(1, dpi));
+            InflateRect(&pill, -scale.Px(2), -scale.Px(1));
             if (skin.highlight) {
                 // Nine-slice of the skin's highlight picture.
                 Dib tile;
@@ -290,20 +292,20 @@ void PopupMenu::Render() {
                                  RECT{us[i], us[j], us[i + 1], us[j + 1]}, 255);
             } else {
                 Canvas canvas(dc);
-                canvas.FillRoundRect(pill, detail::Scale(4, dpi), skin.hoverFill);
+                canvas.FillRoundRect(pill, scale.Px(4), skin.hoverFill);
             }
         }
         const Item& it = items_[static_cast<size_t>(item - 1)];
-        int icon = detail::Scale(16, dpi);
+        int icon = scale.Px(16);
         RECT iconBox{r.left + (Size(2) - icon) / 2, r.top + (Size(0) - icon) / 2, 0, 0};
         iconBox.right = iconBox.left + icon;
         iconBox.bottom = iconBox.top + icon;
         if (it.picture) DrawPicture(dc, it.picture, iconBox, PictureFit::Contain);
-        RECT text{r.left + Size(2) + detail::Scale(6, dpi), r.top, r.right - Size(3) / 2, r.bottom};
+        RECT text{r.left + Size(2) + scale.Px(6), r.top, r.right - Size(3) / 2, r.bottom};
         // GDI text leaves alpha at 0: draw it on an opaque copy of the row, then put it back.
         int tw = text.right - text.left, th = text.bottom - text.top;
         if (tw > 0 && th > 0) {
-            DrawWideText(dc, it.wide, text, FontHandle(Font{}, dpi), ToColorref(hot ? skin.hoverText : skin.text),
+            DrawWideText(dc, it.wide, text, FontHandle(Font{}, scale.dpi()), ToColorref(hot ? skin.hoverText : skin.text),
                          DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
             GdiFlush();
             for (int y = text.top; y < text.bottom; ++y) {

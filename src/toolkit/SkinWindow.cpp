@@ -32,16 +32,15 @@ bool SkinWindow::Create(HWND frame, std::string_view name, std::string_view titl
     title_.assign(title);
     RECT client{};
     GetClientRect(frame, &client);
-    UINT frameDpi = detail::DpiOf(frame);
-    if (!CreateControl(kClassName, frame, name, 0, 0, detail::Unscale(client.right, frameDpi),
-                       detail::Unscale(client.bottom, frameDpi), WS_CLIPCHILDREN)) {
+    const Scale frameScale = Scale::Of(frame);
+    if (!CreateControl(kClassName, frame, name, 0, 0, frameScale.Design(client.right), frameScale.Design(client.bottom),
+                       WS_CLIPCHILDREN)) {
         return false;
     }
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, client.right, client.bottom, SWP_NOACTIVATE);
     // Controls may be children of the skin or of the frame beside it; both grounds are the skin.
     MarkSurface(hwnd_);
     MarkSurface(frame);
-    layoutDpi_ = detail::DpiOf(frame);
     SetWindowSubclass(frame, FrameSubclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     return true;
 }
@@ -60,39 +59,14 @@ LRESULT CALLBACK SkinWindow::FrameSubclass(HWND window, UINT message, WPARAM wPa
     if (message == WM_SIZE && self->hwnd_ && wParam != SIZE_MINIMIZED) self->FitToFrame();
     bool shown = (message == WM_SHOWWINDOW && wParam) || (message == WM_SIZE && wParam != SIZE_MINIMIZED);
     if (shown && self->hwnd_ && self->repaintWhenShown_) self->RepaintWithControls();
-    if (message == WM_DPICHANGED) {
-        // Children keep their 96-DPI layout: scale them by the change, then the frame.
-        UINT now = HIWORD(wParam);
-        if (self->layoutDpi_ && now != self->layoutDpi_) ScaleChildren(window, self->layoutDpi_, now);
-        self->layoutDpi_ = now;
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // The frame moved to a monitor of another DPI: every control in it keeps its
+    // designed place and is laid out again at the new scale.
+    if (message == WM_DPICHANGED) ApplyDpiChange(window, wParam, lParam);
     return result;
 }
 
-namespace {
-struct DpiChange {
-    UINT from;
-    UINT to;
-};
-BOOL CALLBACK ScaleChild(HWND child, LPARAM p) {
-    const auto* change = reinterpret_cast<const DpiChange*>(p);
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-    auto scale = [change](LONG v) { return MulDiv(v, static_cast<int>(change->to), static_cast<int>(change->from)); };
-    SetWindowPos(child, nullptr, scale(r.left), scale(r.top), scale(r.right - r.left), scale(r.bottom - r.top),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return TRUE;
-}
-}  // namespace
-
-void SkinWindow::ScaleChildren(HWND frame, UINT from, UINT to) {
-    DpiChange change{from, to};
-    EnumChildWindows(frame, ScaleChild, reinterpret_cast<LPARAM>(&change));
-}
+// The skin's place is the frame's whole client area, whatever the scale.
+void SkinWindow::OnScaleChanged() { FitToFrame(); }
 
 void SkinWindow::FitToFrame() {
     RECT client{};
@@ -299,14 +273,16 @@ void SkinWindow::PaintButton(HDC dc, int button) {
     case kMinimiseButton: canvas.Line(cx - s, cy, cx + s, cy, pen, width); break;
     case kSkinButton: {
         // A palette: a ring with three dots.
-        RECT ring{static_cast<LONG>(cx - s - 2), static_cast<LONG>(cy - s - 2), static_cast<LONG>(cx + s + 3),
-                  static_cast<LONG>(cy + s + 3)};
+        const float k = static_cast<float>(scale().factor());
+        RECT ring{static_cast<LONG>(cx - s - 2 * k), static_cast<LONG>(cy - s - 2 * k), static_cast<LONG>(cx + s + 3 * k),
+                  static_cast<LONG>(cy + s + 3 * k)};
         canvas.StrokeEllipse(ring, pen, width);
         for (int i = 0; i < 3; ++i) {
             float angle = 3.1416f * (0.75f + 0.5f * i);
-            float dx = cx + 0.5f + (s - 1) * std::cos(angle), dy = cy + 0.5f + (s - 1) * std::sin(angle);
-            RECT dot{static_cast<LONG>(dx - 1.5f), static_cast<LONG>(dy - 1.5f), static_cast<LONG>(dx + 1.5f),
-                     static_cast<LONG>(dy + 1.5f)};
+            float dx = cx + 0.5f * k + (s - k) * std::cos(angle), dy = cy + 0.5f * k + (s - k) * std::sin(angle);
+            const float r = 1.5f * k;
+            RECT dot{static_cast<LONG>(dx - r), static_cast<LONG>(dy - r), static_cast<LONG>(dx + r),
+                     static_cast<LONG>(dy + r)};
             canvas.FillEllipse(dot, pen);
         }
         break;

@@ -46,11 +46,11 @@ public:
     HWND frame() const { return frame_; }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnScaleChanged();
 
 private:
     static LRESULT CALLBACK FrameSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
-    static void ScaleChildren(HWND frame, UINT from, UINT to);
     void FitToFrame();
     void RepaintWithControls();
     void RepaintTitleAndFrame();
@@ -71,7 +71,6 @@ private:
     int hot_ = kNoButton;
     int pressed_ = kNoButton;
     bool tracking_ = false;
-    UINT layoutDpi_ = 96;
     bool repaintWhenShown_ = false;
 };
 

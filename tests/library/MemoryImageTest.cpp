@@ -31,9 +31,9 @@ TEST(MemoryImage, LoadsPicturesAndReplacesThemCompletely) {
     EXPECT_EQ(image.Width(), 0);
 
     ASSERT_TRUE(image.LoadFromBytes(check));
-    EXPECT_EQ(image.Width(), 16);
-    EXPECT_EQ(image.Height(), 16);
-    EXPECT_EQ(GdiPlusWidth(image.Handle()), 16u) << "the handle is the decoded picture";
+    EXPECT_EQ(image.Width(), 64);
+    EXPECT_EQ(image.Height(), 64);
+    EXPECT_EQ(GdiPlusWidth(image.Handle()), 64u) << "the handle is the decoded picture";
 
     ASSERT_TRUE(image.LoadFromBytes(icon));
     EXPECT_EQ(image.Width(), 64);

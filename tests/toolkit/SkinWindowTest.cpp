@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ToolkitTest.h"
+#include "toolkit/EditBox.h"
+#include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/SkinWindow.h"
 
@@ -128,6 +130,43 @@ TEST_F(SkinWindowTest, ADpiChangeScalesTheFrameAndEveryControlInIt) {
     EXPECT_EQ(labelRect.top, 60);
     EXPECT_EQ(labelRect.right - labelRect.left, 72);
     EXPECT_EQ(labelRect.bottom - labelRect.top, 39);
+}
+
+// Controls keep their designed places: DPI changes one after the other end on the
+// designed place times the last scale, without the rounding of each step adding up, for
+// controls inside a group too, and an edit box's text takes the font for the new scale.
+TEST_F(SkinWindowTest, DpiChangesInARowLayTheControlsOutFromTheirDesignedPlaces) {
+    lv::toolkit::GroupBox group;
+    ASSERT_TRUE(group.Create(skin.hwnd(), "分组框EX2", 8, 272 - 250, 160, 96, "壁纸自动更换"));
+    lv::toolkit::EditBox box;
+    ASSERT_TRUE(box.Create(group.hwnd(), "编辑框EX1", 118, 66, 27, 24, "10"));
+    lv::toolkit::Label label;
+    ASSERT_TRUE(label.Create(skin.hwnd(), "标签EX3", 3, 57, 47, 25, "音量："));
+    for (UINT dpi : {120u, 144u, 168u, 120u, 192u, 96u, 144u}) {
+        RECT window{};
+        GetWindowRect(frame.hwnd(), &window);
+        RECT suggested{window.left, window.top, window.left + MulDiv(436, dpi, 96), window.top + MulDiv(300, dpi, 96)};
+        SendMessageA(frame.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        auto placed = [](HWND control) {
+            RECT r{};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT b = placed(box.hwnd()), l = placed(label.hwnd());
+        const RECT wantBox{MulDiv(118, dpi, 96), MulDiv(66, dpi, 96), MulDiv(118, dpi, 96) + MulDiv(27, dpi, 96),
+                           MulDiv(66, dpi, 96) + MulDiv(24, dpi, 96)};
+        const RECT wantLabel{MulDiv(3, dpi, 96), MulDiv(57, dpi, 96), MulDiv(3, dpi, 96) + MulDiv(47, dpi, 96),
+                             MulDiv(57, dpi, 96) + MulDiv(25, dpi, 96)};
+        EXPECT_TRUE(EqualRect(&b, &wantBox)) << "the edit box at " << dpi << " DPI: " << b.left << "," << b.top << " "
+                                             << b.right - b.left << "x" << b.bottom - b.top;
+        EXPECT_TRUE(EqualRect(&l, &wantLabel)) << "the label at " << dpi << " DPI: " << l.left << "," << l.top << " "
+                                               << l.right - l.left << "x" << l.bottom - l.top;
+        HWND edit = GetWindow(box.hwnd(), GW_CHILD);
+        LOGFONTW font{};
+        ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), sizeof font, &font));
+        EXPECT_EQ(font.lfHeight, -MulDiv(9, static_cast<int>(dpi), 72)) << "the edit's font at " << dpi << " DPI";
+    }
 }
 
 TEST_F(SkinWindowTest, OpacityMakesTheFrameLayeredWithThatAlpha) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "FileServer.h"
 #include "Supervisor.h"
 #include "base/Bitmap.h"
+#include "base/Dpi.h"
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/WineShim.h"
@@ -135,8 +137,13 @@ bool Browser::SetUpPage(DevtoolsClient& client) {
         allOk = allOk && ok;
         return result;
     };
-    call("Emulation.setDeviceMetricsOverride",
-         {{"width", width_}, {"height", height_}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    // The page is laid out as a browser on this monitor would lay it out (a CSS pixel is
+    // as large on screen), and its frames still come at the screen's own resolution.
+    const double scale = lv::MonitorDpiOf(window_) / static_cast<double>(lv::kDesignDpi);
+    call("Emulation.setDeviceMetricsOverride", {{"width", std::max(1L, std::lround(width_ / scale))},
+                                                {"height", std::max(1L, std::lround(height_ / scale))},
+                                                {"deviceScaleFactor", scale},
+                                                {"mobile", false}});
     call("Page.enable");
     call("Runtime.enable");
     Json pattern = {{"urlPattern", std::string("*://*") + kVirtualDomain + "/*"}, {"requestStage", "Request"}};
