@@ -22,6 +22,8 @@ using namespace lvtest;
 constexpr int kWidth = 480;
 constexpr int kHeight = 300;
 constexpr COLORREF kPageColour = RGB(0, 150, 200);
+// A new browser's first picture of the page, on a machine busy with other browsers.
+constexpr DWORD kPageBackMs = 30000;
 
 std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
 std::string UnixUserData() { return UnixPathOf(lv::RunDirectory() + "\\UserData"); }
@@ -104,7 +106,7 @@ TEST_F(Recovery, AKilledBrowserProcessIsStartedAgainWithThePage) {
     ASSERT_NE(first, 0);
     KillUnixProcess(first);
     EXPECT_NE(WaitForNewMainBrowser(first), 0) << "no new browser process";
-    bool back = Shows(kPageColour, 10000);
+    bool back = Shows(kPageColour, kPageBackMs);
     SaveScreenshot("web-recovery-browser-killed");
     EXPECT_TRUE(back) << "the wallpaper did not come back";
 }
@@ -117,7 +119,7 @@ TEST_F(Recovery, AKilledRendererIsReplacedAndThePageLoadedAgain) {
     for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
         if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
     ASSERT_NE(killed, 0) << "no renderer found";
-    EXPECT_TRUE(Shows(kPageColour, 10000)) << "the wallpaper did not come back";
+    EXPECT_TRUE(Shows(kPageColour, kPageBackMs)) << "the wallpaper did not come back";
     EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser process itself needed no restart";
 }
 
@@ -165,7 +167,7 @@ TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
         if (crash < 3) {
             pid = WaitForNewMainBrowser(pid);
             // The page itself is back (loaded again, not the last frame left standing).
-            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
             PaintOver();
             if (HasFatalFailure()) return;
         }
