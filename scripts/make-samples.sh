@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Stages the sample library into the run directory: our web wallpapers from samples/
-# into build/dist/weidong/ (preview pictures drawn here with ffmpeg) and a few short
-# video clips, generated with ffmpeg, into build/dist/dongtai/. Quick when up to date.
+# into build/dist/weidong/ (preview pictures drawn here with ffmpeg) and four looping
+# 1080p video clips, generated with ffmpeg, into build/dist/dongtai/. Quick when up to date.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="${LV_BUILD:-$root/build}/dist"
@@ -59,6 +59,12 @@ picture "$weidong/ocean-waves/preview.jpg" \
        g='if(gt(Y,H*0.55+18*sin(X/37)),80+60*Y/H,200-60*Y/H)':
        b='if(gt(Y,H*0.55+18*sin(X/37)),140+60*Y/H,150-50*Y/H)'"
 
+# A warm light on the night, a ring around it.
+picture "$weidong/follow/preview.jpg" \
+  "color=c=0x07090f:s=640x360,format=rgb24,
+   geq=r='7+248*exp(-pow(hypot(X-320,Y-180)/70,2))+200*lt(abs(hypot(X-320,Y-180)-120),2)':
+       g='9+190*exp(-pow(hypot(X-320,Y-180)/70,2))+160*lt(abs(hypot(X-320,Y-180)-120),2)':
+       b='15+75*exp(-pow(hypot(X-320,Y-180)/70,2))+70*lt(abs(hypot(X-320,Y-180)-120),2)'"
 picture "$weidong/grid/preview.jpg" \
   "color=c=black:s=640x360,format=rgb24,
    geq=r='if(lt(abs(mod(X,80)-40),26)*lt(abs(mod(Y,80)-40),26),if(mod(floor(X/80)+floor(Y/80),2),250,41),10)':
@@ -73,16 +79,55 @@ picture "$weidong/spectrum/preview.jpg" \
 
 dongtai="$dist/dongtai"
 mkdir -p "$dongtai"
-tone() { echo "sine=frequency=$1:sample_rate=44100:duration=3"; }
-ff -f lavfi -i "gradients=s=640x360:r=25:speed=0.02:c0=0x0b3d91:c1=0x2e86c1:c2=0xaed6f1:n=3:d=3" \
-   -f lavfi -i "$(tone 330)" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k -shortest \
-   -movflags +faststart "$dongtai/${clips[0]}"
-ff -f lavfi -i "gradients=s=640x360:r=25:speed=0.03:c0=0x040a18:c1=0x2de2a0:c2=0x7b2ff7:n=3:d=3" \
-   -f lavfi -i "$(tone 440)" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 64k -shortest \
-   "$dongtai/${clips[1]}"
-ff -f lavfi -i "life=s=320x180:r=25:mold=10:ratio=0.2:death_color=#0a1220:life_color=#2de2a0,scale=640:360:flags=neighbor" \
-   -f lavfi -i "$(tone 550)" -t 3 -c:v mpeg4 -q:v 12 -pix_fmt yuv420p -c:a pcm_s16le "$dongtai/${clips[2]}"
-ff -f lavfi -i "testsrc2=s=640x360:r=25:d=3" -f lavfi -i "$(tone 660)" \
-   -c:v libvpx -deadline realtime -b:v 800k -c:a libvorbis -shortest "$dongtai/${clips[3]}"
+# Four 1920 x 1080 clips of 10 s (250 frames at 25 fps) that loop without a seam: every
+# motion is periodic in the clip's length (gradients turn by a whole turn, waves and
+# bubbles move by whole periods), and the one that is not (life) ends in a cross-fade
+# into its own first frame. Drawn small where a pixel expression draws them, then scaled.
+size=1920x1080
+turn=0.025132741 turn2=0.050265482  # one and two whole turns of a gradient in 250 frames
+tone() { echo "sine=frequency=$1:sample_rate=44100:duration=10,volume=0.3"; }  # whole cycles in 10 s
+x264=(-c:v libx264 -preset veryfast -crf 24 -pix_fmt yuv420p -g 250 -c:a aac -b:a 64k -shortest)
+
+# A sea under a light sky: wave crests that run towards the viewer, finer far away.
+waves() {
+  ff -filter_threads 2 -f lavfi -i "color=c=black:s=480x270:r=25:d=10,format=gray,
+     geq=lum='st(1,Y/H);if(lt(ld(1),0.3),215-150*ld(1),st(2,(ld(1)-0.3)/0.7);
+       st(0,sin(Y/(2+9*ld(2))+0.8*sin(X/(30+60*ld(2))+2*PI*T/10)-4*PI*T/10)
+            +0.5*sin(X/(9+30*ld(2))-Y/(4+8*ld(2))+2*PI*T/5));
+       60+70*ld(2)+40*ld(0)*(0.4+ld(2)))',
+     format=rgb24,lutrgb=r='val*0.35':g='val*0.8':b='25+val*0.9',scale=$size:flags=bicubic" \
+     -f lavfi -i "$(tone 110)" "${x264[@]}" -movflags +faststart "$dongtai/${clips[0]}"
+}
+# Northern lights: two soft beams turning at one and two turns a clip, a slow hue sway.
+aurora() {
+  ff -f lavfi -i "gradients=s=$size:r=25:d=10:n=3:speed=$turn:c0=0x03081a:c1=0x14a37a:c2=0x03081a:
+       x0=200:y0=300:x1=1700:y1=700,format=gbrp[g1];
+     gradients=s=$size:r=25:d=10:n=3:speed=$turn2:c0=0x000000:c1=0x5a28b8:c2=0x000000:
+       x0=900:y0=0:x1=1100:y1=1080,format=gbrp[g2];
+     [g1][g2]blend=all_mode=screen,hue=H=0.3*sin(2*PI*t/10)" \
+     -f lavfi -i "$(tone 220)" "${x264[@]}" "$dongtai/${clips[1]}"
+}
+# Glowing colonies of the game of life; the last 1.5 s fade into the first frame.
+cells() {
+  ff -f lavfi -i "life=s=240x135:r=25:mold=6:ratio=0.3:seed=11:life_color=#a8ffe0:death_color=#2f7fd0:
+       mold_color=#060c1a,trim=start=6:duration=11.5,setpts=PTS-STARTPTS,scale=960:540:flags=neighbor,
+       gblur=sigma=2.5,split[a][b];[a]trim=start=1.5,setpts=PTS-STARTPTS[main];[b]trim=duration=1.5[head];
+     [main][head]xfade=transition=fade:duration=1.5:offset=8.5,scale=$size:flags=bicubic,format=yuv420p" \
+     -f lavfi -i "$(tone 440)" -t 10 -c:v mpeg4 -q:v 9 -g 250 -c:a pcm_s16le "$dongtai/${clips[2]}"
+}
+# Bubbles rising in deep water, each column at its own pace and sway.
+bubbles() {
+  ff -filter_threads 2 -f lavfi -i "color=c=black:s=480x270:r=25:d=10,format=gray,
+     geq=lum='st(0,floor(X/48));st(1,mod(X,48)-24-5*sin(2*PI*T/5+ld(0)));
+       st(2,mod(Y+4.8*(3+mod(ld(0)*7,4))*T+19*ld(0),48)-24);st(3,hypot(ld(1),ld(2)));st(4,7+2*mod(ld(0)*5,4));
+       25+40*(1-Y/H)+170*exp(-pow((ld(3)-ld(4))/1.3,2))+40*lt(ld(3),ld(4))
+         +60*exp(-pow(hypot(ld(1)+ld(4)/3,ld(2)+ld(4)/3)/2,2))',
+     format=rgb24,lutrgb=r='val*0.55':g='20+val*0.8':b='60+val*0.8',scale=$size:flags=bicubic" \
+     -f lavfi -i "$(tone 330)" -c:v libvpx -deadline realtime -cpu-used 6 -b:v 3M -g 250 -c:a libvorbis -shortest \
+     "$dongtai/${clips[3]}"
+}
+pids=()
+for clip in waves aurora cells bubbles; do "$clip" & pids+=($!); done
+for pid in "${pids[@]}"; do wait "$pid"; done
 
 echo "$want" > "$stamp"

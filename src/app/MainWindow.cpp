@@ -32,11 +32,18 @@ constexpr int kInitialLeft = 50;
 constexpr int kInitialTop = 50;
 constexpr int kInitialWidth = 1107;
 constexpr int kInitialHeight = 656;
+// Room for four digits (the interval goes up to 1440 minutes), inside the group's card.
+constexpr int kIntervalBoxLeft = 108;
+constexpr int kIntervalBoxWidth = 46;
 constexpr DWORD kFadeStepMs = 8;
 constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
 constexpr UINT kHostRecoveryPollMs = 50;
 constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to go
+// Without a "TaskbarCreated" (a shell that ended and did not announce its successor) the
+// host's loss is found, and a new desktop looked for, once a second.
+constexpr UINT_PTR kHostWatchTimer = 0x5E15;
+constexpr UINT kHostWatchMs = 1000;
 // A start this soon after Windows started is a start with Windows: the panel waits in
 // the notification area.
 constexpr DWORD kStartedWithWindowsMs = 300000;
@@ -98,6 +105,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case TrayClickFilter::kTimerId: OnTrayAction(trayClicks_.OnTimer(hwnd_)); return 0;
         case kFadeOutTimer: OnFadeOutTick(); return 0;
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
+        case kHostWatchTimer: OnHostWatchTick(); return 0;
         }
         break;
     case WM_DESTROY:
@@ -109,6 +117,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::OnCreate() {
+    // A first start shows at once what the program does.
+    const bool firstStart = GetFileAttributesA(SettingsPath().c_str()) == INVALID_FILE_ATTRIBUTES;
     App().mainWindow = hwnd_;
     controls_.window = hwnd_;
     CreateControls();
@@ -120,6 +130,7 @@ LRESULT MainWindow::OnCreate() {
     LoadCheckMark();
     CreateSkinMenu();
     CreateFolderMenu();
+    CreateTrayMenu();
     RaisePrivilegeAndPriority();
     ShowSplash();
     AttachDropShadow();
@@ -134,7 +145,8 @@ LRESULT MainWindow::OnCreate() {
     RestoreSkin();
     const std::string last = ReadSetting("Catalog");
     FillLists();
-    RestoreLastWallpaper(last);
+    if (firstStart) ShowFirstWallpaper();
+    else RestoreLastWallpaper(last);
     MinimiseWhenStartedWithWindows();
     return 0;
 }
@@ -185,7 +197,8 @@ void MainWindow::CreateRotationGroup(HWND body) {
     HWND group = c.rotationGroup.hwnd();
     c.rotationBox.Create(group, "选择框2", 12, 33, 120, 24, "自动更换壁纸");
     c.intervalLabel.Create(group, "标签EX2", 8, 64, 104, 26, "更换间隔（分）：");
-    c.intervalBox.Create(group, "编辑框EX1", 118, 66, 27, 24, panel::kDefaultRotationMinutes);
+    c.intervalBox.Create(group, "编辑框EX1", kIntervalBoxLeft, 66, kIntervalBoxWidth, 24, panel::kDefaultRotationMinutes);
+    c.intervalBox.SetDigitsOnly(true);
 }
 
 void MainWindow::CreateLists(HWND body) {
@@ -233,6 +246,16 @@ void MainWindow::CreateFolderMenu() {
     panel_.folderMenu.AddItem("打开目录");
 }
 
+enum TrayMenuItem { kShowPanelItem = 1, kPauseItem, kNextWallpaperItem, kExitItem };
+
+void MainWindow::CreateTrayMenu() {
+    trayMenu_.Create(PanelMenuLook(), [this](int item, int code) { OnTrayMenuItem(item, code); });
+    trayMenu_.AddItem("显示面板");
+    trayMenu_.AddItem(controls_.pauseButton.caption());  // "暂停" or "播放", as the button reads
+    trayMenu_.AddItem("下一个壁纸");
+    trayMenu_.AddItem("退出");
+}
+
 void MainWindow::RaisePrivilegeAndPriority() {
     EnableDebugPrivilege();
     SetHighPriority();
@@ -255,6 +278,7 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 void MainWindow::LoadWallpaperHost() {
     SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
     LoadHostWindow(hwnd_);
+    SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
 }
 
 // The panel's icon in the notification area.
@@ -295,10 +319,39 @@ void MainWindow::FillLists() {
                    controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
 }
 
+// The path tells its kind where it can: files of earlier builds may save the kind of the
+// layout beside the path of the other kind. Only a path of neither kind goes by the kind.
 void MainWindow::RestoreLastWallpaper(const std::string& last) {
     if (last.empty()) return;
-    if (panel_.videoMode) RestoreVideo(last);
+    if (NamesPageInWebFolder(last)) RestoreWebWallpaper(last);
+    else if (IsVideoFileName(LastPiece(last, "\\"))) RestoreVideo(last);
+    else if (panel_.videoMode) RestoreVideo(last);
     else RestoreWebWallpaper(last);
+}
+
+bool MainWindow::NamesPageInWebFolder(const std::string& last) const {
+    const std::string root = panel_.catalogRoot + "\\";
+    // A folder and the page its project.json names, perhaps in a sub-folder of it.
+    if (last.size() <= root.size() || FindCharWise(std::string_view(last).substr(root.size()), "\\") ==
+                                          std::string_view::npos)
+        return false;
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, last.data(), static_cast<int>(root.size()), root.data(),
+                          static_cast<int>(root.size())) == CSTR_EQUAL;
+}
+
+// The first video of the list, or the first web wallpaper when there is none: ticked,
+// shown and saved as if the user had chosen it. The page waits for the browser.
+void MainWindow::ShowFirstWallpaper() {
+    if (controls_.videoList.ItemCount() > 0) {
+        controls_.videoList.SetSelection(1);
+        if (panel::OpenVideo(panel_, panel::VideoPathOf(panel_, 1)) != 0) panel::MarkVideo(panel_, 1);
+        return;
+    }
+    if (controls_.webList.ItemCount() == 0) return;
+    controls_.videoModeButton.SetChecked(false);
+    controls_.webModeButton.SetChecked(true);
+    panel::ApplyWebLayout(panel_);
+    panel::ShowWebWallpaper(panel_, 1);
 }
 
 void MainWindow::RestoreVideo(const std::string& last) {
@@ -308,17 +361,14 @@ void MainWindow::RestoreVideo(const std::string& last) {
 }
 
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
-    // last is catalog root + "\" + folder + "\index.html": the folder is the piece
-    // before the last one.
-    std::string_view rest(last);
-    const std::string_view fileName = LastPiece(rest, "\\");
-    if (fileName.size() == rest.size()) return;  // fewer than two pieces
-    rest.remove_suffix(fileName.size() + 1);
-    const std::string folder(LastPiece(rest, "\\"));
+    // last is catalog root + "\" + folder + "\" + its page; the page shown is the one
+    // its project.json names now.
+    const std::string folder = CatalogFolderOf(panel_.catalogRoot, last);
+    if (folder.empty()) return;
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        LoadWebWallpaper(folder);
+        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
@@ -342,9 +392,25 @@ void MainWindow::OnTrayIcon(LPARAM mouseMessage) {
     OnTrayAction(trayClicks_.Feed(hwnd_, TrayIcon::ActionCode(mouseMessage)));
 }
 
-// Only a single left click shows the panel; a double-click and the right button do nothing.
+// A single left click shows the panel, the right button opens the icon's menu; a
+// double-click does nothing.
 void MainWindow::OnTrayAction(TrayIcon::Action action) {
-    if (action == TrayIcon::kLeftClick && !closing_) ShowPanel();
+    if (closing_) return;
+    if (action == TrayIcon::kLeftClick) ShowPanel();
+    if (action == TrayIcon::kRightClick) {
+        trayMenu_.SetItemText(kPauseItem, controls_.pauseButton.caption());
+        trayMenu_.PopUp(hwnd_);
+    }
+}
+
+void MainWindow::OnTrayMenuItem(int item, int code) {
+    if (code != toolkit::PopupMenu::kItemChosen || closing_) return;
+    switch (item) {
+    case kShowPanelItem: ShowPanel(); break;
+    case kPauseItem: panel::OnPauseButtonClick(panel_); break;
+    case kNextWallpaperItem: panel::ShowNextWallpaper(panel_); break;
+    case kExitItem: PostMessageA(hwnd_, WM_CLOSE, 0, 0); break;
+    }
 }
 
 void MainWindow::ShowPanel() {
@@ -360,6 +426,7 @@ void MainWindow::OnShellRestarted() {
     if (closing_) return;
     trayIcon_.AddAgain();
     hostRecoveryTries_ = 0;
+    recovering_ = true;
     OnHostRecoveryTick();
 }
 
@@ -369,8 +436,14 @@ void MainWindow::OnHostRecoveryTick() {
         SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
         return;
     }
+    recovering_ = false;
     KillTimer(hwnd_, kHostRecoveryTimer);
     if (result == HostRecovery::kWaitingForOldHost) LV_LOG_ERROR("wallpaper host not rebuilt after a shell restart");
+}
+
+void MainWindow::OnHostWatchTick() {
+    if (closing_ || recovering_) return;
+    RebuildHostWindowIfLost(hwnd_);
 }
 
 // Stops the video, takes the icon away, fades the panel out and ends the program; the
@@ -378,8 +451,10 @@ void MainWindow::OnHostRecoveryTick() {
 void MainWindow::OnClose() {
     if (closing_) return;
     closing_ = true;
+    trayMenu_.Close();
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
+    KillTimer(hwnd_, kHostWatchTimer);
     App().videoPlayer->Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);

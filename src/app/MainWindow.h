@@ -38,8 +38,10 @@ private:
     void OnSize(WPARAM kind);
     void OnTrayIcon(LPARAM mouseMessage);
     void OnTrayAction(TrayIcon::Action action);
+    void OnTrayMenuItem(int item, int code);
     void OnShellRestarted();
     void OnHostRecoveryTick();
+    void OnHostWatchTick();
     void ShowPanel();
 
     // The controls as designed, before start-up runs.
@@ -57,6 +59,7 @@ private:
     void LoadCheckMark();                   // 4
     void CreateSkinMenu();                  // 5
     void CreateFolderMenu();                // 6
+    void CreateTrayMenu();
     void RaisePrivilegeAndPriority();       // 7
     void ShowSplash();                      // 8
     void AttachDropShadow();                // 9
@@ -74,16 +77,20 @@ private:
 
     void RestoreVideo(const std::string& last);
     void RestoreWebWallpaper(const std::string& last);
+    bool NamesPageInWebFolder(const std::string& last) const;
+    void ShowFirstWallpaper();
 
     panel::PanelControls controls_;
     panel::Panel panel_;
     panel::VolumeSaver volumeSaver_;
     TrayIcon trayIcon_;
     TrayClickFilter trayClicks_;
+    toolkit::PopupMenu trayMenu_;  // the icon's right-click menu
     Fade fade_;
     bool closing_ = false;
     bool startMinimised_ = false;  // step 23: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
+    bool recovering_ = false;  // after "TaskbarCreated": the quicker look runs
 };
 
 }  // namespace lv

@@ -14,6 +14,9 @@ extern const char kVideoPatternTable[];
 
 std::vector<std::string> VideoPatterns();
 
+// True when a file of this name would be listed (its name matches one of the patterns).
+bool IsVideoFileName(std::string_view fileName);
+
 // The item texts of the video list for this run directory: one ANSI listing per
 // pattern, directories skipped, no sorting, doubles kept.
 std::vector<std::string> ListVideoFiles(std::string_view runDirectory);

@@ -1,12 +1,22 @@
 #include "panel/Panel.h"
 
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
+#include "desktop/HostWindow.h"
+#include "library/WebCatalog.h"
+#include "settings/Settings.h"
 #include "toolkit/Scale.h"
+#include "web/BrowserEvents.h"
+#include "web/WebWallpaper.h"
 
 namespace lv::panel {
 namespace {
 constexpr const char kPauseCaption[] = "暂停";
+constexpr int kWebFolderColumn = 3;
+
+// The item after the selected one; the first after the last or when none is selected.
+int NextItem(int selection, int count) { return selection < count ? selection + 1 : 1; }
 }  // namespace
 
 void SetPanelWidth(HWND window, int designWidth) {
@@ -52,15 +62,65 @@ void MarkCurrentVideo(Panel& panel) {
 }
 
 void ApplyVideoLayout(Panel& panel) {
+    panel.webLayout = false;
     SetPanelWidth(panel.controls.window, kVideoLayoutWidth);
     panel.controls.videoList.Move(170, 52);
     panel.controls.webList.Move(466, 52);
 }
 
 void ApplyWebLayout(Panel& panel) {
+    panel.webLayout = true;
     SetPanelWidth(panel.controls.window, kWebLayoutWidth);
     panel.controls.videoList.Move(923, 52);
     panel.controls.webList.Move(170, 52);
+}
+
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
+    const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
+    const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
+    if (!wallpaper.pageInside)
+        LV_LOG_WARN("web wallpaper %s: its page %s leaves the folder and is refused", folder.c_str(),
+                    wallpaper.pageName.c_str());
+    else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
+    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
+    return pagePath;
+}
+
+void ShowWebWallpaper(Panel& panel, int item) {
+    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
+    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
+    // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
+    SetWebWallpaperPausedByUser(false);
+    panel.controls.pauseButton.SetCaption(kPauseCaption);
+    panel.controls.webList.Select(item);
+    panel.player.Close();
+    ShowWindow(VideoSurface(), SW_HIDE);
+    // A page that is missing still becomes the saved wallpaper.
+    WriteSetting("Catalog", pagePath.c_str());
+    WriteSetting("动态壁纸", "0");
+}
+
+void StepVideoList(Panel& panel) {
+    toolkit::ListBox& list = panel.controls.videoList;
+    const int count = list.ItemCount();
+    if (count == 0) return;
+    const int next = NextItem(list.Selection(), count);
+    // From code: raises no item-selected event.
+    list.SetSelection(next);
+    // The tick goes with the wallpaper shown; a video that fails leaves none.
+    UnmarkVideo(panel);
+    if (OpenVideo(panel, VideoPathOf(panel, next)) != 0) MarkVideo(panel, next);
+}
+
+void ShowNextWallpaper(Panel& panel) {
+    if (!panel.webLayout) {
+        StepVideoList(panel);
+        return;
+    }
+    toolkit::IconList& list = panel.controls.webList;
+    if (list.ItemCount() == 0 || !BrowserWindow()) return;
+    ShowWebWallpaper(panel, NextItem(list.Selection(), list.ItemCount()));
 }
 
 }  // namespace lv::panel

@@ -30,6 +30,7 @@ struct Panel {
     int markedVideoItem = 0;     // the video list item showing the tick, 0 for none
     int rightClickedWebItem = 0; // the web list item the folder menu was opened on
     bool videoMode = false;      // start-up found the video kind saved
+    bool webLayout = false;      // the wide panel with the web list is showing
 };
 
 // Run directory + "\dongtai\" + the item's text.
@@ -50,5 +51,19 @@ void SetPanelWidth(HWND window, int designWidth);
 // The two layouts: the narrow panel shows the video list, the wide one the web list.
 void ApplyVideoLayout(Panel& panel);
 void ApplyWebLayout(Panel& panel);
+
+// Shows web list item n: loads the page its project.json names, selects it, closes the
+// video and saves the web kind with the page's path.
+void ShowWebWallpaper(Panel& panel, int item);
+// Shows the web wallpaper of that folder of the catalog with the page its project.json
+// names; a page that is missing or leaves the folder is logged. Returns the page's path,
+// as "Catalog" keeps it.
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
+// One step through the video list: the item after the selected one (the first after the
+// last) is selected, opened and, when it plays, ticked.
+void StepVideoList(Panel& panel);
+// "更换背景": one step through the list of the layout showing; nothing with an empty
+// list, and in the web layout nothing before the browser exists.
+void ShowNextWallpaper(Panel& panel);
 
 }  // namespace lv::panel

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
+#include "library/WebCatalog.h"
 #include "panel/Rotation.h"
 #include "settings/Settings.h"
 #include "web/BrowserEvents.h"
@@ -44,9 +45,11 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
     c.volume.onChangeFinished = [&volumeSaver] { volumeSaver.Finished(); };
     c.videoModeButton.onClick = [p] { OnVideoModeButtonClick(*p); };
     c.webModeButton.onClick = [p] { OnWebModeButtonClick(*p); };
+    c.changeButton.onClick = [p] { ShowNextWallpaper(*p); };
     c.autorunBox.onClick = [p] { OnAutorunBoxClick(*p); };
     c.rotationBox.onClick = [p] { OnRotationBoxClick(*p); };
     c.intervalBox.onContentChanged = [p] { OnIntervalChanged(*p); };
+    c.intervalBox.onFocusLost = [p] { OnIntervalFocusLost(*p); };
     c.rotationTimer.onTick = [p] { OnRotationTick(*p); };
 }
 
@@ -68,13 +71,7 @@ void OnVideoListItemSelected(Panel& panel) {
 void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
     if (!BrowserWindow()) return;
-    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    LoadWebWallpaper(folder);
-    panel.controls.webList.Select(item);
-    panel.player.Close();
-    ShowWindow(VideoSurface(), SW_HIDE);
-    WriteSetting("Catalog", (panel.catalogRoot + "\\" + folder + "\\index.html").c_str());
-    WriteSetting("动态壁纸", "0");
+    ShowWebWallpaper(panel, item);
 }
 
 void OnWebListItemRightClicked(Panel& panel, int item) {
@@ -98,12 +95,16 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     if (FAILED(hr)) LV_LOG_HRESULT(hr, "SHOpenFolderAndSelectItems %s", path.c_str());
 }
 
+// Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
+    const bool webShown = !CurrentWebWallpaper().empty();
     if (button.caption() == kPauseCaption) {
-        panel.player.Pause();
+        if (webShown) SetWebWallpaperPausedByUser(true);
+        else panel.player.Pause();
         button.SetCaption(kPlayCaption);
     } else {
+        SetWebWallpaperPausedByUser(false);
         panel.player.Play();
         button.SetCaption(kPauseCaption);
     }
@@ -115,15 +116,11 @@ void OnRefreshButtonClick(Panel& panel) {
     MarkCurrentVideo(panel);
 }
 
-void OnVideoModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "1");
-    ApplyVideoLayout(panel);
-}
+// The layout only: the saved kind is the kind of the wallpaper last opened, so that the
+// next start never opens a page as a video or a video as a page.
+void OnVideoModeButtonClick(Panel& panel) { ApplyVideoLayout(panel); }
 
-void OnWebModeButtonClick(Panel& panel) {
-    WriteSetting("动态壁纸", "0");
-    ApplyWebLayout(panel);
-}
+void OnWebModeButtonClick(Panel& panel) { ApplyWebLayout(panel); }
 
 void OnAutorunBoxClick(Panel& panel) {
     if (panel.controls.autorunBox.checked()) {

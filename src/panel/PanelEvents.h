@@ -8,7 +8,7 @@
 namespace lv::panel {
 
 // Attaches every handler below (and the rotation's and skins' control events) to its
-// control. "按钮3" has no action.
+// control.
 void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver);
 
 void OnVideoListDoubleClick(Panel& panel);

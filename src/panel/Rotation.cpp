@@ -37,18 +37,16 @@ void OnIntervalChanged(Panel& panel) {
     }
 }
 
+void OnIntervalFocusLost(Panel& panel) {
+    toolkit::EditBox& box = panel.controls.intervalBox;
+    if (std::optional<int> minutes = RotationMinutes(box.content())) box.SetContent(std::to_string(*minutes));
+}
+
 void OnRotationTick(Panel& panel) {
     // Nothing is opened that nobody can see: the timer runs on, and the next video comes
     // once the wallpaper shows again, however many ticks passed meanwhile.
     if (panel.player.PostponeWhileStandingAside([&panel] { OnRotationTick(panel); })) return;
-    toolkit::ListBox& list = panel.controls.videoList;
-    int count = list.ItemCount();
-    if (count == 0) return;
-    int current = list.Selection();
-    int next = current < count ? current + 1 : 1;
-    // From code: raises no item-selected event, and the tick stays where it was.
-    list.SetSelection(next);
-    OpenVideo(panel, VideoPathOf(panel, next));  // a video that fails is skipped at the next tick
+    StepVideoList(panel);  // a video that fails is skipped at the next tick
 }
 
 }  // namespace lv::panel

@@ -27,6 +27,8 @@ void RestoreRotation(Panel& panel);
 
 void OnRotationBoxClick(Panel& panel);
 void OnIntervalChanged(Panel& panel);
+// The box shows the number the rotation holds to (1..1440) once the user leaves it.
+void OnIntervalFocusLost(Panel& panel);
 void OnRotationTick(Panel& panel);
 
 }  // namespace lv::panel

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/FileBytes.h"
@@ -183,7 +185,13 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
     // Replacing the file by a move would go around a read-only attribute.
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        LV_LOG_ERROR("%s not written: %s is read-only or a folder", key, path.c_str());
+        // Every choice of the run fails the same way: said once.
+        static std::mutex lock;
+        static std::set<std::string> reported;
+        std::lock_guard<std::mutex> guard(lock);
+        if (reported.insert(path).second)
+            LV_LOG_ERROR("%s not written: %s is read-only or a folder; no choice of this run is kept", key,
+                         path.c_str());
         return false;
     }
     // A file that exists but cannot be read (or is absurdly large) is not replaced.

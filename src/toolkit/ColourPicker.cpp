@@ -79,13 +79,14 @@ RECT ColourPicker::PreviewRect() const {
 }
 
 void ColourPicker::ChangeByUser(const Hsv& hsv) {
-    Argb colour = HsvToArgb(hsv);
+    const Argb colour = HsvToArgb(hsv);
+    const bool changed = colour != colour_;
+    // The swatch and its text are painted from the new colour, never the one before.
     hsv_ = hsv;
+    colour_ = colour;
     InvalidateRect(hwnd_, nullptr, FALSE);
     UpdateWindow(hwnd_);
-    if (colour == colour_) return;
-    colour_ = colour;
-    if (onColourChanged) onColourChanged(colour_);
+    if (changed && onColourChanged) onColourChanged(colour_);
 }
 
 void ColourPicker::TrackTo(POINT point) {

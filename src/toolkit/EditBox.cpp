@@ -13,9 +13,35 @@ namespace lv::toolkit {
 namespace {
 constexpr UINT_PTR kEditSubclass = 0x4C57;
 
-// Focus changes of the inner edit repaint the frame.
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// A paste into a digits-only box: the digits of the clipboard's text.
+void PasteDigits(HWND edit) {
+    if (!OpenClipboard(edit)) return;
+    std::wstring digits;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            for (const wchar_t* c = text; *c; ++c) {
+                if (IsDigit(*c)) digits += *c;
+            }
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(digits.c_str()));
+}
+
+// Focus changes of the inner edit repaint the frame; a digits-only box keeps letters out.
 LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(GetParent(edit), nullptr, FALSE);
+    if (GetWindowLongW(edit, GWL_STYLE) & ES_NUMBER) {
+        // Control characters (Backspace, Ctrl+V, ...) pass.
+        if (message == WM_CHAR && wParam >= 0x20 && !IsDigit(static_cast<wchar_t>(wParam))) return 0;
+        if (message == WM_PASTE) {
+            PasteDigits(edit);
+            return 0;
+        }
+    }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditSubclass, id);
     return DefSubclassProc(edit, message, wParam, lParam);
 }
@@ -29,15 +55,23 @@ bool EditBox::Create(HWND parent, std::string_view name, int x, int y, int width
     edit_ = CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 1,
                             1, hwnd_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!edit_) LV_LOG_LAST_ERROR("CreateWindowEx EDIT in %s", std::string(name).c_str());
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    ApplyFont();
     SetWindowSubclass(edit_, EditSubclass, kEditSubclass, 0);
     Layout();
     return true;
 }
 
+void EditBox::ApplyFont() {
+    if (!edit_) return;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    // After the font, which sets the edit's own margins: the frame gives the text its room,
+    // and those margins would take a narrow box's digits.
+    SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Px(1), Px(1)));
+}
+
 void EditBox::OnScaleChanged() {
     Control::OnScaleChanged();
-    if (edit_) SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(Font{}, dpi())), FALSE);
+    ApplyFont();
     Layout();
 }
 
@@ -73,6 +107,12 @@ void EditBox::SetContent(std::string_view content) {
     settingContent_ = false;
 }
 
+void EditBox::SetDigitsOnly(bool digitsOnly) {
+    if (!edit_) return;
+    LONG style = GetWindowLongW(edit_, GWL_STYLE);
+    SetWindowLongW(edit_, GWL_STYLE, digitsOnly ? style | ES_NUMBER : style & ~ES_NUMBER);
+}
+
 void EditBox::SetHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -86,10 +126,9 @@ LRESULT EditBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: if (edit_) SetFocus(edit_); return 0;
     case WM_LBUTTONDOWN: if (edit_) SetFocus(edit_); return 0;
     case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == edit_ && HIWORD(wParam) == EN_CHANGE && !settingContent_ &&
-            onContentChanged) {
-            onContentChanged();
-        }
+        if (reinterpret_cast<HWND>(lParam) != edit_) return 0;
+        if (HIWORD(wParam) == EN_CHANGE && !settingContent_ && onContentChanged) onContentChanged();
+        if (HIWORD(wParam) == EN_KILLFOCUS && onFocusLost) onFocusLost();
         return 0;
     case WM_CTLCOLOREDIT: {
         HDC dc = reinterpret_cast<HDC>(wParam);

@@ -19,10 +19,13 @@ public:
     std::string content() const;
     void SetContent(std::string_view content);
     void SetHighlighted(bool highlighted);
+    // Typing and pasting put only the digits 0-9 into the box.
+    void SetDigitsOnly(bool digitsOnly);
     bool highlighted() const { return highlighted_; }
     HWND editWindow() const { return edit_; }
 
     std::function<void()> onContentChanged;
+    std::function<void()> onFocusLost;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // A new scale: the inner edit takes the font for it.
@@ -31,6 +34,7 @@ public:
 private:
     void OnPaint();
     void Layout();
+    void ApplyFont();
 
     HWND edit_ = nullptr;
     bool highlighted_ = false;

@@ -318,6 +318,14 @@ void IconList::OnPaint() {
     scroll_.Draw(dc, client, Px(kBarWidth), false);
 }
 
+bool IconList::OverPicture(const Element& text) const {
+    for (const Element& e : elements_) {
+        RECT overlap{};
+        if (e.kind == ElementKind::Picture && IntersectRect(&overlap, &e.box, &text.box)) return true;
+    }
+    return false;
+}
+
 void IconList::PaintItem(HDC dc, int item, const RECT& cell) {
     const Item& it = items_[static_cast<size_t>(item - 1)];
     bool selected = item == selection_;
@@ -350,16 +358,25 @@ void IconList::PaintItem(HDC dc, int item, const RECT& cell) {
                 SaveDcScope saved(dc);
                 ExtSelectClipRgn(dc, clip.get(), RGN_AND);
                 DrawPicture(dc, value.picture, box, PictureFit::Cover);
-                // A light veil over the lower part keeps a title drawn there readable.
-                Canvas veil(dc);
-                veil.ClipRoundRect(box, Px(kRadius));
-                RECT lower{box.left, box.bottom - std::min<LONG>(Px(48), (box.bottom - box.top) / 2), box.right,
-                           box.bottom};
-                veil.FillVerticalGradient(lower, MakeArgb(0, 255, 255, 255), MakeArgb(225, 255, 255, 255));
             }
+            // A dark veil over the lower part, picture or not, keeps a light title drawn
+            // there readable on the brightest preview.
+            Canvas veil(dc);
+            veil.ClipRoundRect(box, Px(kRadius));
+            RECT lower{box.left, box.bottom - std::min<LONG>(Px(48), (box.bottom - box.top) / 2), box.right,
+                       box.bottom};
+            veil.FillVerticalGradient(lower, MakeArgb(0, 0, 0, 0), MakeArgb(200, 10, 14, 22));
         } else {
-            DrawWideText(dc, value.wide, box, FontHandle(e.font, dpi()), e.colour.value_or(theme::kText),
-                         AlignmentFormat(e.alignment, e.wrap));
+            const HFONT font = FontHandle(e.font, dpi());
+            const UINT format = AlignmentFormat(e.alignment, e.wrap);
+            const COLORREF colour = e.colour.value_or(theme::kText);
+            if (OverPicture(e)) {
+                // A shadow under text on a picture: it reads wherever the veil is thin.
+                RECT shadow = box;
+                OffsetRect(&shadow, Px(1), Px(1));
+                DrawWideText(dc, value.wide, shadow, font, RGB(0, 0, 0), format);
+            }
+            DrawWideText(dc, value.wide, box, font, colour, format);
         }
     }
 }

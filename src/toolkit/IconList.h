@@ -86,6 +86,7 @@ private:
 
     void OnPaint();
     void PaintItem(HDC dc, int item, const RECT& cell);
+    bool OverPicture(const Element& text) const;
     void OnMouseDown(int x, int y, bool right);
     void OnMouseMove(int x, int y);
     void OnKeyDown(WPARAM key);

@@ -51,12 +51,11 @@ SIZE PictureSize(int picture) {
 
 bool PictureExists(int picture) { return Find(picture) != nullptr; }
 
-bool DrawPicture(HDC dc, int picture, const RECT& box, PictureFit fit, BYTE opacity) {
-    const StoredPicture* p = Find(picture);
-    if (!p || !p->dib) return false;
+namespace {
+
+bool DrawDib(HDC dc, const Dib& dib, const RECT& box, PictureFit fit, BYTE opacity) {
     int bw = box.right - box.left, bh = box.bottom - box.top;
     if (bw <= 0 || bh <= 0) return false;
-    const Dib& dib = p->dib;
     RECT source{0, 0, dib.width, dib.height};
     RECT dest = box;
     double sx = static_cast<double>(bw) / dib.width, sy = static_cast<double>(bh) / dib.height;
@@ -79,6 +78,31 @@ bool DrawPicture(HDC dc, int picture, const RECT& box, PictureFit fit, BYTE opac
     }
     BlendDib(dc, dib, dest, source, opacity);
     return true;
+}
+
+}  // namespace
+
+bool DrawPicture(HDC dc, int picture, const RECT& box, PictureFit fit, BYTE opacity) {
+    const StoredPicture* p = Find(picture);
+    return p && p->dib && DrawDib(dc, p->dib, box, fit, opacity);
+}
+
+bool DrawPictureInColour(HDC dc, int picture, const RECT& box, PictureFit fit, COLORREF colour) {
+    const StoredPicture* p = Find(picture);
+    if (!p || !p->dib) return false;
+    const Dib& dib = p->dib;
+    Dib shape;
+    if (!shape.Create(dib.width, dib.height)) return false;
+    const size_t count = static_cast<size_t>(dib.width) * dib.height;
+    const auto* from = static_cast<const DWORD*>(dib.bits);
+    auto* to = static_cast<DWORD*>(shape.bits);
+    for (size_t i = 0; i < count; ++i) {
+        // Premultiplied: each channel scaled by the picture's own alpha (an opaque one is all shape).
+        const unsigned a = dib.packed ? 255 : from[i] >> 24;
+        to[i] = a << 24 | (GetRValue(colour) * a / 255) << 16 | (GetGValue(colour) * a / 255) << 8 |
+                GetBValue(colour) * a / 255;
+    }
+    return DrawDib(dc, shape, box, fit, 255);
 }
 
 ImageList::~ImageList() { Clear(); }

@@ -225,7 +225,9 @@ void ListBox::OnPaint() {
         RECT icon{pill.left + Px(8), row.top + (ItemHeight() - Px(kIconSize)) / 2, 0, 0};
         icon.right = icon.left + Px(kIconSize);
         icon.bottom = icon.top + Px(kIconSize);
-        if (it.icon) DrawPicture(dc, it.icon, icon, PictureFit::Contain);
+        // On the highlight the icon takes the highlight's text colour, so a tick stands out.
+        if (it.icon && selected) DrawPictureInColour(dc, it.icon, icon, PictureFit::Contain, theme::kAccentText);
+        else if (it.icon) DrawPicture(dc, it.icon, icon, PictureFit::Contain);
         RECT text{icon.right + Px(8), row.top, pill.right - Px(8), row.bottom};
         DrawWideText(dc, it.wide, text, font, selected ? theme::kAccentText : theme::kText,
                      DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);

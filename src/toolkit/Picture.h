@@ -17,5 +17,8 @@ SIZE PictureSize(int picture);
 bool PictureExists(int picture);
 // Draws with per-pixel alpha; false when there is nothing to draw.
 bool DrawPicture(HDC dc, int picture, const RECT& box, PictureFit fit, BYTE opacity = 255);
+// Draws the picture's shape (its alpha) in one colour: a mark that must stand out on a
+// ground of its own colour.
+bool DrawPictureInColour(HDC dc, int picture, const RECT& box, PictureFit fit, COLORREF colour);
 
 }  // namespace lv::toolkit

@@ -75,6 +75,12 @@ int PopupMenu::AddItem(std::string_view text) {
     return ItemCount();
 }
 
+void PopupMenu::SetItemText(int item, std::string_view text) {
+    if (item < 1 || item > ItemCount()) return;
+    items_[static_cast<size_t>(item - 1)] = Item{std::string(text), GbkToWide(text), ItemIcon(item)};
+    if (open()) Render();
+}
+
 std::string PopupMenu::ItemText(int item) const {
     return item >= 1 && item <= ItemCount() ? items_[static_cast<size_t>(item - 1)].text : std::string();
 }
@@ -159,6 +165,9 @@ void PopupMenu::PopUpAt(int screenX, int screenY, HWND owner) {
     x = std::max<int>(x, monitor.rcWork.left - margin_);
     y = std::max<int>(y, monitor.rcWork.top - margin_);
     hot_ = 0;
+    std::wstring texts;
+    for (const Item& item : items_) texts += (texts.empty() ? L"" : L"\n") + item.wide;
+    SetWindowTextW(hwnd_, texts.c_str());
     SetWindowPos(hwnd_, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
     Render();
     ShowWindow(hwnd_, SW_SHOW);

@@ -1,7 +1,8 @@
 #pragma once
 // A popup menu in its own layered window with a soft shadow. Created with a look (menu
 // skin bytes, two colours and six size values) and a callback that gets the item number
-// and a notification code: kItemChosen when the user picks an item.
+// and a notification code: kItemChosen when the user picks an item. While open, the
+// window's text is the items' texts, one a line, for other programs to read.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,7 @@ public:
     // Closes the menu and forgets its items.
     void Destroy();
     int AddItem(std::string_view text);
+    void SetItemText(int item, std::string_view text);
     int ItemCount() const { return static_cast<int>(items_.size()); }
     std::string ItemText(int item) const;
     // A picture number, 0 for none.

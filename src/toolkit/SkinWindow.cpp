@@ -20,7 +20,20 @@ COLORREF Over(COLORREF ground, Argb colour) { return Mix(ground, ToColorref(colo
 // The body carries a faint tint of the second colour; the controls paint it as their ground.
 COLORREF BodyColour(Argb second) { return Mix(theme::kSurface, Over(theme::kSurface, second), 0.06); }
 
-bool IsDark(COLORREF c) { return GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 < 150000; }
+double RelativeLuminance(COLORREF c) {
+    auto linear = [](unsigned channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+}
+
+// Dark when white text reads better on it than the dark text does: the larger contrast
+// ratio by the band's lightness wins (a lime or a yellow band takes the dark text).
+bool IsDark(COLORREF c) {
+    const double band = RelativeLuminance(c) + 0.05;
+    return 1.05 / band > band / (RelativeLuminance(theme::kText) + 0.05);
+}
 }  // namespace
 
 SkinWindow::~SkinWindow() {

@@ -118,6 +118,7 @@ LV_BRIDGE_FUNCTION(elibStopFinding)
 LV_BRIDGE_FUNCTION(elibStopLoad)
 LV_BRIDGE_FUNCTION(elibVersion)
 LV_BRIDGE_FUNCTION(elibViewSource)
+LV_BRIDGE_FUNCTION(lvbSendMouseEvent)
 LV_BRIDGE_FUNCTION(lvbSetFrameRate)
 LV_BRIDGE_FUNCTION(lvbSetWallpaperPaused)
 #undef LV_BRIDGE_FUNCTION

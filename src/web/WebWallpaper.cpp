@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
+#include "web/PageMouse.h"
 #include "web/ScriptObject.h"
 
 namespace lv {
@@ -35,7 +36,15 @@ std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
 // User-interface thread only.
 std::string g_currentFolder;
-std::atomic<bool> g_paused{false};
+std::string g_currentPage;
+bool g_currentPageInside = true;
+HWND g_retiredBrowserWindow = nullptr;  // the browser of a host that went down
+// The two holds on the page: standing aside and the user's pause. It moves only while
+// neither holds.
+std::atomic<bool> g_standingAside{false};
+std::atomic<bool> g_pausedByUser{false};
+
+bool PageHeld() { return g_standingAside || g_pausedByUser; }
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -59,6 +68,12 @@ void ApplyPause(HWND window, bool paused) {
     if (!window) return;
     BrowserObject browser = GetBrowserObject(window);
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
+}
+
+// The page has the mouse while it shows, and not while it is held.
+void UpdatePageMouse() {
+    if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
+    else StopPageMouse();
 }
 
 void LoadIntoMainFrame(const std::string& url) {
@@ -97,14 +112,10 @@ void CreateBrowserOnSurface(HWND surface, int width, int height) {
         LV_LOG_ERROR("browser not started: elibCreateBrowser failed on surface %p", static_cast<void*>(surface));
 }
 
-std::string WebWallpaperAddress(const std::string& folderName) {
-    std::string folder = RunDirectory() + "\\weidong";
-    // Character-wise: a GBK trail byte can be a backslash.
-    for (size_t i = 0; i < folder.size(); i += GbkCharLength(folder, i)) {
-        if (folder[i] == '\\') folder[i] = '/';
-    }
-    std::string url = EncodeUri("file:///" + folder + "/" + folderName + "/index.html", 0);
-    // encodeURI keeps "#" and "?", which in a file name would cut the path short.
+namespace {
+
+// encodeURI keeps "#" and "?", which in a file name would cut the path short.
+std::string EscapeQueryAndFragment(const std::string& url) {
     std::string escaped;
     for (char c : url) {
         if (c == '#') escaped += "%23";
@@ -112,6 +123,43 @@ std::string WebWallpaperAddress(const std::string& folderName) {
         else escaped += c;
     }
     return escaped;
+}
+
+// Every byte but letters and digits escaped: one path segment, whatever it holds.
+std::string EscapeAsOneSegment(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : GbkToUtf8(text)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string WithSlashes(std::string path) {
+    // Character-wise: a GBK trail byte can be a backslash.
+    for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+        if (path[i] == '\\') path[i] = '/';
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string WebWallpaperAddress(const std::string& folderName, const std::string& pageName, bool pageInside) {
+    const std::string folder = WithSlashes(RunDirectory() + "\\weidong");
+    const std::string page = WithSlashes(pageName);
+    const std::string site = "file:///" + folder + "/" + folderName;
+    if (page == "index.html") return EscapeQueryAndFragment(EncodeUri(site + "/index.html", 0));
+    // An empty segment ("//") tells the engine where the wallpaper's own folder ends, so a
+    // page in a sub-folder still has the whole folder (and its project.json) as its site.
+    if (!pageInside) return EscapeQueryAndFragment(EncodeUri(site + "//", 0)) + EscapeAsOneSegment(pageName);
+    return EscapeQueryAndFragment(EncodeUri(site + "//" + page, 0));
 }
 
 HWND BrowserWindow() { return g_browserWindow.load(); }
@@ -124,20 +172,41 @@ void BrowserReported(HWND window) {
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
     }
-    if (g_paused) ApplyPause(window, true);
+    if (PageHeld()) ApplyPause(window, true);
     if (pending) LoadIntoMainFrame(*pending);
 }
 
 const std::string& CurrentWebWallpaper() { return g_currentFolder; }
+const std::string& CurrentWebWallpaperPage() { return g_currentPage; }
+bool CurrentWebWallpaperPageInside() { return g_currentPageInside; }
 
 void ForgetBrowserWindow() {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    g_browserWindow.store(nullptr);
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        window = g_browserWindow.exchange(nullptr);
+    }
+    if (!window) return;
+    EndRetiredBrowser();
+    // Held, not ended: ending the last browser ends the browser process, and starting it
+    // again for the next host costs seconds. Nothing is drawn meanwhile.
+    ApplyPause(window, true);
+    g_retiredBrowserWindow = window;
 }
 
-void LoadWebWallpaper(const std::string& folderName) {
+void EndRetiredBrowser() {
+    // The engine hears of a window destroyed with its parent, but not of one the window
+    // system took down with another process: either way the browser is ended here.
+    if (g_retiredBrowserWindow) GetBrowserObject(g_retiredBrowserWindow).CloseBrowser(true);
+    g_retiredBrowserWindow = nullptr;
+}
+
+void LoadWebWallpaper(const std::string& folderName, const std::string& pageName, bool pageInside) {
     g_currentFolder = folderName;
-    std::string url = WebWallpaperAddress(folderName);
+    g_currentPage = pageName;
+    g_currentPageInside = pageInside;
+    std::string url = WebWallpaperAddress(folderName, pageName, pageInside);
+    UpdatePageMouse();
     {
         // The browser starts in the background: a wallpaper restored at start-up is
         // usually asked for before it exists, and is loaded once it does.
@@ -150,13 +219,28 @@ void LoadWebWallpaper(const std::string& folderName) {
     LoadIntoMainFrame(url);
 }
 
-void SetWebWallpaperPaused(bool paused) {
-    if (g_paused.exchange(paused) == paused) return;
-    ApplyPause(BrowserWindow(), paused);
+namespace {
+void SetHold(std::atomic<bool>& hold, bool held) {
+    const bool wasHeld = PageHeld();
+    hold = held;
+    if (PageHeld() == wasHeld) return;
+    UpdatePageMouse();
+    ApplyPause(BrowserWindow(), !wasHeld);
 }
+}  // namespace
+
+void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
+
+void SetWebWallpaperPausedByUser(bool paused) { SetHold(g_pausedByUser, paused); }
+
+bool WebWallpaperPausedByUser() { return g_pausedByUser; }
 
 void ClearWebPage() {
+    // The empty page is nothing the user paused.
+    SetWebWallpaperPausedByUser(false);
     g_currentFolder.clear();
+    g_currentPage.clear();
+    UpdatePageMouse();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();

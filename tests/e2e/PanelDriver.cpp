@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ToolkitTest.h"
 #include "settings/Settings.h"
 
@@ -240,6 +242,12 @@ bool RunningPanel::Start(DWORD timeoutMs) {
     return up;
 }
 
+bool RunningPanel::WaitForEnd(DWORD timeoutMs) {
+    if (!copy_ || copy_->Wait(timeoutMs) == STILL_ACTIVE) return false;
+    driver_.reset();
+    return true;
+}
+
 bool RunningPanel::Close() {
     if (!copy_) return true;
     if (driver_) PostMessageA(driver_->panel(), WM_CLOSE, 0, 0);
@@ -265,13 +273,20 @@ POINT MenuItemTopLeft(HWND menu, int items, int item) {
 }
 }  // namespace
 
+std::string OpenMenuTexts(DWORD processId) {
+    HWND menu = OpenMenuOf(processId);
+    char text[512] = {};
+    if (menu) SendMessageTimeoutA(menu, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                                  3000, nullptr);
+    return text;
+}
+
 void ClickMenuItem(DWORD processId, int item) {
     HWND menu = OpenMenuOf(processId);
     if (!menu) return;
-    // The skin menu has three items, the folder menu one: tell them by their height.
-    RECT r{};
-    GetWindowRect(menu, &r);
-    int items = (r.bottom - r.top) > 2 * kMenuItemHeight + 40 ? 3 : 1;
+    // The open menu's text holds its items, one a line.
+    const std::string texts = OpenMenuTexts(processId);
+    const int items = 1 + static_cast<int>(std::count(texts.begin(), texts.end(), '\n'));
     POINT top = MenuItemTopLeft(menu, items, item);
     lvtest::Click(POINT{top.x + 60, top.y + kMenuItemHeight / 2});
 }

@@ -103,8 +103,12 @@ public:
     bool Start(DWORD timeoutMs = 60000);
     // Closes the program the way the user does and waits for its end.
     bool Close();
+    // Waits for the program to end by itself; true when it did.
+    bool WaitForEnd(DWORD timeoutMs);
     PanelDriver& panel() { return *driver_; }
     DWORD processId() const { return copy_ ? copy_->id : 0; }
+    // The stand-in the program started on.
+    DesktopShell& shell() { return shell_; }
 
 private:
     DesktopShell shell_{"classic"};
@@ -118,6 +122,8 @@ std::vector<int> TickedMenuItems(DWORD processId);
 // True once the open skin menu shows ticks on just these items.
 bool MenuShowsTicks(DWORD processId, const std::vector<int>& items);
 HWND OpenMenuOf(DWORD processId);
+// The item texts of the process's open popup menu, one a line ("" when none is open).
+std::string OpenMenuTexts(DWORD processId);
 // Clicks item n of the process's open popup menu.
 void ClickMenuItem(DWORD processId, int item);
 

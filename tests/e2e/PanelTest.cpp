@@ -24,7 +24,7 @@ constexpr Place kVideoLayoutPlaces[] = {
     {"标签EX3", 11, 91, 48, 26},        {"音量", 46, 90, 118, 26},        {"选择框1", 18, 116, 120, 24},
     {"分组框EX1", 8, 146, 160, 94},     {"单选框EX1", 40, 174, 96, 24},   {"单选框EX2", 40, 205, 96, 24},
     {"按钮3", 29, 234, 120, 32},        {"分组框EX2", 8, 272, 160, 96},   {"选择框2", 20, 305, 120, 24},
-    {"标签EX2", 16, 336, 104, 26},      {"编辑框EX1", 126, 338, 27, 24},  {"超级列表框1", 170, 52, 262, 600},
+    {"标签EX2", 16, 336, 104, 26},      {"编辑框EX1", 116, 338, 46, 24},  {"超级列表框1", 170, 52, 262, 600},
     {"图标列表框EX1", 434, 52, 670, 600}, {"标签EX1", 40, 424, 72, 72},   {"标签EX4", 40, 544, 72, 56},
 };
 
@@ -68,7 +68,7 @@ void ShiftTab(PanelDriver& panel) {
     Settle(50);
 }
 
-// From the focus a fresh start leaves: item 1 of the video list is blue, item 2 green.
+// From the focus a fresh start leaves: item 1 of the video list is blue and plays, item 2 green.
 void TabMovesTheFocusAndKeysPressWhatHasIt(RunningPanel& program) {
     PanelDriver& panel = program.panel();
 
@@ -80,12 +80,16 @@ void TabMovesTheFocusAndKeysPressWhatHasIt(RunningPanel& program) {
         EXPECT_TRUE(IsOrHolds(panel.Control(name), FocusedWindowOf(panel.panel()))) << name;
     }
     SaveScreenshot("e2e-panel-focus-ring-list");
-    // Arrow keys move in the list: the first press selects and plays item 1.
+    // Arrow keys move in the list, each step plays and ticks its item.
     panel.Key(VK_DOWN);
-    EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 2; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), RGB(0, 0xC0, 0), 40); }, 15000));
+    panel.Key(VK_UP);
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), RGB(0, 0, 0xE0), 40); }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{1}; }, 5000));
     panel.Key(VK_DOWN);
     EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{2}; }, 5000));
+    SaveScreenshot("e2e-panel-tick-on-highlight");
 
     // Back to the volume slider: the arrows move it and the setting follows.
     for (int i = 0; i < 7; ++i) ShiftTab(panel);
@@ -112,9 +116,10 @@ void TabMovesTheFocusAndKeysPressWhatHasIt(RunningPanel& program) {
     EXPECT_EQ(panel.Caption("按钮1"), "暂停");
 }
 
-// One start: the defaults are read before anything is touched, then the keys walk the
-// controls from the focus a start leaves, then the skin menu and the layouts.
-TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayoutsAndKeysWalkTheControls) {
+// One start: the defaults are read before anything is touched and the first video plays,
+// then the keys walk the controls from the focus a start leaves, then the skin menu and
+// the layouts.
+TEST(PanelFirstStart, PlaysTheFirstVideoShowsTheDefaultsAndEveryControlAtItsPlaceAndKeysWalkTheControls) {
     RunningPanel program;
     program.AddClip("blue.mp4");
     program.AddClip("green.mp4");
@@ -130,11 +135,14 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayoutsAndK
     EXPECT_FALSE(panel.Ticked("选择框2"));
     EXPECT_EQ(panel.EditContent("编辑框EX1"), "10");
     EXPECT_EQ(panel.ItemCount("超级列表框1"), 2);
-    EXPECT_EQ(panel.Selection("超级列表框1"), 0);
-    EXPECT_EQ(panel.MarkedItems(), kNone);
     EXPECT_TRUE(ColourNear(panel.SkinColour(), RGB(0, 0, 0), 6)) << "not the black skin";
-    EXPECT_TRUE(ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8)) << "something plays";
-    EXPECT_FALSE(FileExists(program.run() / "Settings.ini"));
+    // With no settings file the first video plays, ticked and saved.
+    EXPECT_EQ(panel.Selection("超级列表框1"), 1);
+    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{1});
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(WallpaperPixel(), RGB(0, 0, 0xE0), 40); }, 15000))
+        << "the first video does not play";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Dongtai() + "\\blue.mp4");
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1");
 
     for (const Place& p : kVideoLayoutPlaces) {
         ASSERT_NE(panel.Control(p.name), nullptr) << p.name;
@@ -163,12 +171,11 @@ TEST(PanelFirstStart, ShowsTheDefaultsAndEveryControlAtItsPlaceInBothLayoutsAndK
     EXPECT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
     SaveScreenshot("e2e-panel-web-layout");
 
+    // The layout button leaves the saved kind to the wallpaper that shows: a video.
+    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "1") << "the layout button saved a kind";
     // No browser engine here, so it is never reported: a click on a web wallpaper
-    // changes nothing, not even the saved kind (set back to video behind the program's
-    // back, after the layout button wrote the web kind).
+    // changes nothing, not even the saved kind.
     ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 1);
-    EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
-    program.WriteSettings({{"动态壁纸", "1"}});
     const std::string playing = SavedSetting(program.run(), "Catalog");
     EXPECT_EQ(playing, program.Dongtai() + "\\green.mp4") << "the keys played the green clip";
     panel.ClickItem("图标列表框EX1", 1);
@@ -290,6 +297,26 @@ TEST_F(PanelOnOneStart, VideoListClicksPlayAndMarkDoubleClicksOnlyPlayAndThePaus
     EXPECT_TRUE(WaitUntil(WallpaperMoves, 5000)) << "播放 did not play";
 }
 
+// "更换背景" in the video layout: one step of the rotation, and the tick goes along.
+TEST_F(PanelOnOneStart, TheChangeButtonPlaysAndTicksTheNextVideoAndWrapsAround) {
+    RunningPanel& program = *shared_;
+    PanelDriver& panel = program.panel();
+    ASSERT_EQ(panel.ItemCount("超级列表框1"), 6);
+    struct Step {
+        int from, to;
+        const char* saved;
+    };
+    for (const Step& step : {Step{3, 4, "moving.mp4"}, Step{6, 1, "blue.mp4"}}) {
+        panel.ClickItem("超级列表框1", step.from);
+        ASSERT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{step.from}; }, 5000));
+        panel.Click("按钮3");
+        EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == step.to; }, 3000)) << step.from;
+        EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{step.to}; }, 5000)) << step.from;
+        EXPECT_EQ(SavedSetting(program.run(), "Catalog"), VideoPath(program, step.saved));
+    }
+    EXPECT_TRUE(WallpaperShows(kBlue));
+}
+
 BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
     if (IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
     return TRUE;
@@ -332,6 +359,19 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     EXPECT_EQ(panel.MarkedItems(), std::vector<int>{2}) << "the video list keeps its tick";
     SaveScreenshot("e2e-panel-web-page");
 
+    // "更换背景" in the web layout: the next web wallpaper, the first after the last.
+    const char* folders[] = {"", "", ""};
+    folders[sea] = "sea";
+    folders[3 - sea] = "gone";
+    for (int next : {3 - sea, sea}) {
+        panel.Click("按钮3");
+        EXPECT_TRUE(WaitUntil([&] { return panel.Selection("图标列表框EX1") == next; }, 3000));
+        EXPECT_EQ(SavedSetting(program.run(), "Catalog"),
+                  program.Weidong() + "\\" + folders[next] + "\\index.html");
+        EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "0");
+    }
+    EXPECT_TRUE(WallpaperShows(kSea));
+
     // The closed video's file can go; a refresh then marks nothing.
     ASSERT_TRUE(DeleteFileA(VideoPath(program, "red.mp4").c_str()));
     panel.Click("单选框EX1");
@@ -373,6 +413,109 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     }
 }
 
+// Wallpapers shared by others name their page in project.json, also in a sub-folder.
+TEST(PanelWebList, ATileShowsThePageItsProjectNamesAndTheNextStartShowsItAgain) {
+    constexpr COLORREF kClock = RGB(200, 120, 30), kTint = RGB(30, 60, 220);
+    RunningPanel program(true);
+    // Listed by name: clock, deep, nopage, out.
+    program.AddWebWallpaper("clock", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\clock\\project.json", R"({"title":"Clock","file":"clock.html"})");
+    WriteFileBytes(program.Weidong() + "\\clock\\clock.html",
+                   "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(200,120,30)'></body>");
+    // Its properties come from the folder's own project.json, one level above the page.
+    MakeDirectories(program.Weidong() + "\\deep\\src");
+    WriteFileBytes(program.Weidong() + "\\deep\\project.json",
+                   R"({"title":"Deep","file":"src/page.html","general":{"properties":{"tint":{"type":"color","value":"30 60 220"}}}})");
+    WriteFileBytes(program.Weidong() + "\\deep\\src\\page.html", R"(<!DOCTYPE html><body style="margin:0;height:100vh"><script>
+window.wallpaperPropertyListener = { applyUserProperties: function (p) {
+  var c = p.tint.value.split(' ').map(function (v) { return Math.round(v * 255); });
+  document.body.style.background = 'rgb(' + c.join(',') + ')';
+} };</script></body>)");
+    program.AddWebWallpaper("nopage", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\nopage\\project.json", R"({"title":"No page","file":"missing.html"})");
+    program.AddWebWallpaper("out", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\out\\project.json", R"({"title":"Out","file":"../clock/clock.html"})");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    panel.Click("单选框EX2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 4);
+
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock)) << "clock.html does not show";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\clock\\clock.html");
+    SaveScreenshot("e2e-panel-web-named-page");
+    panel.ClickItem("图标列表框EX1", 2);
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the page in a sub-folder does not show with its folder's properties";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\deep\\src\\page.html");
+    SaveScreenshot("e2e-panel-web-page-in-sub-folder");
+
+    // A page out of the folder is refused: the engine's page for a missing file, not the
+    // other wallpaper's page.
+    constexpr COLORREF kNotFound = RGB(0x1e, 0x2a, 0x38);
+    const std::string log = program.run() / "Lumivane.log";
+    panel.ClickItem("图标列表框EX1", 4);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("../clock/clock.html leaves the folder") != std::string::npos; }, 5000))
+        << "no log line names the refused page";
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the refused page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\out\\..\\clock\\clock.html");
+    SaveScreenshot("e2e-panel-web-page-refused");
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock));
+    panel.ClickItem("图标列表框EX1", 3);
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the missing page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\nopage\\missing.html");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("nopage\\missing.html is missing") != std::string::npos; }, 5000))
+        << "no log line names the missing page";
+
+    // The next start shows the page saved.
+    program.WriteSettings({{"Catalog", program.Weidong() + "\\deep\\src\\page.html"}});
+    ASSERT_TRUE(program.Close());
+    ASSERT_TRUE(program.Start());
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the saved page in a sub-folder is not shown at start";
+    SaveScreenshot("e2e-panel-web-page-restored");
+}
+
+void MoveMouseTo(POINT p) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof input);
+}
+
+bool WarmLightAt(POINT p) {
+    const COLORREF c = ScreenPixel(p.x, p.y);
+    return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 160;
+}
+
+// The sample whose light follows the mouse, restored at start: the light goes where the
+// cursor is over the desktop and stays put while the cursor is over the panel.
+TEST(PanelWebList, TheRestoredFollowSampleGetsTheMouseOverTheDesktopAndNotOverThePanel) {
+    RunningPanel program(true);
+    CopyTree(SourceDirectory() + "\\samples\\follow", program.Weidong() + "\\follow");
+    program.WriteSettings({{"动态壁纸", "0"}, {"Catalog", program.Weidong() + "\\follow\\light.html"}});
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    RECT onPanel{};
+    GetWindowRect(panel.panel(), &onPanel);
+    const POINT desktop{onPanel.right + 150, onPanel.bottom - 100};
+    ASSERT_LT(desktop.x, GetSystemMetrics(SM_CXSCREEN) - 60);
+    MoveMouseTo(POINT{desktop.x - 40, desktop.y});
+    MoveMouseTo(desktop);
+    EXPECT_TRUE(WaitUntil([&] { return WarmLightAt(desktop); }, 20000)) << "the light does not follow the mouse";
+    SaveScreenshot("e2e-panel-follow-desktop");
+    // Over the panel the page hears nothing: the light stays where the cursor left the desktop.
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2, (onPanel.top + onPanel.bottom) / 2});
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2 + 20, (onPanel.top + onPanel.bottom) / 2});
+    PumpMessages(1500);
+    EXPECT_TRUE(WarmLightAt(desktop)) << "the light went after the cursor over the panel";
+    SaveScreenshot("e2e-panel-follow-over-panel");
+}
+
 TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
     RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();
@@ -388,9 +531,8 @@ TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRest
         const char* button;
         int width;
         POINT videoList, webList;
-        const char* kind;
     };
-    const Layout layouts[] = {{"单选框EX2", 844, {923, 52}, {170, 52}, "0"}, {"单选框EX1", 436, {170, 52}, {466, 52}, "1"}};
+    const Layout layouts[] = {{"单选框EX2", 844, {923, 52}, {170, 52}}, {"单选框EX1", 436, {170, 52}, {466, 52}}};
     for (const Layout& l : layouts) {
         panel.Click(l.button);
         EXPECT_TRUE(WaitUntil([&] { return panel.Width() == l.width; }, 3000)) << l.button;
@@ -400,7 +542,8 @@ TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRest
         EXPECT_EQ(web.x, l.webList.x) << l.button;
         EXPECT_EQ(web.y, l.webList.y) << l.button;
         EXPECT_TRUE(panel.Ticked(l.button));
-        EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), l.kind) << l.button;
+        // The layout only: the kind is saved with the wallpaper opened.
+        EXPECT_EQ(SavedSetting(program.run(), "动态壁纸"), "<none>") << l.button;
     }
 
     const std::string link = AutorunLink();
@@ -426,8 +569,9 @@ TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRest
     EXPECT_GT(dropped, 20);
     EXPECT_EQ(SavedSetting(program.run(), "音量"), std::to_string(dropped));
 
-    // The next start restores the saved kind's layout, the volume and the box.
-    panel.Click("单选框EX2");
+    // The next start restores the saved kind's layout, the volume and the box (the web
+    // kind as a web choice saves it: this program has no browser to choose one with).
+    program.WriteSettings({{"动态壁纸", "0"}});
     panel.Click("选择框1");
     ASSERT_TRUE(program.Close());
     started_ = program.Start();

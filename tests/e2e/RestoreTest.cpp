@@ -3,6 +3,7 @@
 // case. Each start costs seconds, so each case checks both what it restores and a skin.
 #include <gtest/gtest.h>
 
+#include "DesktopShellFixture.h"
 #include "PanelDriver.h"
 #include "ProgramFixture.h"
 #include "settings/Settings.h"
@@ -10,13 +11,6 @@
 namespace {
 
 using namespace lvtest;
-
-HWND HostWindowOf(DWORD processId) {
-    for (HWND window : TopLevelWindowsOf(processId)) {
-        if (WindowClass(window) == "Lumivane.HostWindow") return window;
-    }
-    return nullptr;
-}
 
 int WidthOf(HWND window) {
     RECT r{};
@@ -46,17 +40,25 @@ struct RestoreCase {
     bool videoSurfaceShown;
     bool videoPlays;         // the engine reports a picture: HostWindow shows frames
     SavedSkin skin = kNoSkin;
+    bool withVideo = true;            // cells.avi in the video folder
+    const char* savedLast = nullptr;  // "Catalog" written at start-up (a first start)
+    const char* savedKind = nullptr;
 };
 
 class Restore : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P(Restore, FollowsTheSavedKindAndPath) {
     const RestoreCase& c = GetParam();
+    // The wallpaper shows only behind a desktop's icons.
+    DesktopShell shell("classic");
+    ASSERT_TRUE(shell.started());
     ProgramFixture program;
     const std::string run = program.runDirectory().path();
     MakeDirectories(run + "\\dongtai");
-    ASSERT_TRUE(CopyFileA((DistDirectory() + "\\dongtai\\cells.avi").c_str(), (run + "\\dongtai\\cells.avi").c_str(),
-                          FALSE));
+    if (c.withVideo) {
+        ASSERT_TRUE(CopyFileA((DistDirectory() + "\\dongtai\\cells.avi").c_str(),
+                              (run + "\\dongtai\\cells.avi").c_str(), FALSE));
+    }
     MakeDirectories(run + "\\weidong\\sea");
     WriteFileBytes(run + "\\weidong\\sea\\index.html", "<body style='background:#08f'></body>");
     const std::string settings = run + "\\Settings.ini";
@@ -74,7 +76,7 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
     Process* copy = nullptr;
     HWND panel = program.StartAndWaitForPanel(&copy);
     ASSERT_NE(panel, nullptr) << c.name;
-    HWND host = HostWindowOf(copy->id);
+    HWND host = PanelDriver(panel, copy->id).Host();
     ASSERT_NE(host, nullptr) << c.name;
     HWND videoSurface = FindControl(host, "外形框2");
     ASSERT_NE(videoSurface, nullptr) << c.name;
@@ -88,6 +90,16 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
         // cells.avi is bright and moving; away from the panel the screen is no longer black.
         EXPECT_TRUE(WaitUntil([] { return ScreenPixel(900, 400) != RGB(0, 0, 0); }, 20000)) << c.name;
         EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), "1");
+    }
+    if (c.savedLast) {
+        EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "Catalog", ""), run + "\\" + c.savedLast) << c.name;
+        EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "动态壁纸", ""), c.savedKind) << c.name;
+        const char* list = std::string(c.savedKind) == "1" ? "超级列表框1" : "图标列表框EX1";
+        PanelDriver driver(panel, copy->id);
+        EXPECT_EQ(driver.Selection(list), 1) << c.name;
+        if (list == std::string("超级列表框1")) {
+            EXPECT_EQ(driver.MarkedItems(), std::vector<int>{1}) << c.name;
+        }
     }
     SaveScreenshot(std::string("e2e-restore-") + c.name);
 
@@ -105,7 +117,14 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Restore,
     ::testing::Values(
-        RestoreCase{"no_settings", nullptr, nullptr, 436, true, false},
+        // A first start plays the first video, or shows the first web wallpaper when there
+        // is no video, and saves it.
+        RestoreCase{"no_settings", nullptr, nullptr, 436, true, true, kNoSkin, true, "dongtai\\cells.avi", "1"},
+        RestoreCase{"no_settings_web_only", nullptr, nullptr, 844, false, false, kNoSkin, false,
+                    "weidong\\sea\\index.html", "0"},
+        // The path tells the kind (files of earlier builds); the layout follows the kind.
+        RestoreCase{"video_path_web_kind", "0", "dongtai\\cells.avi", 844, true, true},
+        RestoreCase{"web_path_video_kind", "1", "weidong\\sea\\index.html", 436, false, false},
         // With no desktop shell here the playing video's window covers the panel: no skin is read.
         RestoreCase{"saved_video", "1", "dongtai\\cells.avi", 436, true, true},
         RestoreCase{"saved_video_gone", "1", "dongtai\\gone.mp4", 436, true, false,

@@ -13,7 +13,6 @@ constexpr COLORREF kRed = RGB(0xE0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 0xE0);
 constexpr char kSeaPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'></body>";
 constexpr COLORREF kSea = RGB(40, 170, 200);
-const std::vector<int> kNone;
 
 bool WallpaperShows(COLORREF colour) {
     return WaitUntil([&] { return ColourNear(WallpaperPixel(), colour, 40); }, 30000);
@@ -48,6 +47,9 @@ void TypeInterval(PanelDriver& panel, const std::wstring& text) {
     panel.Idle();
 }
 
+// Tab takes the focus on to the video list, which does nothing by itself.
+void LeaveInterval(PanelDriver& panel) { panel.Key(VK_TAB); }
+
 // Waits until the box shows the state: on a busy machine the click may land after Idle().
 void SetRotation(PanelDriver& panel, bool on) {
     if (panel.Ticked("选择框2") != on) panel.Click("选择框2");
@@ -60,7 +62,6 @@ void ShowTheWebWallpaper(PanelDriver& panel) {
     panel.ClickItem("图标列表框EX1", 1);
 }
 
-// The video layout button also saves the video kind: it comes back only after a tick.
 void ShowVideoLayout(PanelDriver& panel) {
     panel.Click("单选框EX1");
     WaitUntil([&] { return panel.Width() == 436; }, 3000);
@@ -70,29 +71,38 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     RunningPanel program(true, true);
     for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4"}) program.AddClip(clip);  // 1 blue, 2 green, 3 red
     program.AddWebWallpaper("sea", kSeaPage);
+    // Not a first start, which would play the first video: nothing plays until a tick.
+    program.WriteSettings({{"音量", "0"}});
     ASSERT_TRUE(program.Start());
     PanelDriver& panel = program.panel();
     ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000));
     ASSERT_EQ(panel.ItemCount("超级列表框1"), 3);
 
-    // Numbers are held to one minute .. one day; typing with the box unticked starts
-    // nothing; the number is saved.
-    const struct { const wchar_t* typed; const char* saved; } intervals[] = {{L"0", "1"}, {L"5000", "1440"}, {L"1", "1"}};
+    // Numbers are held to one minute .. one day, and the box shows the held number once
+    // left; typing with the box unticked starts nothing; the number is saved. Four digits
+    // fit, letters do not go in.
+    const struct { const wchar_t* typed; const char* shown; const char* saved; } intervals[] = {
+        {L"0", "0", "1"}, {L"5000", "5000", "1440"}, {L"2000", "2000", "1440"}, {L"4a5", "45", "45"}, {L"1", "1", "1"}};
     for (const auto& interval : intervals) {
         TypeInterval(panel, interval.typed);
+        EXPECT_EQ(panel.EditContent("编辑框EX1"), interval.shown);
         EXPECT_EQ(SavedSetting(program.run(), "更换间隔"), interval.saved);
+        if (interval.typed == std::wstring(L"2000")) SaveScreenshot("e2e-rotation-interval-four-digits");
+        LeaveInterval(panel);
+        EXPECT_EQ(panel.EditContent("编辑框EX1"), interval.saved) << "left with " << interval.shown;
     }
     PumpMessages(kQuickMinuteMs * 2);
     EXPECT_EQ(panel.Selection("超级列表框1"), 0) << "typing started the rotation";
 
-    // None selected: the first tick opens item 1; the tick marks stay.
+    // None selected: the first tick opens item 1, and the tick follows the video shown.
     SetRotation(panel, true);
     EXPECT_EQ(SavedSetting(program.run(), "自动更换壁纸"), "1");
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, kQuickMinuteMs * 3));
     EXPECT_TRUE(WallpaperShows(kBlue));
-    EXPECT_EQ(panel.MarkedItems(), kNone);
-    // Content with no leading number stops the rotation until a number is typed again.
+    EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{1}; }, 5000));
+    // An empty box stops the rotation until a number is typed again; a letter keeps it empty.
     TypeInterval(panel, L"x");
+    EXPECT_EQ(panel.EditContent("编辑框EX1"), "");
     const int held = panel.Selection("超级列表框1");
     PumpMessages(kQuickMinuteMs * 2);
     EXPECT_EQ(panel.Selection("超级列表框1"), held) << "no number, yet the rotation went on";
@@ -110,7 +120,8 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     SetRotation(panel, true);
     EXPECT_TRUE(WaitUntil([&] { return panel.Selection("超级列表框1") == 1; }, kQuickMinuteMs * 3));
     EXPECT_TRUE(WallpaperShows(kBlue));
-    EXPECT_EQ(panel.MarkedItems(), std::vector<int>{3}) << "rotation moved the tick";
+    EXPECT_TRUE(WaitUntil([&] { return panel.MarkedItems() == std::vector<int>{1}; }, 5000))
+        << "the tick stayed behind the rotation";
     SetRotation(panel, false);
 
     // A clip that fails is skipped at the next tick.
@@ -157,6 +168,12 @@ TEST(Rotation, WalksTheVideoListOnlyWhileTheBoxIsTicked) {
     const std::string before = ReadFileBytes(settings);
     PumpMessages(kQuickMinuteMs * 3);
     EXPECT_EQ(ReadFileBytes(settings), before) << "a tick with an empty list changed the settings";
+    EXPECT_TRUE(WallpaperShows(kSea));
+    // "更换背景" with the empty video list of the video layout changes nothing either.
+    ShowVideoLayout(panel);
+    panel.Click("按钮3");
+    PumpMessages(500);
+    EXPECT_EQ(ReadFileBytes(settings), before) << "更换背景 with an empty list changed the settings";
     EXPECT_TRUE(WallpaperShows(kSea));
 
     // Start-up with rotation on runs it at the box's number of minutes, put back in the box.

@@ -115,6 +115,17 @@ TEST(Skins, GradientBlackAndOwnColourAreShownSavedAndResumed) {
     COLORREF picked = panel.SkinColour();
     EXPECT_NE(picked, first) << "the drag did not show on the panel";
     EXPECT_GT(GetRValue(picked) + GetGValue(picked) + GetBValue(picked), 200) << "a bright pick is not shown";
+    // The window's swatch shows the colour the panel took, not the pick before it; so does
+    // a single click after the drag.
+    const POINT swatch{picker.left + 298, picker.top + 44};
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(swatch.x, swatch.y), picked, 6); }, 2000))
+        << std::hex << ScreenPixel(swatch.x, swatch.y) << " shown for " << picked;
+    Click(POINT{picker.left + 8 + 150, picker.top + 8 + 40});
+    panel.Idle();
+    picked = panel.SkinColour();
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(swatch.x, swatch.y), picked, 6); }, 2000))
+        << std::hex << ScreenPixel(swatch.x, swatch.y) << " shown for " << picked << " after a click";
+    SaveScreenshot("e2e-panel-colour-window-swatch");
     const std::string before = saved;
     CloseColorWindow(window);
     EXPECT_TRUE(WaitUntil([&] { return SavedSetting(program.run(), "颜色") != before; }, 5000));

@@ -14,6 +14,7 @@
 
 #include "BrowserProcesses.h"
 #include "DesktopShellFixture.h"
+#include "PanelDriver.h"
 #include "ProgramFixture.h"
 #include "base/Window.h"
 #include "settings/Settings.h"
@@ -89,6 +90,9 @@ protected:
         program_->StageBrowser();
         // Read at start-up: the web layout widens the panel, so the reads show on it.
         lv::WriteProfileStringAtomic(run + "\\Settings.ini", "Catalog", "动态壁纸", "0");
+        // One web wallpaper for the icon menu's "下一个壁纸"; none is restored at start.
+        MakeDirectories(run + "\\weidong\\sea");
+        WriteFileBytes(run + "\\weidong\\sea\\index.html", "<body style='background:rgb(40,170,200)'></body>");
         ground_ = MakeWhiteGround();
         copy_ = &program_->Start();
     }
@@ -238,14 +242,67 @@ TEST_F(TrayProgram, MinimisingHidesThePanelAndTheIconStays) {
     SaveScreenshot("tray-hidden");
 }
 
-TEST_F(TrayProgram, DoubleAndRightClicksOnTheIconDoNothing) {
+TEST_F(TrayProgram, ADoubleClickOnTheIconDoesNothing) {
     ASSERT_NE(panel_, nullptr);
     ASSERT_FALSE(IsWindowVisible(panel_));
-    for (TrayClick click : {TrayClick::kDouble, TrayClick::kRight}) {
-        ClickFirstTrayIcon(click);
-        PumpMessages(GetDoubleClickTime() + 1000);
-        EXPECT_FALSE(IsWindowVisible(panel_)) << "click kind " << static_cast<int>(click);
+    ClickFirstTrayIcon(TrayClick::kDouble);
+    PumpMessages(GetDoubleClickTime() + 1000);
+    EXPECT_FALSE(IsWindowVisible(panel_));
+}
+
+// Opens the icon's menu with the right button; its texts, "" when it did not open.
+std::string OpenIconMenu(DWORD processId) {
+    ClickFirstTrayIcon(TrayClick::kRight);
+    if (!WaitUntil([&] { return OpenMenuOf(processId) != nullptr; }, 5000)) return "";
+    PumpMessages(200);
+    return OpenMenuTexts(processId);
+}
+
+void ChooseIconMenuItem(DWORD processId, int item) {
+    ClickMenuItem(processId, item);
+    WaitUntil([&] { return OpenMenuOf(processId) == nullptr; }, 3000);
+    PumpMessages(200);
+}
+
+// The right button opens a menu in the panel's skin; the panel stays hidden meanwhile.
+TEST_F(TrayProgram, TheRightButtonOpensTheIconsMenuWhichPausesChangesTheWallpaperAndShowsThePanel) {
+    ASSERT_NE(panel_, nullptr);
+    ASSERT_FALSE(IsWindowVisible(panel_));
+    PanelDriver driver(panel_, copy_->id);
+    ASSERT_TRUE(WaitUntil([&] { return driver.BrowserReported(); }, 30000)) << "the browser never came";
+
+    // "暂停" does what the pause button does, and the menu says so the next time.
+    for (const char* caption : {"暂停", "播放"}) {
+        EXPECT_EQ(OpenIconMenu(copy_->id), std::string("显示面板\n") + caption + "\n下一个壁纸\n退出");
+        if (std::string(caption) == "暂停") SaveScreenshot("tray-menu");
+        EXPECT_FALSE(IsWindowVisible(panel_)) << "the menu showed the panel";
+        ChooseIconMenuItem(copy_->id, 2);
+        EXPECT_EQ(driver.Caption("按钮1"), std::string(caption) == "暂停" ? "播放" : "暂停");
     }
+
+    // "下一个壁纸" in the web layout: the first web wallpaper, shown and saved.
+    const std::string settings = program_->runDirectory() / "Settings.ini";
+    EXPECT_EQ(OpenIconMenu(copy_->id).empty(), false);
+    ChooseIconMenuItem(copy_->id, 3);
+    EXPECT_TRUE(WaitUntil([&] { return driver.Selection("图标列表框EX1") == 1; }, 3000));
+    EXPECT_EQ(lv::ReadProfileString(settings, "Catalog", "Catalog", ""),
+              program_->runDirectory() / "weidong\\sea\\index.html");
+    EXPECT_TRUE(WaitUntil([] { return ColourNear(WallpaperPixel(), RGB(40, 170, 200), 40); }, 20000))
+        << "the page does not show";
+
+    // Escape closes the menu without a choice; "显示面板" shows the panel, as a left click does.
+    EXPECT_EQ(OpenIconMenu(copy_->id).empty(), false);
+    driver.Key(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return OpenMenuOf(copy_->id) == nullptr; }, 3000));
+    EXPECT_FALSE(IsWindowVisible(panel_));
+    EXPECT_EQ(OpenIconMenu(copy_->id).empty(), false);
+    ChooseIconMenuItem(copy_->id, 1);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(panel_) && !IsIconic(panel_); }, 5000));
+
+    // Hidden again for the left click that follows, which then comes as a click of its own.
+    LeftClickAt(TitleButtonPoint(panel_, 1));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel_); }, 5000));
+    PumpMessages(GetDoubleClickTime() + 1000);
 }
 
 TEST_F(TrayProgram, ALeftClickOnTheIconShowsThePanelInItsNormalState) {

@@ -148,7 +148,7 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
     const CatalogCase expected[] = {
         {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
         {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
-        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
+        {"g-json-junk", "g-json-junk", false}, {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
     };
     const Names order = lv::ListSubfolders(root.path());
     ASSERT_EQ(order.size(), std::size(expected));
@@ -187,12 +187,13 @@ TEST_F(LibraryLists, MissingCatalogRootStillLaysOutTheList) {
     EXPECT_EQ(webList_.ItemCount(), 0);
 }
 
-bool IsTextGrey(COLORREF c) {
+// The title's white (its dark shadow and the dark veil under it are not counted).
+bool IsTitleInk(COLORREF c) {
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-    return std::max({r, g, b}) - std::min({r, g, b}) < 40 && r < 200;
+    return std::max({r, g, b}) - std::min({r, g, b}) < 40 && r > 200;
 }
 
-TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneGreyTitleLineAtTheTopOfItsBand) {
+TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneWhiteTitleLineAtTheTopOfItsBand) {
     lvtest::TempDirectory root;
     lvtest::MakeTree(root.path(), {
         {"w\\project.json", "{\"title\" : \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW WWWWWWWWWW\", \"preview\" : \"p.png\"}"},
@@ -213,23 +214,24 @@ TEST_F(LibraryLists, ItemShowsPictureInItsCellAndOneGreyTitleLineAtTheTopOfItsBa
     EXPECT_FALSE(lvtest::ColourNear(at(2, 80), red, 60)) << "picture starts at x 5";
     EXPECT_FALSE(lvtest::ColourNear(at(80, 158), red, 60)) << "picture ends at y 155";
 
-    int greyInBand = 0, greyBelowLine = 0, greyAbove = 0, left = 1000, right = -1;
-    bool nearTitleGrey = false;
+    int inkInBand = 0, inkBelowLine = 0, inkAbove = 0, left = 1000, right = -1;
+    bool nearTitleWhite = false;
+    // Clear of the picture's rounded corners, where the list's white ground shows.
     for (int y = 100; y < 155; ++y) {
-        for (int x = 5; x < 155; ++x) {
+        for (int x = 14; x < 146; ++x) {
             COLORREF c = at(x, y);
-            if (!IsTextGrey(c)) continue;
-            if (y < 130) ++greyAbove;
-            else if (y < 148) ++greyInBand, left = std::min(left, x), right = std::max(right, x);
-            else ++greyBelowLine;
-            if (lvtest::ColourNear(c, RGB(128, 128, 128), 24)) nearTitleGrey = true;
+            if (!IsTitleInk(c)) continue;
+            if (y < 130) ++inkAbove;
+            else if (y < 148) ++inkInBand, left = std::min(left, x), right = std::max(right, x);
+            else ++inkBelowLine;
+            if (lvtest::ColourNear(c, RGB(255, 255, 255), 24)) nearTitleWhite = true;
         }
     }
     lvtest::SaveScreenshot("library-item-layout");
-    EXPECT_GT(greyInBand, 30) << "title drawn in the band at y 130";
-    EXPECT_EQ(greyAbove, 0) << "nothing above the band";
-    EXPECT_EQ(greyBelowLine, 0) << "one line, not wrapped";
-    EXPECT_TRUE(nearTitleGrey) << "title colour 128, 128, 128";
+    EXPECT_GT(inkInBand, 30) << "title drawn in the band at y 130";
+    EXPECT_EQ(inkAbove, 0) << "nothing above the band";
+    EXPECT_EQ(inkBelowLine, 0) << "one line, not wrapped";
+    EXPECT_TRUE(nearTitleWhite) << "title colour 255, 255, 255";
     EXPECT_LT(std::abs((left + right) / 2 - 80), 8) << "centred across the 150-pixel band";
 }
 
@@ -256,6 +258,7 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
     EXPECT_EQ(web, (std::vector<std::pair<std::string, std::string>>{
                        {"aurora", "\xBC\xAB\xB9\xE2 Aurora"},
                        {"bubbles", "Bubbles \xC5\xDD\xC5\xDD"},
+                       {"follow", "\xB9\xE2\xB5\xE3 Follow"},
                        {"grid", "\xB7\xBD\xB8\xF1 Grid"},
                        {"ocean-waves", "ocean-waves"},
                        {"rain", "\xD3\xEA\xD2\xB9 Rainy Night"},

@@ -113,6 +113,20 @@ TEST_F(ListBoxTest, AnIconShowsWhenItsItemIsRedrawnAndGoesWhenRemoved) {
     EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 255, 255), 6));
 }
 
+// On the highlight an icon is drawn in the highlight's text colour, so a tick stands out.
+TEST_F(ListBoxTest, AnIconOnTheHighlightTakesTheHighlightsTextColour) {
+    lv::toolkit::ImageList images;
+    int red = images.PictureAt(images.Add(TestImage("red40x30.png")));
+    POINT icon = TestWindow::ScreenOf(list.hwnd(), 12 + 8, kTopPadding + kItemHeight + kItemHeight / 2);
+    list.SetItemIcon(2, red);
+    list.SetSelection(2);
+    Settle(100);
+    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 255, 255), 12)) << std::hex << ScreenPixel(icon.x, icon.y);
+    list.SetSelection(1);
+    Settle(100);
+    EXPECT_TRUE(ColourNear(ScreenPixel(icon.x, icon.y), RGB(255, 0, 0), 12)) << "off the highlight the icon keeps its colours";
+}
+
 TEST_F(ListBoxTest, ScrollsToShowASelectionMadeFromCode) {
     for (int i = 0; i < 40; ++i) list.AddItem("clip" + std::to_string(i) + ".mp4");
     list.SetSelection(40);

@@ -191,6 +191,25 @@ TEST_F(SkinWindowTest, BothColourSettingsAreSetTogether) {
     EXPECT_TRUE(ColourNear(ScreenPixel(band.x, band.y), RGB(0x10, 0x20, 0x30), 4));
 }
 
+// The title's ink by the band's lightness: dark on lime and yellow, white on deep colours.
+// Read on the product mark left of the title, drawn in the ink.
+TEST_F(SkinWindowTest, TheTitleInkIsDarkOnLightBandsAndWhiteOnDarkOnes) {
+    struct Case { COLORREF band; bool whiteInk; };
+    const Case cases[] = {{RGB(0, 255, 0), false},   {RGB(255, 255, 0), false}, {RGB(0, 200, 55), false},
+                          {RGB(0, 0, 128), true},    {RGB(0, 0, 0), true},      {RGB(128, 0, 128), true},
+                          {RGB(240, 240, 240), false}};
+    for (const Case& c : cases) {
+        skin.SetColour(lv::toolkit::MakeArgb(255, GetRValue(c.band), GetGValue(c.band), GetBValue(c.band)));
+        Settle(100);
+        POINT mark = TestWindow::ScreenOf(skin.hwnd(), 13, 17);
+        COLORREF ink = ScreenPixel(mark.x, mark.y);
+        int lightness = GetRValue(ink) + GetGValue(ink) + GetBValue(ink);
+        if (c.whiteInk) EXPECT_GT(lightness, 600) << std::hex << c.band;
+        else EXPECT_LT(lightness, 250) << std::hex << c.band;
+    }
+    SaveScreenshot("toolkit-skin-title-ink");
+}
+
 LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR counter) {
     if (message == WM_PAINT) ++*reinterpret_cast<int*>(counter);
     return DefSubclassProc(window, message, wParam, lParam);

@@ -7,6 +7,7 @@
 
 #include "AudioLevels.h"
 #include "HostScript.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -104,7 +105,18 @@ TEST(WallpaperProject, EachPropertyTypeReachesThePageInItsExpectedForm) {
         {R"({"type":"bool","value":"false"})", false},
         {R"({"type":"bool","value":1})", true},
         {R"({"type":"combo","value":"fast","options":[{"label":"Fast","value":"fast"}]})", "fast"},
-        {R"({"type":"combo","value":2})", "2"},
+        // Combo and text values keep the type project.json gives them.
+        {R"({"type":"combo","value":2,"options":[{"label":"Two","value":2}]})", 2},
+        {R"({"type":"combo","value":1.5})", 1.5},
+        {R"({"type":"combo","value":"2"})", "2"},
+        {R"({"type":"combo","value":true})", true},
+        {R"({"type":"combo","value":false})", false},
+        {R"({"type":"combo","value":null})", ""},
+        {R"({"type":"combo","value":[1]})", ""},
+        {R"({"type":"combo"})", ""},
+        {R"({"type":"textinput","value":42})", 42},
+        {R"({"type":"textinput","value":-0.25})", -0.25},
+        {R"({"type":"textinput","value":false})", false},
         {R"({"type":"textinput","value":"你好 \"quoted\""})", "你好 \"quoted\""},
         {R"({"type":"file","value":"C:\\Users\\me\\secret.png"})", ""},
         {R"({"type":"directory","value":"D:\\pictures","mode":"fetchall"})", ""},
@@ -141,6 +153,53 @@ TEST(WallpaperProject, AnythingButAnObjectOfPropertiesGivesTheEmptyProject) {
     std::string huge = "{\"general\":{\"supportsaudioprocessing\":true,\"pad\":\"" +
                        std::string(lvb::kMaxProjectBytes, 'x') + "\"}}";
     EXPECT_FALSE(lvb::ParseWallpaperProject(huge).supportsAudio);
+}
+
+// Outside input that would overflow a stack or that the JSON library refuses: each is
+// logged, and what can be kept is.
+TEST(WallpaperProject, DeepNestingIsRefusedAndUnreadableValuesDropOnlyThemselves) {
+    const std::string head = "{\"general\":{\"properties\":{";
+    const std::string name = "\"name\":{\"type\":\"textinput\",\"value\":\"kept\"}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* logged;  // "" when nothing is
+        bool keepsName;
+    } cases[] = {
+        {"deep", head + "\"a\":{\"type\":\"textinput\",\"value\":" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}," + name + "}}}",
+         "levels deep", false},
+        {"deep in a string only", head + "\"a\":{\"type\":\"textinput\",\"value\":\"" + std::string(100000, '[') +
+                                      "\"}," + name + "}}}",
+         "", true},
+        {"deep but bounded", head + "\"a\":{\"type\":\"x\",\"value\":" + std::string(200, '[') +
+                                 std::string(200, ']') + "}," + name + "}}}",
+         "", true},
+        {"number out of range", head + "\"big\":{\"type\":\"slider\",\"value\":1e309,\"min\":2}," + name + "}}}",
+         "a number out of range", true},
+        {"not UTF-8", head + "\"bad\":{\"type\":\"textinput\",\"value\":\"a\xff\xc0\xafz\"}," + name + "}}}",
+         "not UTF-8", true},
+        {"too large", head + name + ",\"pad\":\"" + std::string(lvb::kMaxProjectBytes, 'x') + "\"}}}", "over", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lvtest::LogCapture log;
+        lvb::WallpaperProject project = lvb::ParseWallpaperProject(c.text);
+        ASSERT_TRUE(project.userProperties.is_object());
+        if (c.keepsName) {
+            EXPECT_EQ(project.userProperties["name"]["value"], "kept");
+        } else {
+            EXPECT_TRUE(project.userProperties.empty());
+        }
+        if (*c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        else
+            EXPECT_EQ(log.Text(), "");
+    }
+    lvb::WallpaperProject big = lvb::ParseWallpaperProject(cases[3].text);
+    EXPECT_EQ(big.userProperties["big"]["value"], 2.0);  // a slider without a value reads its minimum
+    lvb::WallpaperProject bad = lvb::ParseWallpaperProject(cases[4].text);
+    EXPECT_EQ(bad.userProperties["bad"]["value"], "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz");
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ public:
 
     // Before the main frame navigates: the host name the wallpaper is served from and
     // the text of its project.json, or "" and nullopt for a page that is no wallpaper.
-    void BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText);
+    // Waits a moment for the browser to take the new script: false when the page on show
+    // did not answer in that time.
+    bool BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText);
     // The page's session was replaced (the browser restarted): the next document gets
     // the same as the last one.
     void OnNewSession();
@@ -41,11 +43,13 @@ public:
 private:
     struct Registration;
     // waitForIt: until the browser has the script, so that a navigation sent next finds it.
-    void Register(bool newSession, bool waitForIt = false);
+    // False when it waited and no answer came.
+    bool Register(bool newSession, bool waitForIt = false);
     void Evaluate(const std::string& expression);
     void UpdateCapture();
 
-    static constexpr int kRegistrationWaitMs = 2000;
+    // A page that answers takes its script within a few milliseconds.
+    static constexpr int kRegistrationWaitMs = 700;
     Sender send_;
     std::shared_ptr<Registration> registration_;
     std::mutex lock_;
