@@ -207,7 +207,7 @@ TEST_F(Recovery, ThreeRendererCrashesGiveUpOnlyThatWallpaper) {
             if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
         ASSERT_NE(killed, 0) << "no renderer found";
         if (crash < 3) {
-            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
             PaintOver();
             if (HasFatalFailure()) return;
         }
