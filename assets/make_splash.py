@@ -3,7 +3,7 @@
 looping forever. On black: a white cross, then a ring that fills while a percentage
 counts up, ending on a blue tick inside a circle. Every frame after the first holds only
 the rectangle that changed, over a 32-colour palette, so the file stays small.
-Usage: make_splash.py OUTPUT_FILE"""
+Usage: make_splash.py OUTPUT_FILE [EVERY]"""
 import math
 import struct
 import sys
@@ -282,12 +282,17 @@ def main():
     canvas = Canvas()
     header = b"GIF89a" + struct.pack("<HHBBB", SIZE, SIZE, 0xF4, 0, 0) + palette()
     loop = b"\x21\xFF\x0BNETSCAPE2.0\x03\x01" + struct.pack("<H", 0) + b"\0"
+    # A test build's splash keeps only every EVERY-th frame and the last one.
+    every = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     blocks = []
+    canvas.dirty = None
     for frame in range(FRAMES):
-        canvas.dirty = None
         draw_frame(canvas, frame)
+        if frame % every and frame != FRAMES - 1:
+            continue  # what changed goes into the next frame written
         box = (0, 0, SIZE, SIZE) if frame == 0 else tuple(canvas.dirty or (0, 0, 1, 1))
         blocks.append(frame_block(canvas, box))
+        canvas.dirty = None
     with open(sys.argv[1], "wb") as f:
         f.write(header + loop + b"".join(blocks) + b"\x3B")
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# make test: installs what is missing, builds, and runs every test under Wine on a
-# fresh prefix inside Xvfb with a compositor.
+# make test: installs what is missing, builds, makes a fresh template Wine prefix and runs
+# every test with ctest side by side, each test program on an X server, compositor and
+# Wine server of its own (scripts/own-desktop.sh, the build's cross-compiling emulator).
+# Arguments go to ctest (e.g. -R 'web\.').
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export LV_BUILD="${LV_BUILD:-$root/build}"
@@ -8,11 +10,26 @@ bash "$root/scripts/prepare.sh"
 # The package tests install and unpack what make dist leaves.
 bash "$root/scripts/dist.sh" --no-prepare >/dev/null
 
-export LV_PREFIX="$LV_BUILD/wineprefix-test"
-rm -rf "$LV_PREFIX" "$LV_PREFIX.home"
-mkdir -p "$LV_BUILD/shots"
+export LV_TEMPLATE_PREFIX="$LV_BUILD/wineprefix-test"
+rm -rf "$LV_TEMPLATE_PREFIX" "$LV_TEMPLATE_PREFIX.home" "$LV_BUILD/test-run"
+mkdir -p "$LV_BUILD/shots" "$LV_BUILD/test-run"
+# The Wine environment (locale, DLL overrides) for everything ctest runs; the template is
+# WINEPREFIX for scripts that copy it themselves (own-desktop.sh gives each test its own).
+export LV_PREFIX="$LV_TEMPLATE_PREFIX"
 # shellcheck source=wine-env.sh
 source "$root/scripts/wine-env.sh"
 lv_make_wine_prefix
 
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$root/scripts/test-inside-x.sh" "$@"
+# A test that ctest ended at its time limit cannot stop its own servers: end them here.
+end_left_servers() {
+  local work
+  for work in "$LV_BUILD"/test-run/*/; do
+    [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1
+    [ -f "$work/xvfb.pid" ] && kill "$(cat "$work/xvfb.pid")" 2>/dev/null
+  done
+  return 0
+}
+trap end_left_servers EXIT
+
+cd "$LV_BUILD"
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

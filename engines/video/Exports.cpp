@@ -7,6 +7,7 @@
 
 #include "APlayerCaller.h"
 #include "PlayerInstance.h"
+#include "base/Log.h"
 
 using lv::video::PlayerInstance;
 
@@ -30,9 +31,8 @@ R Guarded(int handle, R fallback, F&& call) {
     if (!instance) return fallback;
     try {
         return call(*instance);
-    } catch (...) {
-        return fallback;
     }
+    LV_CATCH_LOG_RETURN(fallback)
 }
 
 }  // namespace
@@ -52,9 +52,8 @@ int __stdcall APlayer_Create(HWND parent, int x, int y, int width, int height, A
         std::lock_guard<std::mutex> guard(g_lock);
         Instances().insert(instance);
         return static_cast<int>(reinterpret_cast<intptr_t>(instance));
-    } catch (...) {
-        return 0;
     }
+    LV_CATCH_LOG_RETURN(0)
 }
 
 int __stdcall APlayer_Destroy(int h) {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwctype>
+#include <exception>
 #include <mutex>
 
 #include "Text.h"
@@ -163,6 +164,16 @@ std::wstring FilePath() {
 void SetFilePathForTesting(std::wstring path) {
     std::lock_guard guard(PathLock());
     PathSlot() = std::move(path);
+}
+
+void CaughtException(const char* place, const char* function) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Write(Level::Error, place, function, "exception caught: %s", e.what());
+    } catch (...) {
+        Write(Level::Error, place, function, "exception caught (not a std::exception)");
+    }
 }
 
 }  // namespace lv::log

@@ -4,6 +4,8 @@
 // the object's HandleMessage. Exceptions never leave the procedure.
 #include <windows.h>
 
+#include "base/Log.h"
+
 namespace lv {
 
 // The module this code is linked into: the program, or an engine DLL that links the
@@ -39,6 +41,7 @@ protected:
         try {
             result = self->HandleMessage(message, wParam, lParam);
         } catch (...) {
+            LV_LOG_CAUGHT();
             result = DefWindowProcA(window, message, wParam, lParam);
         }
         if (message == WM_NCDESTROY) {

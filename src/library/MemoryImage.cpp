@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/Log.h"
+
 namespace lv {
 
 using namespace Gdiplus::DllExports;
@@ -29,16 +31,18 @@ bool MemoryImage::LoadFromBytes(std::string_view bytes) {
     Clear();
     if (bytes.size() < 5) return false;
     memoryBlock_ = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!memoryBlock_) return false;
-    CreateStreamOnHGlobal(memoryBlock_, FALSE, &stream_);
-    if (!stream_) return false;
+    LV_RETURN_VALUE_IF_WIN32_FALSE(false, memoryBlock_ != nullptr);
+    LV_RETURN_VALUE_IF_FAILED(false, CreateStreamOnHGlobal(memoryBlock_, FALSE, &stream_));
     void* data = GlobalLock(memoryBlock_);
-    if (!data) return false;
+    LV_RETURN_VALUE_IF_WIN32_FALSE(false, data != nullptr);
     std::memcpy(data, bytes.data(), bytes.size());
     GlobalUnlock(memoryBlock_);
     Gdiplus::GpBitmap* bitmap = nullptr;
-    GdipCreateBitmapFromStream(stream_, &bitmap);
+    const Gdiplus::GpStatus status = GdipCreateBitmapFromStream(stream_, &bitmap);
     bitmap_ = bitmap;
+    // Bytes that are no picture are outside input: noted, not an error of ours.
+    if (!bitmap_) LV_LOG_WARN("GDI+ decodes no picture from %u bytes (status %d)", static_cast<unsigned>(bytes.size()),
+                              static_cast<int>(status));
     return bitmap_ != nullptr;
 }
 

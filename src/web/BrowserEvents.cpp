@@ -48,16 +48,16 @@ void __stdcall OnCommandLine(BrowserEvents*, CommandLineObject* commandLine) {
         if (!commandLine) return;
         commandLine->AddCmdAppendSwitch("enable-system-flash");
         commandLine->AddCmdAppendSwitchWithValue("--touch-events", "enabled");
-    } catch (...) {
     }
+    LV_CATCH_LOG()
 }
 
 // 9: a page asks for a new window; its address is loaded into the frame named instead.
 intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const char* url, Word, Word, Word) {
     try {
         if (frame) frame->LoadURL(url ? url : "");
-    } catch (...) {
     }
+    LV_CATCH_LOG()
     return 1;
 }
 
@@ -65,8 +65,8 @@ intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const c
 void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
     try {
         if (browser) BrowserReported(browser->GetWindowHandle());
-    } catch (...) {
     }
+    LV_CATCH_LOG()
 }
 
 // 12: the browser is going away (closed, or its process ended).
@@ -74,8 +74,8 @@ void __stdcall OnBrowserGone(BrowserEvents*, BrowserObject* browser) {
     try {
         HWND window = browser ? browser->GetWindowHandle() : nullptr;
         LV_LOG_WARN("browser exited: the engine reports the browser of window %p gone", static_cast<void*>(window));
-    } catch (...) {
     }
+    LV_CATCH_LOG()
 }
 
 // 28: 0 lets a developer-tools window close; the wallpaper's browser stays.
@@ -86,9 +86,8 @@ intptr_t __stdcall OnClose(BrowserEvents*, BrowserObject* browser) {
         HWND window = browser->GetWindowHandle();
         int length = window ? GetWindowTextA(window, title, sizeof title) : 0;
         return (length == 8 && std::strcmp(title, "DevTools") == 0) ? 0 : 1;
-    } catch (...) {
-        return 1;
     }
+    LV_CATCH_LOG_RETURN(1)
 }
 
 const void* const kOperations[BrowserEvents::kOperationCount] = {

@@ -12,6 +12,8 @@ namespace lv {
 
 namespace {
 
+// The runtime is opened once, whether that works or not: no later call tries again.
+bool g_runtimeLoadTried = false;
 bool g_runtimeLoaded = false;
 
 constexpr WrapperType kCommandLineType{LVB_CLASS_COMMAND_LINE};
@@ -25,10 +27,11 @@ constexpr WrapperType kAuthCallbackType{LVB_CLASS_AUTH_CALLBACK};
 constexpr WrapperType kFileDialogCallbackType{LVB_CLASS_FILE_DIALOG_CALLBACK};
 
 void OpenBrowserRuntime() {
+    g_runtimeLoadTried = true;
     std::string folder = RunDirectory() + "\\Cef3-Library";
-    if (!bridge::OpenInstaller(folder.c_str(), "libtransfer.dll"))
+    g_runtimeLoaded = bridge::OpenInstaller(folder.c_str(), "libtransfer.dll");
+    if (!g_runtimeLoaded)
         LV_LOG_ERROR("browser runtime not loaded: OpenInstaller found no libtransfer.dll in %s", folder.c_str());
-    g_runtimeLoaded = true;
 }
 
 // Texts come in two calls: the size first, then the text; an empty one takes one call.
@@ -54,10 +57,14 @@ bool BrowserBridgePresent() {
 
 void InitBrowserRuntime() {
     // A run directory without the browser runtime still starts: the failed load is
-    // not reported, and no engine call is made until a web wallpaper is asked for.
-    if (FindEngineModule(bridge::kInstaller)) OpenBrowserRuntime();
-    else LV_LOG_WARN("browser runtime not loaded: no %s in the run directory", bridge::kInstaller);
-    g_runtimeLoaded = true;
+    // logged, never shown to the user, and no engine call is made until a web wallpaper
+    // is asked for.
+    if (FindEngineModule(bridge::kInstaller)) {
+        OpenBrowserRuntime();
+    } else {
+        g_runtimeLoadTried = true;
+        LV_LOG_WARN("browser runtime not loaded: no %s in the run directory", bridge::kInstaller);
+    }
     if (!BrowserBridgePresent()) return;
     // Each construction registers its type, so all nine are known before any event;
     // they are destroyed in the same order (their references are 0: no release).
@@ -82,7 +89,7 @@ void InitBrowserRuntime() {
 }
 
 EngineWrapper::EngineWrapper(const WrapperType& type) : type_(&type), reference_(0) {
-    if (!g_runtimeLoaded) OpenBrowserRuntime();
+    if (!g_runtimeLoadTried) OpenBrowserRuntime();
     bridge::elibNewClass(raw(), type.classNumber);
 }
 

@@ -41,8 +41,13 @@ struct Variant {
 
 }  // namespace
 
-ScriptObject::ScriptObject() {
-    CoInitialize(nullptr);
+// COM on this thread for as long as the object lives; only a successful call is undone.
+static bool InitializeCom() {
+    const HRESULT hr = LV_LOG_IF_FAILED(CoInitialize(nullptr));
+    return SUCCEEDED(hr);
+}
+
+ScriptObject::ScriptObject() : comInitialized_(InitializeCom()) {
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(L"ScriptControl", &clsid);
     if (SUCCEEDED(hr))
@@ -51,29 +56,35 @@ ScriptObject::ScriptObject() {
     Language(0);
 }
 
-ScriptObject::ScriptObject(const ScriptObject& other) : control_(other.control_) {
-    CoInitialize(nullptr);
+ScriptObject::ScriptObject(const ScriptObject& other) : control_(other.control_), comInitialized_(InitializeCom()) {
     if (control_) control_->AddRef();
 }
 
 ScriptObject::~ScriptObject() {
     if (control_) control_->Release();
     control_ = nullptr;
-    CoUninitialize();
+    if (comInitialized_) CoUninitialize();
 }
 
 bool ScriptObject::Invoke(const wchar_t* member, WORD flags, VARIANT* arguments, UINT count, VARIANT* result) {
     if (!control_) return false;
     DISPID id;
     LPOLESTR name = const_cast<LPOLESTR>(member);
-    if (FAILED(control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id))) return false;
+    HRESULT hr = control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        LV_LOG_HRESULT(hr, "the Script Control has no %s", WideToAnsi(member).c_str());
+        return false;
+    }
     DISPPARAMS params{arguments, nullptr, count, 0};
     DISPID named = DISPID_PROPERTYPUT;
     if (flags & DISPATCH_PROPERTYPUT) {
         params.rgdispidNamedArgs = &named;
         params.cNamedArgs = 1;
     }
-    return SUCCEEDED(control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr));
+    hr = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr);
+    // A script error comes back as a failure too; its text is the control's Error.
+    if (FAILED(hr)) LV_LOG_HRESULT(hr, "Script Control %s", WideToAnsi(member).c_str());
+    return SUCCEEDED(hr);
 }
 
 bool ScriptObject::PutProperty(const wchar_t* name, VARIANT value) {

@@ -45,6 +45,7 @@ private:
     bool GetProperty(const wchar_t* name, VARIANT* result);
 
     IDispatch* control_ = nullptr;
+    bool comInitialized_ = false;
 };
 
 // ECMAScript's encodeURI (mode 1: encodeURIComponent; any other mode: encodeURI) of a

@@ -104,7 +104,11 @@ void WaitUntilPastStartWithWindows() {
     if (now < kStartWithWindowsMs) Sleep(kStartWithWindowsMs - now);
 }
 
-ProgramFixture::ProgramFixture() = default;
+ProgramFixture::ProgramFixture(ProgramBuild build) {
+    if (build == ProgramBuild::kQuickSplash)
+        CopyFileA((BuildDirectory() + "\\tests\\quick-splash\\Lumivane.exe").c_str(),
+                  runDirectory_.programPath().c_str(), FALSE);
+}
 
 ProgramFixture::~ProgramFixture() {
     for (auto& p : processes_) {

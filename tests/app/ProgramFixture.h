@@ -31,9 +31,13 @@ void ClickFirstTrayIcon(TrayClick click);
 // leave only the notification icon: waits until the system has run longer than that.
 void WaitUntilPastStartWithWindows();
 
+// kQuickSplash: the program as shipped but for a splash of four frames, for the tests
+// that do not look at the splash; kShipped: build/dist's program itself.
+enum class ProgramBuild { kQuickSplash, kShipped };
+
 class ProgramFixture {
 public:
-    ProgramFixture();
+    explicit ProgramFixture(ProgramBuild build = ProgramBuild::kQuickSplash);
     ~ProgramFixture();  // ends every copy it started
 
     Process& Start();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,53 @@ TEST_F(LogFile, LineCarriesLevelPlaceFunctionAndSystemText) {
     EXPECT_NE(lines[1].find("(error 2)"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("(0x80004002)"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[1].find("unknown error"), std::string::npos) << "the system has a text for 2";
+}
+
+// Callers of the failure helpers, each failing in its own way.
+int ThrowsRuntimeError() {
+    try {
+        throw std::runtime_error("disk on fire");
+    }
+    LV_CATCH_LOG_RETURN(-1)
+}
+void ThrowsAnInteger() {
+    try {
+        throw 42;
+    }
+    LV_CATCH_LOG()
+}
+HRESULT PassesOnAFailure(HRESULT result, int* reached) {
+    LV_RETURN_IF_FAILED(result);
+    ++*reached;
+    return S_OK;
+}
+bool StopsAtAFalseWin32Result(BOOL result, int* reached) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    LV_RETURN_VALUE_IF_WIN32_FALSE(false, result);
+    ++*reached;
+    return true;
+}
+
+TEST_F(LogFile, FailureHelpersLogWhatFailedAndWhereThenReturn) {
+    EXPECT_EQ(ThrowsRuntimeError(), -1);
+    ThrowsAnInteger();
+    int reached = 0;
+    EXPECT_EQ(PassesOnAFailure(E_ACCESSDENIED, &reached), E_ACCESSDENIED);
+    EXPECT_EQ(PassesOnAFailure(S_FALSE, &reached), S_OK) << "S_FALSE is no failure";
+    EXPECT_FALSE(StopsAtAFalseWin32Result(FALSE, &reached));
+    EXPECT_TRUE(StopsAtAFalseWin32Result(TRUE, &reached));
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(LV_LOG_IF_FAILED(E_FAIL), E_FAIL);
+    const auto lines = Lines(Text());
+    ASSERT_EQ(lines.size(), 5u) << Text();
+    EXPECT_NE(lines[0].find("ERROR LogTest.cpp:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("ThrowsRuntimeError: exception caught: disk on fire"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("ThrowsAnInteger: exception caught (not a std::exception)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("PassesOnAFailure: result: "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("(0x80070005)"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("StopsAtAFalseWin32Result: result: "), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("(error 5)"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("E_FAIL: "), std::string::npos) << lines[4];
 }
 
 TEST_F(LogFile, LoggingKeepsTheCallersLastError) {

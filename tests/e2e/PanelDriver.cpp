@@ -193,7 +193,7 @@ std::string PanelClip(const std::string& name) { return BuildDirectory() + "\\pa
 
 namespace lvtest {
 
-RunningPanel::RunningPanel(bool withBrowser, bool quickMinute) {
+RunningPanel::RunningPanel(bool withBrowser, bool quickMinute, ProgramBuild build) : program_(build) {
     if (quickMinute) {
         CopyFileA((BuildDirectory() + "\\tests\\quick-minute\\Lumivane.exe").c_str(), run().programPath().c_str(), FALSE);
     }

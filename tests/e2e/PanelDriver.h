@@ -88,7 +88,8 @@ class RunningPanel {
 public:
     // withBrowser: the browser engine's DLLs are staged too. quickMinute: the test build
     // of the program whose rotation minute lasts 1.5 s runs instead.
-    explicit RunningPanel(bool withBrowser = false, bool quickMinute = false);
+    explicit RunningPanel(bool withBrowser = false, bool quickMinute = false,
+                          ProgramBuild build = ProgramBuild::kQuickSplash);
     ~RunningPanel();
 
     const RunDirectoryFixture& run() const { return program_.runDirectory(); }

@@ -306,7 +306,7 @@ TEST(Scaling, ThePanelAndTheWebPageFollowTheDisplayScaleAndADpiChange) {
     ASSERT_EQ(GetDeviceCaps(GetDC(nullptr), LOGPIXELSY), static_cast<int>(dpi)) << "the prefix's LogPixels did not take";
     const std::string tag = "scaling-" + std::to_string(dpi);
 
-    RunningPanel program(true);
+    RunningPanel program(true, false, ProgramBuild::kShipped);  // it watches the splash
     for (const char* clip : {"海边日落.mp4", "城市夜景.mkv", "rain.avi"}) {
         MakeDirectories(program.Dongtai());
         WriteFileBytes(program.Dongtai() + "\\" + clip, "not a video");

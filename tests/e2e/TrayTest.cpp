@@ -84,7 +84,8 @@ class TrayProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         shell_ = std::make_unique<DesktopShell>("classic");
-        program_ = std::make_unique<ProgramFixture>();
+        // The program as shipped: one case watches its splash.
+        program_ = std::make_unique<ProgramFixture>(ProgramBuild::kShipped);
         const std::string run = program_->runDirectory().path();
         program_->StageBrowser();
         // Read at start-up: the web layout widens the panel, so the reads show on it.

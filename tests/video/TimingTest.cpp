@@ -173,7 +173,7 @@ TEST_F(Timing, SetPositionLandsOnTheAskedFrame) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No sound device: Wine's audio driver list is emptied for this process's prefix while
-    // it runs (the test runs alone), before anything loads the audio API.
+    // it runs (the prefix is this test's own), before anything loads the audio API.
     const char* noAudio = std::getenv("LUMIVANE_TEST_NO_AUDIO");
     bool withoutAudio = noAudio && std::string(noAudio) == "1";
     HKEY key = nullptr;

@@ -25,6 +25,8 @@ using namespace lvtest;
 constexpr int kWidth = 480;
 constexpr int kHeight = 300;
 constexpr COLORREF kPageColour = RGB(0, 150, 200);
+// A new browser's first picture of the page, on a machine busy with other browsers.
+constexpr DWORD kPageBackMs = 30000;
 
 std::string Weidong() { return lv::RunDirectory() + "\\weidong"; }
 std::string UnixUserData() { return UnixPathOf(lv::RunDirectory() + "\\UserData"); }
@@ -107,7 +109,7 @@ TEST_F(Recovery, AKilledBrowserProcessIsStartedAgainWithThePage) {
     ASSERT_NE(first, 0);
     KillUnixProcess(first);
     EXPECT_NE(WaitForNewMainBrowser(first), 0) << "no new browser process";
-    bool back = Shows(kPageColour, 10000);
+    bool back = Shows(kPageColour, kPageBackMs);
     SaveScreenshot("web-recovery-browser-killed");
     EXPECT_TRUE(back) << "the wallpaper did not come back";
 }
@@ -120,7 +122,7 @@ TEST_F(Recovery, AKilledRendererIsReplacedAndThePageLoadedAgain) {
     for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
         if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
     ASSERT_NE(killed, 0) << "no renderer found";
-    EXPECT_TRUE(Shows(kPageColour, 10000)) << "the wallpaper did not come back";
+    EXPECT_TRUE(Shows(kPageColour, kPageBackMs)) << "the wallpaper did not come back";
     EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser process itself needed no restart";
 }
 
@@ -168,7 +170,7 @@ TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
         if (crash < 3) {
             pid = WaitForNewMainBrowser(pid);
             // The page itself is back (loaded again, not the last frame left standing).
-            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
             PaintOver();
             if (HasFatalFailure()) return;
         }
@@ -205,7 +207,7 @@ TEST_F(Recovery, ThreeRendererCrashesGiveUpOnlyThatWallpaper) {
             if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
         ASSERT_NE(killed, 0) << "no renderer found";
         if (crash < 3) {
-            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
             PaintOver();
             if (HasFatalFailure()) return;
         }

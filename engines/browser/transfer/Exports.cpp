@@ -4,6 +4,7 @@
 
 #include "AudioCapture.h"
 #include "Engine.h"
+#include "base/Log.h"
 #include "base/Text.h"
 
 using namespace lvb;
@@ -11,8 +12,8 @@ using namespace lvb;
 #define GUARDED(fallback, ...) \
     try {                      \
         __VA_ARGS__            \
-    } catch (...) {            \
     }                          \
+    LV_CATCH_LOG()             \
     return fallback;
 
 namespace {
