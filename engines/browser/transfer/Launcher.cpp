@@ -117,7 +117,10 @@ std::string CommonSwitches(const LaunchOptions& options) {
            size + options.extraSwitches +
            // Pages are answered from their folders only; should a request get past that,
            // no name or address leads anywhere. Quoted the same for sh and for Windows.
-           " \"--host-resolver-rules=MAP * ~NOTFOUND\"";
+           " \"--host-resolver-rules=MAP * ~NOTFOUND\""
+           // WebRTC's connectivity checks are not requests the page makes: no UDP at all.
+           " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+           " --webrtc-ip-handling-policy=disable_non_proxied_udp";
 }
 
 // One argument of a command line as CommandLineToArgvW reads it back: backslashes are
