@@ -153,8 +153,8 @@ public:
     Json CallPage(const std::string& method, Json params = Json::object(), bool* ok = nullptr);
     void Close();
     void OnWindowDestroyed();
-    // On the window's thread, from its timer.
-    void OnVisibilityTimer();
+    // On the window's thread, when it or a window it sits in was shown or hidden.
+    void OnVisibilityChanged();
 
     std::string MainFrameId();
     std::vector<FrameInfo> Frames();
