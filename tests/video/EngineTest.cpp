@@ -215,8 +215,9 @@ TEST_F(EngineTest, PauseHoldsThePictureAndPlayResumes) {
     EXPECT_TRUE(changesWithin(1500)) << "picture does not move after play";
 }
 
-// A paused player holds no sound client (Wine's sound timer thread goes with it), and play
-// takes one again with the picture moving; cycles of it leave threads and handles flat.
+// A paused player holds no sound client (Wine's sound timer thread goes with it) and no
+// progress timer, and play takes them again with the picture moving; cycles of it leave
+// threads and handles flat.
 TEST_F(EngineTest, PauseLetsTheSoundDeviceGoAndPlayTakesItBack) {
     ASSERT_TRUE(OpenAndWait(Clip("moving.mp4")));
     PumpMessages(500);
@@ -225,8 +226,12 @@ TEST_F(EngineTest, PauseLetsTheSoundDeviceGoAndPlayTakesItBack) {
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() < playing; }, 3000))
         << "threads while paused stay at " << ThreadCount();
     long paused = ThreadCount();
+    int progressAtPause = g_log.progress;
+    PumpMessages(1200);
+    EXPECT_EQ(g_log.progress, progressAtPause) << "a paused player still reports progress on its timer";
     ASSERT_EQ(api_.Play(h_), 1);
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount() > paused; }, 3000)) << "no sound client after play";
+    EXPECT_TRUE(WaitUntil([&] { return g_log.progress > progressAtPause; }, 3000)) << "no progress after play";
     unsigned long long first = RegionHash(0, 0, kWidth, kHeight);
     EXPECT_TRUE(WaitUntil([&] { return RegionHash(0, 0, kWidth, kHeight) != first; }, 1500, 40))
         << "picture does not move after play";
