@@ -59,6 +59,12 @@ picture "$weidong/ocean-waves/preview.jpg" \
        g='if(gt(Y,H*0.55+18*sin(X/37)),80+60*Y/H,200-60*Y/H)':
        b='if(gt(Y,H*0.55+18*sin(X/37)),140+60*Y/H,150-50*Y/H)'"
 
+# A warm light on the night, a ring around it.
+picture "$weidong/follow/preview.jpg" \
+  "color=c=0x07090f:s=640x360,format=rgb24,
+   geq=r='7+248*exp(-pow(hypot(X-320,Y-180)/70,2))+200*lt(abs(hypot(X-320,Y-180)-120),2)':
+       g='9+190*exp(-pow(hypot(X-320,Y-180)/70,2))+160*lt(abs(hypot(X-320,Y-180)-120),2)':
+       b='15+75*exp(-pow(hypot(X-320,Y-180)/70,2))+70*lt(abs(hypot(X-320,Y-180)-120),2)'"
 picture "$weidong/grid/preview.jpg" \
   "color=c=black:s=640x360,format=rgb24,
    geq=r='if(lt(abs(mod(X,80)-40),26)*lt(abs(mod(Y,80)-40),26),if(mod(floor(X/80)+floor(Y/80),2),250,41),10)':

@@ -2,6 +2,7 @@
 
 #include "desktop/HostWindow.h"
 #include "settings/Settings.h"
+#include "web/PageMouse.h"
 #include "web/WebWallpaper.h"
 
 namespace lv {
@@ -32,6 +33,7 @@ void CreateApplicationObjects() {
 void ShutdownCleanup() {
     if (g_cleanedUp) return;
     g_cleanedUp = true;
+    StopPageMouse();
     if (g_app.videoPlayer) g_app.videoPlayer->Release();
     g_app.videoPlayer.reset();
     if (g_app.folderMenu) g_app.folderMenu->Destroy();

@@ -40,6 +40,10 @@ constexpr UINT_PTR kFadeOutTimer = 0x5E13;
 constexpr UINT_PTR kHostRecoveryTimer = 0x5E14;
 constexpr UINT kHostRecoveryPollMs = 50;
 constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to go
+// Without a "TaskbarCreated" (a shell that ended and did not announce its successor) the
+// host's loss is found, and a new desktop looked for, once a second.
+constexpr UINT_PTR kHostWatchTimer = 0x5E15;
+constexpr UINT kHostWatchMs = 1000;
 // A start this soon after Windows started is a start with Windows: the panel waits in
 // the notification area.
 constexpr DWORD kStartedWithWindowsMs = 300000;
@@ -101,6 +105,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case TrayClickFilter::kTimerId: OnTrayAction(trayClicks_.OnTimer(hwnd_)); return 0;
         case kFadeOutTimer: OnFadeOutTick(); return 0;
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
+        case kHostWatchTimer: OnHostWatchTick(); return 0;
         }
         break;
     case WM_DESTROY:
@@ -236,7 +241,8 @@ void MainWindow::CreateSkinMenu() {
 }
 
 void MainWindow::CreateFolderMenu() {
-    panel_.folderMenu.Create(PanelMenuLook(),
+    panel_.menuLook = PanelMenuLook();
+    panel_.folderMenu.Create(panel_.menuLook,
                              [this](int item, int code) { panel::OnFolderMenuItem(panel_, item, code); });
     panel_.folderMenu.AddItem("打开目录");
 }
@@ -273,6 +279,7 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 void MainWindow::LoadWallpaperHost() {
     SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
     LoadHostWindow(hwnd_);
+    SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
 }
 
 // The panel's icon in the notification area.
@@ -325,7 +332,10 @@ void MainWindow::RestoreLastWallpaper(const std::string& last) {
 
 bool MainWindow::NamesPageInWebFolder(const std::string& last) const {
     const std::string root = panel_.catalogRoot + "\\";
-    if (last.size() <= root.size() || LastPiece(last, "\\") != "index.html") return false;
+    // A folder and the page its project.json names, perhaps in a sub-folder of it.
+    if (last.size() <= root.size() || FindCharWise(std::string_view(last).substr(root.size()), "\\") ==
+                                          std::string_view::npos)
+        return false;
     return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, last.data(), static_cast<int>(root.size()), root.data(),
                           static_cast<int>(root.size())) == CSTR_EQUAL;
 }
@@ -352,17 +362,14 @@ void MainWindow::RestoreVideo(const std::string& last) {
 }
 
 void MainWindow::RestoreWebWallpaper(const std::string& last) {
-    // last is catalog root + "\" + folder + "\index.html": the folder is the piece
-    // before the last one.
-    std::string_view rest(last);
-    const std::string_view fileName = LastPiece(rest, "\\");
-    if (fileName.size() == rest.size()) return;  // fewer than two pieces
-    rest.remove_suffix(fileName.size() + 1);
-    const std::string folder(LastPiece(rest, "\\"));
+    // last is catalog root + "\" + folder + "\" + its page; the page shown is the one
+    // its project.json names now.
+    const std::string folder = CatalogFolderOf(panel_.catalogRoot, last);
+    if (folder.empty()) return;
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        LoadWebWallpaper(folder);
+        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
@@ -420,6 +427,7 @@ void MainWindow::OnShellRestarted() {
     if (closing_) return;
     trayIcon_.AddAgain();
     hostRecoveryTries_ = 0;
+    recovering_ = true;
     OnHostRecoveryTick();
 }
 
@@ -429,8 +437,14 @@ void MainWindow::OnHostRecoveryTick() {
         SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
         return;
     }
+    recovering_ = false;
     KillTimer(hwnd_, kHostRecoveryTimer);
     if (result == HostRecovery::kWaitingForOldHost) LV_LOG_ERROR("wallpaper host not rebuilt after a shell restart");
+}
+
+void MainWindow::OnHostWatchTick() {
+    if (closing_ || recovering_) return;
+    RebuildHostWindowIfLost(hwnd_);
 }
 
 // Stops the video, takes the icon away, fades the panel out and ends the program; the
@@ -441,6 +455,7 @@ void MainWindow::OnClose() {
     trayMenu_.Close();
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
+    KillTimer(hwnd_, kHostWatchTimer);
     App().videoPlayer->Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);

@@ -41,6 +41,7 @@ private:
     void OnTrayMenuItem(int item, int code);
     void OnShellRestarted();
     void OnHostRecoveryTick();
+    void OnHostWatchTick();
     void ShowPanel();
 
     // The controls as designed, before start-up runs.
@@ -89,6 +90,7 @@ private:
     bool closing_ = false;
     bool startMinimised_ = false;  // step 23: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
+    bool recovering_ = false;  // after "TaskbarCreated": the quicker look runs
 };
 
 }  // namespace lv

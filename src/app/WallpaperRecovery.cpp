@@ -18,29 +18,39 @@ struct ShownWallpaper {
     std::string video;
     bool paused = false;
     int volume = 0;
+    int position = 0;
     std::string webFolder;
+    std::string webPage;
+    bool webPageInside = true;
 };
 
 ShownWallpaper g_shown;
 
-// The surface's own flag: while the host goes down it is hidden as a whole.
-bool ShowsOwnFlag(HWND window) { return window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+// Read from what the engines hold, never from the host's windows: when the shell's
+// process was ended they are gone already.
+bool VideoIsOpen(VideoPlayer& player) {
+    return player.engineHandle() != 0 && !CurrentVideoPath().empty() && player.GetState() != APLAYER_STATE_IDLE;
+}
 
 }  // namespace
 
 void RememberShownWallpaper() {
     VideoPlayer& player = *App().videoPlayer;
     g_shown = {};
-    if (ShowsOwnFlag(VideoSurface()) && player.engineHandle() != 0 && !CurrentVideoPath().empty()) {
+    // A web wallpaper is shown exactly while one is loaded: opening a video empties the page.
+    if (!CurrentWebWallpaper().empty()) {
+        g_shown.kind = ShownWallpaper::kWeb;
+        g_shown.webFolder = CurrentWebWallpaper();
+        g_shown.webPage = CurrentWebWallpaperPage();
+        g_shown.webPageInside = CurrentWebWallpaperPageInside();
+    } else if (VideoIsOpen(player)) {
         g_shown.kind = ShownWallpaper::kVideo;
         g_shown.video = CurrentVideoPath();
         // The user's pause, not the engine's state: a video held while nobody can see it
         // plays on once the wallpaper shows again.
         g_shown.paused = player.pausedByUser();
         g_shown.volume = player.GetVolume();
-    } else if (!CurrentWebWallpaper().empty()) {
-        g_shown.kind = ShownWallpaper::kWeb;
-        g_shown.webFolder = CurrentWebWallpaper();
+        g_shown.position = player.GetPosition();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
     if (player.engineHandle() != 0) player.Destroy();
@@ -53,15 +63,20 @@ void RememberShownWallpaper() {
 }
 
 void RestoreShownWallpaper() {
+    // The new host's browser exists: the old one can go without taking the browser
+    // process with it.
+    EndRetiredBrowser();
     VideoPlayer& player = *App().videoPlayer;
     switch (g_shown.kind) {
     case ShownWallpaper::kVideo:
         if (player.Open(g_shown.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
         player.SetVolume(g_shown.volume);
+        // Where it was: a paused video shows the frame it was held on.
+        if (g_shown.position > 0) player.SetPosition(g_shown.position);
         if (g_shown.paused) player.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(g_shown.webFolder);
+        LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
         ShowWindow(VideoSurface(), SW_HIDE);
         break;
     case ShownWallpaper::kNothing: break;

@@ -40,6 +40,7 @@ private:
 namespace detail {
 inline void CloseKernel(HANDLE h) { ::CloseHandle(h); }
 inline void CloseFind(HANDLE h) { ::FindClose(h); }
+inline void CloseFindChange(HANDLE h) { ::FindCloseChangeNotification(h); }
 inline void CloseWindow(HWND h) { ::DestroyWindow(h); }
 inline void CloseDeleteDc(HDC h) { ::DeleteDC(h); }
 inline void CloseModule(HMODULE h) { ::FreeLibrary(h); }
@@ -67,6 +68,13 @@ class UniqueFindHandle : public UniqueAny<HANDLE, detail::CloseFind> {
 public:
     UniqueFindHandle() = default;
     explicit UniqueFindHandle(HANDLE h)
+        : UniqueAny(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+};
+// FindFirstChangeNotification also reports failure as INVALID_HANDLE_VALUE.
+class UniqueFindChangeHandle : public UniqueAny<HANDLE, detail::CloseFindChange> {
+public:
+    UniqueFindChangeHandle() = default;
+    explicit UniqueFindChangeHandle(HANDLE h)
         : UniqueAny(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
 };
 using UniqueHwnd = UniqueAny<HWND, detail::CloseWindow>;

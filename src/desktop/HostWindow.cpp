@@ -1,6 +1,7 @@
 #include "desktop/HostWindow.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -70,6 +71,15 @@ private:
 
 HostWindowEngineSteps g_engineSteps;
 std::unique_ptr<HostWindow> g_hostWindow;
+// Once per host: the lost step runs either as the host is destroyed or, when the window
+// system took it down without a message, when recovery finds it gone.
+bool g_hostLostReported = false;
+
+void ReportHostLost() {
+    if (g_hostLostReported) return;
+    g_hostLostReported = true;
+    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
+}
 
 bool HostWindow::Create(HWND owner) {
     RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
@@ -87,14 +97,32 @@ LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBlack(hwnd_); return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
+    // The panel owns the host: minimising and restoring it would hide the host and then
+    // show it raised above everything. The host stays as it is, whatever the panel does.
+    case WM_SHOWWINDOW:
+        if (lParam == SW_PARENTCLOSING || lParam == SW_PARENTOPENING) return 0;
+        break;
     case WM_DESTROY: OnDestroy(); break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
 
 // Showing a popup raises it; beside the icon view that would cover the icons, so
-// every raise stops directly below them.
+// every raise stops directly below them. A host that is not inside the desktop's
+// windows (no shell to go behind) is a top-level window owned by the panel, and an
+// owned window stays above its owner: shown, it would cover the panel, the tray and
+// every other window. It is never shown, and never raised.
 void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
+    if (GetAncestor(hwnd_, GA_PARENT) == GetDesktopWindow()) {
+        if (pos->flags & SWP_SHOWWINDOW) {
+            pos->flags &= ~SWP_SHOWWINDOW;
+            static bool reported = false;
+            if (!std::exchange(reported, true))
+                LV_LOG_WARN("the wallpaper host is not behind the desktop icons; it stays hidden");
+        }
+        pos->flags |= SWP_NOZORDER;
+        return;
+    }
     if (pos->flags & SWP_NOZORDER) return;
     if (HWND iconView = IconViewBeside(hwnd_)) pos->hwndInsertAfter = iconView;
 }
@@ -102,7 +130,7 @@ void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
 // The program never destroys its host: this is the shell's window going down.
 void HostWindow::OnDestroy() {
     LV_LOG_WARN("wallpaper host destroyed with its parent window");
-    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
+    ReportHostLost();
 }
 
 void HostWindow::CreateSurfaces() {
@@ -151,6 +179,7 @@ void LoadHostWindow(HWND owner) {
     if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) return;
     // In place before creation, so the engine steps can already ask for the surfaces.
     g_hostWindow = std::make_unique<HostWindow>();
+    g_hostLostReported = false;
     if (!g_hostWindow->Create(owner)) return;
     ShowWindow(g_hostWindow->hwnd(), SW_SHOWNA);
     UpdateWindow(g_hostWindow->hwnd());
@@ -168,6 +197,12 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
         // only the place is missing.
         ReparentBehindDesktopIcons(host, EmbedBehindDesktopIcons(host));
         return HostRecovery::kNotNeeded;
+    }
+    // When the shell's process ended, the host went with its windows and this process
+    // was told nothing: the engines still hold windows that are gone.
+    if (g_hostWindow && !g_hostLostReported) {
+        LV_LOG_WARN("wallpaper host gone with the shell's process");
+        ReportHostLost();
     }
     if (!FindTopLevelWindow("Progman", "Program Manager")) return HostRecovery::kWaitingForOldHost;
     g_hostWindow.reset();

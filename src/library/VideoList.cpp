@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "base/Handles.h"
+#include "base/Log.h"
+#include "base/Text.h"
 #include "toolkit/ListBox.h"
 
 namespace lv {
@@ -44,25 +46,48 @@ bool IsVideoFileName(std::string_view fileName) {
 
 namespace {
 
+// The system code page's form of a name, or "" when it cannot hold every character.
+std::string ExactAnsi(const wchar_t* name) {
+    const std::string ansi = WideToAnsi(name);
+    return AnsiToWide(ansi) == name ? ansi : std::string();
+}
+
+// The name by which the ANSI functions (the panel, the video engine) reach the file: its
+// own name, or, when the code page cannot hold that, its short name; "" when neither.
+std::string AnsiReachableName(const WIN32_FIND_DATAW& entry) {
+    if (std::string name = ExactAnsi(entry.cFileName); !name.empty()) return name;
+    if (entry.cAlternateFileName[0])
+        if (std::string name = ExactAnsi(entry.cAlternateFileName); !name.empty()) return name;
+    LV_LOG_WARN("video file %s is left out: the code page cannot hold its name and it has no short name",
+                WideToUtf8(entry.cFileName).c_str());
+    return {};
+}
+
 // Appends the names of the files (not folders) that one wildcard path lists, in the
-// file system's order. A path the ANSI functions cannot take simply lists nothing.
-void AppendListing(const std::string& wildcardPath, std::vector<std::string>& names) {
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle find(FindFirstFileA(wildcardPath.c_str(), &entry));
+// file system's order. Listed with the wide functions, so that no name is lost to the
+// code page on the way.
+void AppendListing(const std::wstring& wildcardPath, std::vector<std::string>& names) {
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle find(FindFirstFileW(wildcardPath.c_str(), &entry));
     if (!find) return;
     do {
-        if (entry.cFileName[0] == '\0') break;
+        if (entry.cFileName[0] == L'\0') break;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        names.emplace_back(entry.cFileName);
-    } while (FindNextFileA(find.get(), &entry));
+        if (std::string name = AnsiReachableName(entry); !name.empty()) names.push_back(std::move(name));
+    } while (FindNextFileW(find.get(), &entry));
 }
 
 }  // namespace
 
 std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
-    const std::string folder = std::string(runDirectory) + "\\dongtai\\";
+    const std::string ansiFolder = std::string(runDirectory) + "\\dongtai\\";
+    const std::wstring folder = AnsiToWide(ansiFolder);
     std::vector<std::string> names;
-    for (const std::string& pattern : VideoPatterns()) AppendListing(folder + pattern, names);
+    for (const std::string& pattern : VideoPatterns()) {
+        // What the ANSI functions cannot reach is not listed.
+        if (ansiFolder.size() + pattern.size() >= MAX_PATH) continue;
+        AppendListing(folder + AnsiToWide(pattern), names);
+    }
     return names;
 }
 

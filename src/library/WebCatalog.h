@@ -14,11 +14,16 @@ class ImageList;
 class Label;
 }  // namespace toolkit
 
-// project.json is outside input; its markers stand near the top of every real file.
+// project.json is outside input; anything past this is not read (a cut file is no JSON
+// and goes to the marker search, whose markers stand near the top of every real file).
 constexpr size_t kProjectReadLimit = size_t{1} << 20;
 // A preview larger than this is not read at all (no picture) rather than cut.
 constexpr size_t kPreviewReadLimit = size_t{64} << 20;
 
+// The page a wallpaper shows when its project.json names none.
+constexpr char kDefaultPageName[] = "index.html";
+
+// For a project.json that is not valid JSON: the values are found by these markers.
 constexpr char kTitleMarker[] = "\"title\" : \"";
 constexpr char kPreviewMarker[] = "\"preview\" : \"";
 constexpr char kValueEndMarker[] = "\"";
@@ -35,7 +40,19 @@ struct WebWallpaper {
     std::string folderPath;    // the wallpaper's folder, with a trailing backslash
     std::string previewPath;   // the picture file; empty when the folder names none it may read
     std::string previewBytes;  // the picture file's bytes; empty or not an image gives no picture
+    std::string pageName;      // the page, relative to the folder as project.json names it
+    bool pageInside = true;    // false when pageName leaves the folder: it is refused
 };
+
+// What the catalog takes from project.json (UTF-8 text), in the program's code page:
+// read as JSON, or by the markers when it is not valid JSON. Values that are missing or
+// not texts are empty; pageName is kDefaultPageName when none is named.
+struct ProjectFields {
+    std::string title;
+    std::string previewName;
+    std::string pageName;
+};
+ProjectFields ReadProjectFields(std::string_view projectUtf8);
 
 // Reads one wallpaper folder of the catalog root the way the catalog shows it: the title
 // and the preview's path, and with readPreview also the preview's bytes.
@@ -54,7 +71,14 @@ void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, co
                     const toolkit::Label& nameFontHolder, std::string_view catalogRoot,
                     PreviewDecoder* decoder = nullptr);
 
-// True when a preview name from project.json stays inside the wallpaper's folder.
+// True when a preview or page name from project.json stays inside the wallpaper's folder.
 bool IsPreviewNameInsideFolder(std::string_view previewName);
+
+// The page's path for "Catalog" and the log: catalog root + "\" + folder + "\" + the page,
+// with the page's separators as backslashes.
+std::string WebWallpaperPagePath(std::string_view catalogRoot, const WebWallpaper& wallpaper);
+// The folder of such a path: the piece after the catalog root, or, for a path written
+// under another root, the piece before the page's name; "" when there is none.
+std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& pagePath);
 
 }  // namespace lv

@@ -1,7 +1,7 @@
 #include "panel/ColorWindow.h"
 
 #include "base/Log.h"
-#include "toolkit/Focus.h"
+#include "panel/ModalLoop.h"
 
 namespace lv::panel {
 
@@ -42,23 +42,11 @@ bool ColorWindow::Create(toolkit::Argb showing) {
 }
 
 void ColorWindow::RunUntilClosed() {
-    MSG msg;
-    while (hwnd_) {
-        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            // The program is ending: leave the quit for the main loop.
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            if (hwnd_) DestroyWindow(hwnd_);
-            return;
-        }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-            PostMessageA(hwnd_, WM_CLOSE, 0, 0);
-            continue;
-        }
-        if (toolkit::HandleFocusKey(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    RunModalLoop(hwnd_, [this](const MSG& msg) {
+        if (msg.wParam != VK_ESCAPE) return false;
+        PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+        return true;
+    });
 }
 
 LRESULT ColorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

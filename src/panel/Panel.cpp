@@ -1,8 +1,10 @@
 #include "panel/Panel.h"
 
+#include "base/Log.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
+#include "library/WebCatalog.h"
 #include "settings/Settings.h"
 #include "toolkit/Scale.h"
 #include "web/BrowserEvents.h"
@@ -73,13 +75,29 @@ void ApplyWebLayout(Panel& panel) {
     panel.controls.webList.Move(170, 52);
 }
 
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
+    const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
+    const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
+    if (!wallpaper.pageInside)
+        LV_LOG_WARN("web wallpaper %s: its page %s leaves the folder and is refused", folder.c_str(),
+                    wallpaper.pageName.c_str());
+    else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
+    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
+    return pagePath;
+}
+
 void ShowWebWallpaper(Panel& panel, int item) {
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    LoadWebWallpaper(folder);
+    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
+    // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
+    SetWebWallpaperPausedByUser(false);
+    panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
     ShowWindow(VideoSurface(), SW_HIDE);
-    WriteSetting("Catalog", (panel.catalogRoot + "\\" + folder + "\\index.html").c_str());
+    // A page that is missing still becomes the saved wallpaper.
+    WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
 }
 

@@ -25,6 +25,7 @@ struct Panel {
     toolkit::PopupMenu& skinMenu;
     GradientColour& gradient;  // never reset: the gradient resumes where it stopped
 
+    toolkit::MenuLook menuLook;  // the look of the panel's menus, for the windows it opens
     std::string catalogRoot;     // run directory + "\weidong"
     int checkMarkPicture = 0;    // the tick that marks the playing video and the chosen skin
     int markedVideoItem = 0;     // the video list item showing the tick, 0 for none
@@ -52,9 +53,13 @@ void SetPanelWidth(HWND window, int designWidth);
 void ApplyVideoLayout(Panel& panel);
 void ApplyWebLayout(Panel& panel);
 
-// Shows web list item n: loads its page, selects it, closes the video and saves the web
-// kind with the page's path.
+// Shows web list item n: loads the page its project.json names, selects it, closes the
+// video and saves the web kind with the page's path.
 void ShowWebWallpaper(Panel& panel, int item);
+// Shows the web wallpaper of that folder of the catalog with the page its project.json
+// names; a page that is missing or leaves the folder is logged. Returns the page's path,
+// as "Catalog" keeps it.
+std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
 // One step through the video list: the item after the selected one (the first after the
 // last) is selected, opened and, when it plays, ticked.
 void StepVideoList(Panel& panel);

@@ -6,9 +6,12 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
+#include "library/WebCatalog.h"
+#include "panel/PropertiesWindow.h"
 #include "panel/Rotation.h"
 #include "settings/Settings.h"
 #include "web/BrowserEvents.h"
+#include "web/UserProperties.h"
 #include "web/WebWallpaper.h"
 
 #include <shlwapi.h>
@@ -20,6 +23,7 @@ constexpr const char kPauseCaption[] = "暂停";
 constexpr const char kPlayCaption[] = "播放";
 constexpr int kWebFolderColumn = 3;
 constexpr int kOpenFolderItem = 1;
+constexpr int kSettingsItem = 2;
 
 std::string ProgramFileName() {
     char path[MAX_PATH] = {};
@@ -75,12 +79,24 @@ void OnWebListItemClicked(Panel& panel, int item) {
 
 void OnWebListItemRightClicked(Panel& panel, int item) {
     panel.rightClickedWebItem = item;
+    // The settings item only for a wallpaper that has any.
+    const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
+    panel.folderMenu.Destroy();
+    panel.folderMenu.AddItem("打开目录");
+    if (!folder.empty() && DeclaresProperties(panel.catalogRoot, folder)) panel.folderMenu.AddItem("设置…");
     panel.folderMenu.PopUp(panel.controls.window);
 }
 
 void OnFolderMenuItem(Panel& panel, int item, int code) {
-    if (item != kOpenFolderItem || code != toolkit::PopupMenu::kItemChosen) return;
+    if (code != toolkit::PopupMenu::kItemChosen) return;
     const std::string folder = panel.controls.webList.ItemText(panel.rightClickedWebItem, kWebFolderColumn);
+    if (item == kSettingsItem) {
+        if (folder.empty() || !PathIsDirectoryA((panel.catalogRoot + "\\" + folder).c_str())) return;
+        PropertiesWindow::ShowModal(panel.controls.window, panel.controls.skin.firstColour(), panel.menuLook,
+                                    panel.catalogRoot, folder);
+        return;
+    }
+    if (item != kOpenFolderItem) return;
     const std::string path = panel.catalogRoot + "\\" + folder + "\\";
     if (PathFileExistsA(path.c_str()) != TRUE) return;
     UniqueIdList list(ILCreateFromPathA(path.c_str()));
@@ -94,12 +110,16 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     if (FAILED(hr)) LV_LOG_HRESULT(hr, "SHOpenFolderAndSelectItems %s", path.c_str());
 }
 
+// Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
+    const bool webShown = !CurrentWebWallpaper().empty();
     if (button.caption() == kPauseCaption) {
-        panel.player.Pause();
+        if (webShown) SetWebWallpaperPausedByUser(true);
+        else panel.player.Pause();
         button.SetCaption(kPlayCaption);
     } else {
+        SetWebWallpaperPausedByUser(false);
         panel.player.Play();
         button.SetCaption(kPauseCaption);
     }

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/FileBytes.h"
@@ -183,7 +185,13 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
     // Replacing the file by a move would go around a read-only attribute.
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        LV_LOG_ERROR("%s not written: %s is read-only or a folder", key, path.c_str());
+        // Every choice of the run fails the same way: said once.
+        static std::mutex lock;
+        static std::set<std::string> reported;
+        std::lock_guard<std::mutex> guard(lock);
+        if (reported.insert(path).second)
+            LV_LOG_ERROR("%s not written: %s is read-only or a folder; no choice of this run is kept", key,
+                         path.c_str());
         return false;
     }
     // A file that exists but cannot be read (or is absurdly large) is not replaced.
@@ -194,15 +202,23 @@ bool WriteProfileStringAtomic(const std::string& path, const char* section, cons
         return false;
     }
 
+    if (!ReplaceFileWhole(path, SetIniValueInEncoding(old.value_or(""), section, key, value))) {
+        LV_LOG_ERROR("%s not written", key);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFileWhole(const std::string& path, const std::string& text) {
     std::string temp = path + ".~" + std::to_string(GetCurrentProcessId()) + "-" +
                        std::to_string(GetCurrentThreadId());
-    if (!WriteWholeFile(temp, SetIniValueInEncoding(old.value_or(""), section, key, value))) {
-        LV_LOG_LAST_ERROR("%s not written: cannot write %s", key, temp.c_str());
+    if (!WriteWholeFile(temp, text)) {
+        LV_LOG_LAST_ERROR("cannot write %s", temp.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }
     if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        LV_LOG_LAST_ERROR("%s not written: MoveFileEx %s to %s", key, temp.c_str(), path.c_str());
+        LV_LOG_LAST_ERROR("MoveFileEx %s to %s", temp.c_str(), path.c_str());
         DeleteFileA(temp.c_str());
         return false;
     }

@@ -28,6 +28,9 @@ int ReadFrameRate();
 // The same two operations on any INI file and section, for tests and tools.
 std::string ReadProfileString(const std::string& path, const char* section, const char* key,
                               const char* fallback);
+// Writes a whole file beside it and moves it into place, so a reader sees the old text
+// or the new one, never a part.
+bool ReplaceFileWhole(const std::string& path, const std::string& text);
 bool WriteProfileStringAtomic(const std::string& path, const char* section, const char* key,
                               const char* value);
 

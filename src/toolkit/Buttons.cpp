@@ -129,10 +129,21 @@ void PushButton::OnPaint() {
         Canvas canvas(dc);
         canvas.FillRoundRect(r, Px(6), ToArgb(fill));
         if (!primary_) canvas.StrokeRoundRect(r, Px(6), ToArgb(hot_ ? theme::kAccent : theme::kBorder), 1);
+        if (isSwatch_) {
+            RECT face = r;
+            InflateRect(&face, -Px(4), -Px(4));
+            canvas.FillRoundRect(face, Px(3), swatch_ | 0xFF000000u);
+        }
     }
     DrawWideText(dc, wide_, r, FontHandle(Font{}, dpi()), primary_ ? theme::kAccentText : theme::kText,
                  kTextFormat | DT_CENTER);
     if (GetFocus() == hwnd_) DrawFocusRing(dc, paint.client(), Px(7), dpi());
+}
+
+void PushButton::SetSwatch(Argb colour) {
+    isSwatch_ = true;
+    swatch_ = colour | 0xFF000000u;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 // OptionBox

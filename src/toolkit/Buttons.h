@@ -57,11 +57,16 @@ public:
                 std::string_view caption);
     // A filled accent button instead of the plain one.
     void SetPrimary(bool primary);
+    // A colour swatch: the button's face shows the colour (opaque ARGB).
+    void SetSwatch(Argb colour);
+    Argb swatch() const { return swatch_; }
 
 private:
     friend class Pressable<PushButton>;
     void OnPaint();
     bool primary_ = false;
+    bool isSwatch_ = false;
+    Argb swatch_ = 0;
 };
 
 class OptionBox : public Tickable<OptionBox> {

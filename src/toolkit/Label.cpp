@@ -45,8 +45,10 @@ LRESULT Label::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Label::OnPaint() {
     BufferedPaint paint(hwnd_);
     PaintParentBackground(hwnd_, paint.dc());
-    DrawWideText(paint.dc(), wide_, paint.client(), FontHandle(font_, dpi()), hasColour_ ? colour_ : theme::kText,
-                 DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    // A caption of several lines starts at the top; one line is centred.
+    const UINT format = wide_.find(L'\n') != std::wstring::npos ? DT_LEFT | DT_WORDBREAK | DT_END_ELLIPSIS
+                                                                 : DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS;
+    DrawWideText(paint.dc(), wide_, paint.client(), FontHandle(font_, dpi()), hasColour_ ? colour_ : theme::kText, format);
 }
 
 }  // namespace lv::toolkit

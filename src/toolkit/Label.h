@@ -1,5 +1,5 @@
 #pragma once
-// A caption drawn over its parent's ground. Its font is readable by other code.
+// A caption drawn over its parent's ground; '\n' in it starts a new line. Its font is readable by other code.
 #include <string>
 #include <string_view>
 

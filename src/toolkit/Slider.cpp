@@ -20,8 +20,14 @@ bool Slider::Create(HWND parent, std::string_view name, int x, int y, int width,
     return true;
 }
 
+void Slider::SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = std::max(minimum + 1, maximum);
+    SetPosition(position_);
+}
+
 void Slider::SetPosition(int position) {
-    position_ = std::clamp(position, kMinimum, kMaximum);
+    position_ = std::clamp(position, minimum_, maximum_);
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -30,7 +36,7 @@ int Slider::ThumbX(int position) const {
     GetClientRect(hwnd_, &client);
     int half = Px(kThumb) / 2 + Px(1);
     int track = std::max<int>(1, client.right - 2 * half);
-    return half + track * (position - kMinimum) / (kMaximum - kMinimum);
+    return half + static_cast<int>(static_cast<long long>(track) * (position - minimum_) / (maximum_ - minimum_));
 }
 
 int Slider::PositionAt(int x) const {
@@ -38,12 +44,13 @@ int Slider::PositionAt(int x) const {
     GetClientRect(hwnd_, &client);
     int half = Px(kThumb) / 2 + Px(1);
     int track = std::max<int>(1, client.right - 2 * half);
-    int value = kMinimum + ((x - half) * (kMaximum - kMinimum) * 2 + track) / (2 * track);
-    return std::clamp(value, kMinimum, kMaximum);
+    long long span = maximum_ - minimum_;
+    int value = minimum_ + static_cast<int>((static_cast<long long>(x - half) * span * 2 + track) / (2 * track));
+    return std::clamp(value, minimum_, maximum_);
 }
 
 void Slider::ChangeByUser(int position) {
-    position = std::clamp(position, kMinimum, kMaximum);
+    position = std::clamp(position, minimum_, maximum_);
     if (position == position_) return;
     SetPosition(position);
     UpdateWindow(hwnd_);
@@ -102,8 +109,8 @@ LRESULT Slider::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_RIGHT: case VK_UP: ChangeByUser(position_ + 1); break;
         case VK_PRIOR: ChangeByUser(position_ + 10); break;
         case VK_NEXT: ChangeByUser(position_ - 10); break;
-        case VK_HOME: ChangeByUser(kMinimum); break;
-        case VK_END: ChangeByUser(kMaximum); break;
+        case VK_HOME: ChangeByUser(minimum_); break;
+        case VK_END: ChangeByUser(maximum_); break;
         }
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;

@@ -118,7 +118,9 @@ LV_BRIDGE_FUNCTION(elibStopFinding)
 LV_BRIDGE_FUNCTION(elibStopLoad)
 LV_BRIDGE_FUNCTION(elibVersion)
 LV_BRIDGE_FUNCTION(elibViewSource)
+LV_BRIDGE_FUNCTION(lvbSendMouseEvent)
 LV_BRIDGE_FUNCTION(lvbSetFrameRate)
+LV_BRIDGE_FUNCTION(lvbSetUserProperty)
 LV_BRIDGE_FUNCTION(lvbSetWallpaperPaused)
 #undef LV_BRIDGE_FUNCTION
 

@@ -12,7 +12,9 @@
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
+#include "web/PageMouse.h"
 #include "web/ScriptObject.h"
+#include "web/UserProperties.h"
 
 namespace lv {
 
@@ -33,9 +35,18 @@ std::unique_ptr<BrowserSettings> g_settings;
 std::mutex g_browserLock;
 std::atomic<HWND> g_browserWindow{nullptr};
 std::optional<std::string> g_pendingUrl;
+std::string g_pendingFolder;
 // User-interface thread only.
 std::string g_currentFolder;
-std::atomic<bool> g_paused{false};
+std::string g_currentPage;
+bool g_currentPageInside = true;
+HWND g_retiredBrowserWindow = nullptr;  // the browser of a host that went down
+// The two holds on the page: standing aside and the user's pause. It moves only while
+// neither holds.
+std::atomic<bool> g_standingAside{false};
+std::atomic<bool> g_pausedByUser{false};
+
+bool PageHeld() { return g_standingAside || g_pausedByUser; }
 
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
@@ -61,11 +72,37 @@ void ApplyPause(HWND window, bool paused) {
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
-void LoadIntoMainFrame(const std::string& url) {
+// The page has the mouse while it shows, and not while it is held.
+void UpdatePageMouse() {
+    if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
+    else StopPageMouse();
+}
+
+void HandUserValue(uint32_t browser, const std::string& url, const std::string& key, const nlohmann::json& value) {
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!bridge::lvbSetUserProperty(browser, url.c_str(), key.c_str(), text.c_str()))
+        LV_LOG_ERROR("the browser did not take the value of %s for %s", key.c_str(), url.c_str());
+}
+
+// The page's first call carries the user's values: they reach the browser before the page.
+void HandUserValues(uint32_t browser, const std::string& folder, const std::string& url) {
+    WallpaperSettingsModel model = ReadWallpaperSettings(RunDirectory() + "\\weidong", folder);
+    if (model.properties.empty()) return;
+    const nlohmann::json saved = ReadSavedValues(folder);
+    for (const UserProperty& property : model.properties) {
+        if (property.kind == PropertyKind::ReadOnly) continue;
+        auto it = saved.find(property.key);
+        const bool fits = it != saved.end() && ValueFits(property, *it);
+        HandUserValue(browser, url, property.key, fits ? *it : DefaultPageValue(property));
+    }
+}
+
+void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
     HWND window = BrowserWindow();
     if (!window) return;
     FrameObject frame = [&] {
         BrowserObject browser = GetBrowserObject(window);
+        if (!folder.empty() && browser.reference() != 0) HandUserValues(browser.reference(), folder, url);
         return browser.GetMainFrame();
     }();
     frame.LoadURL(url);
@@ -97,14 +134,10 @@ void CreateBrowserOnSurface(HWND surface, int width, int height) {
         LV_LOG_ERROR("browser not started: elibCreateBrowser failed on surface %p", static_cast<void*>(surface));
 }
 
-std::string WebWallpaperAddress(const std::string& folderName) {
-    std::string folder = RunDirectory() + "\\weidong";
-    // Character-wise: a GBK trail byte can be a backslash.
-    for (size_t i = 0; i < folder.size(); i += GbkCharLength(folder, i)) {
-        if (folder[i] == '\\') folder[i] = '/';
-    }
-    std::string url = EncodeUri("file:///" + folder + "/" + folderName + "/index.html", 0);
-    // encodeURI keeps "#" and "?", which in a file name would cut the path short.
+namespace {
+
+// encodeURI keeps "#" and "?", which in a file name would cut the path short.
+std::string EscapeQueryAndFragment(const std::string& url) {
     std::string escaped;
     for (char c : url) {
         if (c == '#') escaped += "%23";
@@ -114,52 +147,136 @@ std::string WebWallpaperAddress(const std::string& folderName) {
     return escaped;
 }
 
+// Every byte but letters and digits escaped: one path segment, whatever it holds.
+std::string EscapeAsOneSegment(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : GbkToUtf8(text)) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string WithSlashes(std::string path) {
+    // Character-wise: a GBK trail byte can be a backslash.
+    for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+        if (path[i] == '\\') path[i] = '/';
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string WebWallpaperAddress(const std::string& folderName, const std::string& pageName, bool pageInside) {
+    const std::string folder = WithSlashes(RunDirectory() + "\\weidong");
+    const std::string page = WithSlashes(pageName);
+    const std::string site = "file:///" + folder + "/" + folderName;
+    if (page == "index.html") return EscapeQueryAndFragment(EncodeUri(site + "/index.html", 0));
+    // An empty segment ("//") tells the engine where the wallpaper's own folder ends, so a
+    // page in a sub-folder still has the whole folder (and its project.json) as its site.
+    if (!pageInside) return EscapeQueryAndFragment(EncodeUri(site + "//", 0)) + EscapeAsOneSegment(pageName);
+    return EscapeQueryAndFragment(EncodeUri(site + "//" + page, 0));
+}
+
 HWND BrowserWindow() { return g_browserWindow.load(); }
 
 void BrowserReported(HWND window) {
     LV_LOG_INFO("browser reported: window %p", static_cast<void*>(window));
     std::optional<std::string> pending;
+    std::string pendingFolder;
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_browserWindow.store(window);
         pending.swap(g_pendingUrl);
+        pendingFolder.swap(g_pendingFolder);
     }
-    if (g_paused) ApplyPause(window, true);
-    if (pending) LoadIntoMainFrame(*pending);
+    if (PageHeld()) ApplyPause(window, true);
+    if (pending) LoadIntoMainFrame(*pending, pendingFolder);
 }
 
 const std::string& CurrentWebWallpaper() { return g_currentFolder; }
+const std::string& CurrentWebWallpaperPage() { return g_currentPage; }
+bool CurrentWebWallpaperPageInside() { return g_currentPageInside; }
 
 void ForgetBrowserWindow() {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    g_browserWindow.store(nullptr);
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        window = g_browserWindow.exchange(nullptr);
+    }
+    if (!window) return;
+    EndRetiredBrowser();
+    // Held, not ended: ending the last browser ends the browser process, and starting it
+    // again for the next host costs seconds. Nothing is drawn meanwhile.
+    ApplyPause(window, true);
+    g_retiredBrowserWindow = window;
 }
 
-void LoadWebWallpaper(const std::string& folderName) {
+void EndRetiredBrowser() {
+    // The engine hears of a window destroyed with its parent, but not of one the window
+    // system took down with another process: either way the browser is ended here.
+    if (g_retiredBrowserWindow) GetBrowserObject(g_retiredBrowserWindow).CloseBrowser(true);
+    g_retiredBrowserWindow = nullptr;
+}
+
+void LoadWebWallpaper(const std::string& folderName, const std::string& pageName, bool pageInside) {
     g_currentFolder = folderName;
-    std::string url = WebWallpaperAddress(folderName);
+    g_currentPage = pageName;
+    g_currentPageInside = pageInside;
+    std::string url = WebWallpaperAddress(folderName, pageName, pageInside);
+    UpdatePageMouse();
     {
         // The browser starts in the background: a wallpaper restored at start-up is
         // usually asked for before it exists, and is loaded once it does.
         std::lock_guard<std::mutex> guard(g_browserLock);
         if (!BrowserWindow()) {
             g_pendingUrl = url;
+            g_pendingFolder = folderName;
             return;
         }
     }
-    LoadIntoMainFrame(url);
+    LoadIntoMainFrame(url, folderName);
 }
 
-void SetWebWallpaperPaused(bool paused) {
-    if (g_paused.exchange(paused) == paused) return;
-    ApplyPause(BrowserWindow(), paused);
+void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
+    HWND window = BrowserWindow();
+    if (!window) return;
+    BrowserObject browser = GetBrowserObject(window);
+    if (browser.reference() != 0) HandUserValue(browser.reference(), WebWallpaperAddress(folderName, "index.html", true), key, value);
 }
+
+namespace {
+void SetHold(std::atomic<bool>& hold, bool held) {
+    const bool wasHeld = PageHeld();
+    hold = held;
+    if (PageHeld() == wasHeld) return;
+    UpdatePageMouse();
+    ApplyPause(BrowserWindow(), !wasHeld);
+}
+}  // namespace
+
+void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
+
+void SetWebWallpaperPausedByUser(bool paused) { SetHold(g_pausedByUser, paused); }
+
+bool WebWallpaperPausedByUser() { return g_pausedByUser; }
 
 void ClearWebPage() {
+    // The empty page is nothing the user paused.
+    SetWebWallpaperPausedByUser(false);
     g_currentFolder.clear();
+    g_currentPage.clear();
+    UpdatePageMouse();
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_pendingUrl.reset();
+        g_pendingFolder.clear();
     }
     LoadIntoMainFrame("");
 }

@@ -4,6 +4,7 @@
 // (BrowserWindow); a wallpaper asked for before that is loaded when it does.
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "web/BrowserObjects.h"
@@ -15,17 +16,34 @@ namespace lv {
 void CreateBrowserOnSurface(HWND surface, int width, int height);
 // Replaces the page by an empty one.
 void ClearWebPage();
-// Loads run directory + "\weidong\" + folderName + "\index.html".
-void LoadWebWallpaper(const std::string& folderName);
+// Loads the page pageName (relative, "/" or "\" between folders) of the folder
+// run directory + "\weidong\" + folderName; the folder is the page's whole site, also
+// for a page in a sub-folder. A page that leaves the folder (pageInside false) is asked
+// for as one name the engine refuses, so it shows the engine's missing-file page.
+void LoadWebWallpaper(const std::string& folderName, const std::string& pageName = "index.html",
+                      bool pageInside = true);
 
-// The folder of the web wallpaper last loaded; empty after ClearWebPage.
+// The user's value of a property of a wallpaper (key UTF-8, value as handed to pages):
+// its page hears it at once when it shows, and every later load of it starts with it.
+void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value);
+
+// The folder and page of the web wallpaper last loaded; empty after ClearWebPage.
 const std::string& CurrentWebWallpaper();
+const std::string& CurrentWebWallpaperPage();
+bool CurrentWebWallpaperPageInside();
 // The browser's window went down with its surface: pages wait for the next browser.
+// The old one is held, drawing nothing, until EndRetiredBrowser.
 void ForgetBrowserWindow();
+// Ends the browser of the host that went down, once the next one exists.
+void EndRetiredBrowser();
 // While nobody can see the wallpaper the page stops drawing and is told it is hidden;
 // its last frame stays on the desktop. Holds for pages loaded meanwhile, and for a
 // browser reported later.
 void SetWebWallpaperPaused(bool paused);
+// The user's pause ("暂停"): the same hold. The page moves again only once neither
+// holds; it lasts until the user plays it or another wallpaper is chosen.
+void SetWebWallpaperPausedByUser(bool paused);
+bool WebWallpaperPausedByUser();
 
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.
@@ -33,7 +51,8 @@ void BrowserReported(HWND window);
 
 // A browser wrapper for the browser of that window (reference 0 when there is none).
 BrowserObject GetBrowserObject(HWND window);
-// The address LoadWebWallpaper loads for a folder name.
-std::string WebWallpaperAddress(const std::string& folderName);
+// The address LoadWebWallpaper loads for a folder name and page.
+std::string WebWallpaperAddress(const std::string& folderName, const std::string& pageName = "index.html",
+                                bool pageInside = true);
 
 }  // namespace lv

@@ -99,13 +99,15 @@ TEST(Embedding, OnTheNewLayoutTheHostStaysDirectlyBelowTheIconView) {
     EXPECT_EQ(GetWindow(iconView, GW_HWNDNEXT), host);
 }
 
-TEST(Embedding, WithoutProgmanTheHostStaysTopLevelAndNothingIsHidden) {
+// A top-level host would cover every window (its owner, the panel, included): it stays
+// hidden until it has a place behind the icons.
+TEST(Embedding, WithoutProgmanTheHostStaysTopLevelAndHiddenAndNothingElseIsHidden) {
     ASSERT_EQ(FindWindowExA(nullptr, nullptr, "Progman", nullptr), nullptr) << "a shell is still running";
     std::vector<HWND> visibleBefore = VisibleTopLevelWindows();
     HostUnderTest loaded;
     ASSERT_NE(loaded.host(), nullptr);
     EXPECT_EQ(GetAncestor(loaded.host(), GA_PARENT), GetDesktopWindow());
-    EXPECT_TRUE(IsWindowVisible(loaded.host()));
+    EXPECT_FALSE(IsWindowVisible(loaded.host()));
     PumpMessages(300);
     for (HWND window : visibleBefore) {
         if (IsWindow(window)) {

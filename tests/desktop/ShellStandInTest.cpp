@@ -48,9 +48,11 @@ void Send(Trigger trigger, HWND progman, const char* eventName, const char* mess
 class ShellRestart : public testing::TestWithParam<Trigger> {};
 
 TEST_P(ShellRestart, RecreatesAFreshDesktopAndBroadcastsTaskbarCreated) {
+    HWND listener = CreateListener();
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());
-    HWND listener = CreateListener();
+    // Like the shell, the stand-in announces its first start too.
+    EXPECT_TRUE(WaitUntil([] { return g_taskbarCreatedCount == 1; }, 5000));
     HWND oldProgman = shell.progman();
     SendMessageTimeoutA(oldProgman, lv::kSplitDesktopMessage, 0, 0, SMTO_NORMAL, 1000, nullptr);
     HWND oldWorker = IconWorkerOf(shell);
@@ -61,7 +63,7 @@ TEST_P(ShellRestart, RecreatesAFreshDesktopAndBroadcastsTaskbarCreated) {
     Send(GetParam(), oldProgman, kRestartEventName, kRestartMessageName);
     HWND newProgman = shell.WaitForNewProgman(oldProgman);
     ASSERT_NE(newProgman, nullptr);
-    EXPECT_TRUE(WaitUntil([] { return g_taskbarCreatedCount == 1; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return g_taskbarCreatedCount == 2; }, 5000));
     EXPECT_FALSE(IsWindow(oldProgman));
     EXPECT_FALSE(IsWindow(oldWorker));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(guest); }, 5000)) << "windows inside the old desktop survive it";
@@ -90,6 +92,24 @@ TEST_P(ShellQuit, EndsTheShellAndItsWindows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, ShellQuit, testing::Values(Trigger::Event, Trigger::Message, Trigger::Close));
+
+// A shell started after a crash announces itself as well; one started "quiet" does not.
+TEST(ShellStandIn, EveryStartAnnouncesItselfUnlessStartedQuiet) {
+    HWND listener = CreateListener();
+    {
+        DesktopShell shell("classic");
+        ASSERT_TRUE(shell.started());
+        EXPECT_TRUE(WaitUntil([] { return g_taskbarCreatedCount == 1; }, 5000));
+        shell.process().Kill();
+    }
+    {
+        DesktopShell shell(std::string("classic ") + kQuietStartWord);
+        ASSERT_TRUE(shell.started());
+        PumpMessages(1000);
+        EXPECT_EQ(g_taskbarCreatedCount, 1) << "a quiet start was announced";
+    }
+    DestroyWindow(listener);
+}
 
 TEST(ShellStandIn, RefusesAnUnknownLayout) {
     Process shell = StartProcess("\"" + DistDirectory() + "\\tools\\desktop-shell.exe\" WorkerW");

@@ -106,6 +106,8 @@ public:
     bool WaitForEnd(DWORD timeoutMs);
     PanelDriver& panel() { return *driver_; }
     DWORD processId() const { return copy_ ? copy_->id : 0; }
+    // The stand-in the program started on.
+    DesktopShell& shell() { return shell_; }
 
 private:
     DesktopShell shell_{"classic"};

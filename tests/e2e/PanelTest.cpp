@@ -413,6 +413,109 @@ TEST(PanelWebList, AClickShowsThePageAndTheFolderMenuOpensTheFolder) {
     }
 }
 
+// Wallpapers shared by others name their page in project.json, also in a sub-folder.
+TEST(PanelWebList, ATileShowsThePageItsProjectNamesAndTheNextStartShowsItAgain) {
+    constexpr COLORREF kClock = RGB(200, 120, 30), kTint = RGB(30, 60, 220);
+    RunningPanel program(true);
+    // Listed by name: clock, deep, nopage, out.
+    program.AddWebWallpaper("clock", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\clock\\project.json", R"({"title":"Clock","file":"clock.html"})");
+    WriteFileBytes(program.Weidong() + "\\clock\\clock.html",
+                   "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(200,120,30)'></body>");
+    // Its properties come from the folder's own project.json, one level above the page.
+    MakeDirectories(program.Weidong() + "\\deep\\src");
+    WriteFileBytes(program.Weidong() + "\\deep\\project.json",
+                   R"({"title":"Deep","file":"src/page.html","general":{"properties":{"tint":{"type":"color","value":"30 60 220"}}}})");
+    WriteFileBytes(program.Weidong() + "\\deep\\src\\page.html", R"(<!DOCTYPE html><body style="margin:0;height:100vh"><script>
+window.wallpaperPropertyListener = { applyUserProperties: function (p) {
+  var c = p.tint.value.split(' ').map(function (v) { return Math.round(v * 255); });
+  document.body.style.background = 'rgb(' + c.join(',') + ')';
+} };</script></body>)");
+    program.AddWebWallpaper("nopage", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\nopage\\project.json", R"({"title":"No page","file":"missing.html"})");
+    program.AddWebWallpaper("out", kSeaPage);
+    WriteFileBytes(program.Weidong() + "\\out\\project.json", R"({"title":"Out","file":"../clock/clock.html"})");
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    panel.Click("单选框EX2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Width() == 844; }, 3000));
+    ASSERT_EQ(panel.ItemCount("图标列表框EX1"), 4);
+
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock)) << "clock.html does not show";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\clock\\clock.html");
+    SaveScreenshot("e2e-panel-web-named-page");
+    panel.ClickItem("图标列表框EX1", 2);
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the page in a sub-folder does not show with its folder's properties";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\deep\\src\\page.html");
+    SaveScreenshot("e2e-panel-web-page-in-sub-folder");
+
+    // A page out of the folder is refused: the engine's page for a missing file, not the
+    // other wallpaper's page.
+    constexpr COLORREF kNotFound = RGB(0x1e, 0x2a, 0x38);
+    const std::string log = program.run() / "Lumivane.log";
+    panel.ClickItem("图标列表框EX1", 4);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("../clock/clock.html leaves the folder") != std::string::npos; }, 5000))
+        << "no log line names the refused page";
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the refused page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\out\\..\\clock\\clock.html");
+    SaveScreenshot("e2e-panel-web-page-refused");
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(WallpaperShows(kClock));
+    panel.ClickItem("图标列表框EX1", 3);
+    EXPECT_TRUE(WallpaperShows(kNotFound)) << "the missing page does not show the engine's missing-file page";
+    EXPECT_EQ(SavedSetting(program.run(), "Catalog"), program.Weidong() + "\\nopage\\missing.html");
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(log).find("nopage\\missing.html is missing") != std::string::npos; }, 5000))
+        << "no log line names the missing page";
+
+    // The next start shows the page saved.
+    program.WriteSettings({{"Catalog", program.Weidong() + "\\deep\\src\\page.html"}});
+    ASSERT_TRUE(program.Close());
+    ASSERT_TRUE(program.Start());
+    EXPECT_TRUE(WallpaperShows(kTint)) << "the saved page in a sub-folder is not shown at start";
+    SaveScreenshot("e2e-panel-web-page-restored");
+}
+
+void MoveMouseTo(POINT p) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = (p.x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (p.y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
+    SendInput(1, &input, sizeof input);
+}
+
+bool WarmLightAt(POINT p) {
+    const COLORREF c = ScreenPixel(p.x, p.y);
+    return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 160;
+}
+
+// The sample whose light follows the mouse, restored at start: the light goes where the
+// cursor is over the desktop and stays put while the cursor is over the panel.
+TEST(PanelWebList, TheRestoredFollowSampleGetsTheMouseOverTheDesktopAndNotOverThePanel) {
+    RunningPanel program(true);
+    CopyTree(SourceDirectory() + "\\samples\\follow", program.Weidong() + "\\follow");
+    program.WriteSettings({{"动态壁纸", "0"}, {"Catalog", program.Weidong() + "\\follow\\light.html"}});
+    ASSERT_TRUE(program.Start());
+    PanelDriver& panel = program.panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000)) << "the browser never came";
+    RECT onPanel{};
+    GetWindowRect(panel.panel(), &onPanel);
+    const POINT desktop{onPanel.right + 150, onPanel.bottom - 100};
+    ASSERT_LT(desktop.x, GetSystemMetrics(SM_CXSCREEN) - 60);
+    MoveMouseTo(POINT{desktop.x - 40, desktop.y});
+    MoveMouseTo(desktop);
+    EXPECT_TRUE(WaitUntil([&] { return WarmLightAt(desktop); }, 20000)) << "the light does not follow the mouse";
+    SaveScreenshot("e2e-panel-follow-desktop");
+    // Over the panel the page hears nothing: the light stays where the cursor left the desktop.
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2, (onPanel.top + onPanel.bottom) / 2});
+    MoveMouseTo(POINT{(onPanel.left + onPanel.right) / 2 + 20, (onPanel.top + onPanel.bottom) / 2});
+    PumpMessages(1500);
+    EXPECT_TRUE(WarmLightAt(desktop)) << "the light went after the cursor over the panel";
+    SaveScreenshot("e2e-panel-follow-over-panel");
+}
+
 TEST_F(PanelOnOneStart, LayoutButtonsStartWithWindowsAndTheVolumeAreSavedAndRestored) {
     RunningPanel& program = *shared_;
     PanelDriver& panel = program.panel();

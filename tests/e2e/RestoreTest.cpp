@@ -3,6 +3,7 @@
 // case. Each start costs seconds, so each case checks both what it restores and a skin.
 #include <gtest/gtest.h>
 
+#include "DesktopShellFixture.h"
 #include "PanelDriver.h"
 #include "ProgramFixture.h"
 #include "settings/Settings.h"
@@ -10,13 +11,6 @@
 namespace {
 
 using namespace lvtest;
-
-HWND HostWindowOf(DWORD processId) {
-    for (HWND window : TopLevelWindowsOf(processId)) {
-        if (WindowClass(window) == "Lumivane.HostWindow") return window;
-    }
-    return nullptr;
-}
 
 int WidthOf(HWND window) {
     RECT r{};
@@ -55,6 +49,9 @@ class Restore : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P(Restore, FollowsTheSavedKindAndPath) {
     const RestoreCase& c = GetParam();
+    // The wallpaper shows only behind a desktop's icons.
+    DesktopShell shell("classic");
+    ASSERT_TRUE(shell.started());
     ProgramFixture program;
     const std::string run = program.runDirectory().path();
     MakeDirectories(run + "\\dongtai");
@@ -79,7 +76,7 @@ TEST_P(Restore, FollowsTheSavedKindAndPath) {
     Process* copy = nullptr;
     HWND panel = program.StartAndWaitForPanel(&copy);
     ASSERT_NE(panel, nullptr) << c.name;
-    HWND host = HostWindowOf(copy->id);
+    HWND host = PanelDriver(panel, copy->id).Host();
     ASSERT_NE(host, nullptr) << c.name;
     HWND videoSurface = FindControl(host, "外形框2");
     ASSERT_NE(videoSurface, nullptr) << c.name;

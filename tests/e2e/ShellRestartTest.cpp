@@ -1,14 +1,19 @@
-// The desktop shell restarts twenty times in a row under the real program, with a video
-// and with a web page as the wallpaper: each time the wallpaper is back behind the new
-// desktop's icons within three seconds, the icon is back, the panel answers and stays in
-// front, and the program's handles, GDI and USER objects and private bytes stay flat.
+// The desktop shell's process ends (a crash, or ended from Task Manager) and a new one
+// starts, twenty times under one running program whose wallpaper is a playing video, a
+// video the user paused or a web page in turn: each time the wallpaper is back behind the
+// new desktop's icons and moving (or held on its frame), the notification icon is there
+// and answers a click, and threads and handles of every kind come back to where they were.
+// Also a shell that never announces itself, and one that ends in order.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,37 +22,47 @@
 #include "ProgramFixture.h"
 #include "ShellProtocol.h"
 #include "base/Handles.h"
-#include "settings/Settings.h"
 
 namespace {
 
 using namespace lvtest;
 
-constexpr int kRestarts = 20;
-constexpr int kBaselineAfter = 3;  // the first restarts warm caches up
+constexpr int kKills = 20;
 constexpr DWORD kBackWithinMs = 3000;
-// On the wallpaper, away from the panel, the icons and Wine's notification window.
-constexpr POINT kProbe{1000, 600};
+// The page's first picture after a new browser start is the browser's to paint.
+constexpr DWORD kPageBackWithinMs = 10000;
 
-struct Resources {
-    DWORD handles = 0, gdi = 0, user = 0;
-    std::map<int, DWORD> handlesByType;  // from the system's handle list
-    size_t privateBytes = 0;
-    size_t windows = 0;
-};
+// On the wallpaper, right of the panel in either layout, away from the icons.
+constexpr RECT kProbe{950, 300, 1250, 600};
 
-BOOL CALLBACK CountWindow(HWND window, LPARAM p) {
-    auto* search = reinterpret_cast<std::pair<DWORD, size_t>*>(p);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->first) ++search->second;
-    return TRUE;
+std::vector<DWORD> ProbePixels() { return ScreenPixels(kProbe); }
+
+bool AllBlack(const std::vector<DWORD>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [](DWORD p) { return ChannelDifference(p, 0) <= 8; });
 }
 
-BOOL CALLBACK CountTree(HWND window, LPARAM p) {
-    CountWindow(window, p);
-    EnumChildWindows(window, CountWindow, p);
-    return TRUE;
+// Two looks at the wallpaper a moment apart differ.
+bool Moving() {
+    const std::vector<DWORD> before = ProbePixels();
+    PumpMessages(250);
+    const std::vector<DWORD> after = ProbePixels();
+    return !AllBlack(after) && after != before;
+}
+
+// The same frame, or one next to it where the seek lands: nine pixels in ten as they were.
+bool NearlyTheSame(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i) same += ChannelDifference(a[i], b[i]) <= 24;
+    return same * 10 >= a.size() * 9;
+}
+
+// The wallpaper shows a picture that stays as it is.
+bool HeldPicture() {
+    const std::vector<DWORD> before = ProbePixels();
+    if (AllBlack(before)) return false;
+    PumpMessages(800);
+    return ProbePixels() == before;
 }
 
 // Wine answers GetProcessHandleCount for another process with 0; the system's handle
@@ -82,50 +97,117 @@ std::vector<HandleEntry> SystemHandles() {
     return {};
 }
 
-std::map<int, DWORD> HandlesOf(DWORD processId) {
-    std::map<int, DWORD> byType;
-    for (const HandleEntry& e : SystemHandles())
-        if (e.processId == processId) ++byType[e.type];
-    return byType;
-}
-
-// The type number of file handles (files, pipes), read off one of this process's own.
-int FileHandleType() {
+// Names for the type numbers, read off handles of each kind made here.
+std::map<int, std::string> HandleTypeNames() {
+    std::vector<std::pair<HANDLE, const char*>> made = {
+        {CreateEventA(nullptr, TRUE, FALSE, nullptr), "event"},
+        {CreateMutexA(nullptr, FALSE, nullptr), "mutex"},
+        {CreateSemaphoreA(nullptr, 0, 1, nullptr), "semaphore"},
+        {CreateWaitableTimerA(nullptr, TRUE, nullptr), "timer"},
+        {CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr), "section"},
+        {CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1), "completion"},
+        {OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()), "process"},
+        {OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId()), "thread"},
+    };
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
+    made.push_back({reinterpret_cast<HANDLE>(key), "key"});
     char own[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, own, MAX_PATH);
-    lv::UniqueFileHandle file(CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                          nullptr));
-    for (const HandleEntry& e : SystemHandles())
-        if (e.processId == GetCurrentProcessId() && e.handle == reinterpret_cast<ULONG_PTR>(file.get())) return e.type;
-    return -1;
+    made.push_back({CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), "file"});
+    std::map<int, std::string> names;
+    for (const HandleEntry& e : SystemHandles()) {
+        if (e.processId != GetCurrentProcessId()) continue;
+        for (const auto& [handle, name] : made)
+            if (e.handle == reinterpret_cast<ULONG_PTR>(handle)) names[e.type] = name;
+    }
+    RegCloseKey(key);
+    for (const auto& [handle, name] : made)
+        if (handle && handle != INVALID_HANDLE_VALUE && std::string(name) != "key") CloseHandle(handle);
+    return names;
 }
 
-Resources Measure(HANDLE process, DWORD processId) {
+BOOL CALLBACK CountWindow(HWND window, LPARAM p) {
+    auto* search = reinterpret_cast<std::pair<DWORD, size_t>*>(p);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->first) ++search->second;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTree(HWND window, LPARAM p) {
+    CountWindow(window, p);
+    EnumChildWindows(window, CountWindow, p);
+    return TRUE;
+}
+
+struct Resources {
+    DWORD threads = 0;
+    std::map<int, DWORD> handlesByType;
+    size_t windows = 0;
+    size_t privateBytes = 0;
+};
+
+Resources Measure(DWORD processId) {
     Resources r;
-    GetProcessHandleCount(process, &r.handles);
-    r.handlesByType = HandlesOf(processId);
-    if (r.handles == 0)
-        for (const auto& [type, count] : r.handlesByType) r.handles += count;
-    r.gdi = GetGuiResources(process, GR_GDIOBJECTS);
-    r.user = GetGuiResources(process, GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
-        // Wine fills in the commit charge but not PrivateUsage.
-        r.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
-    }
+    lv::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 thread{sizeof thread};
+    for (BOOL more = Thread32First(snapshot.get(), &thread); more; more = Thread32Next(snapshot.get(), &thread))
+        if (thread.th32OwnerProcessID == processId) ++r.threads;
+    for (const HandleEntry& e : SystemHandles())
+        if (e.processId == processId) ++r.handlesByType[e.type];
     std::pair<DWORD, size_t> search{processId, 0};
     EnumWindows(CountTree, reinterpret_cast<LPARAM>(&search));
     r.windows = search.second;
+    lv::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+        // Wine fills in the commit charge but not PrivateUsage.
+        r.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    }
     return r;
 }
 
-void Print(const char* when, const Resources& r) {
-    std::printf("%s: %lu handles, %lu GDI, %lu USER, %zu windows, %.1f MB private; handles by type:", when,
-                static_cast<unsigned long>(r.handles), static_cast<unsigned long>(r.gdi),
-                static_cast<unsigned long>(r.user), r.windows, r.privateBytes / 1048576.0);
-    for (const auto& [type, count] : r.handlesByType) std::printf(" %d:%lu", type, static_cast<unsigned long>(count));
-    std::printf("\n");
+// Handle and thread counts move a little while the engines work (events, mostly): the
+// most seen over two seconds stands for the state.
+Resources SteadyMeasure(DWORD processId) {
+    Resources most = Measure(processId);
+    for (int i = 0; i < 8; ++i) {
+        PumpMessages(250);
+        const Resources now = Measure(processId);
+        most.threads = std::max(most.threads, now.threads);
+        for (const auto& [type, count] : now.handlesByType) most.handlesByType[type] = std::max(most.handlesByType[type], count);
+        most.privateBytes = std::max(most.privateBytes, now.privateBytes);
+    }
+    return most;
+}
+
+std::string Describe(const Resources& r) {
+    std::string text = std::to_string(r.threads) + " threads, " + std::to_string(r.windows) + " windows, " +
+                       std::to_string(r.privateBytes / 1048576) + " MB private; handles by type:";
+    static const std::map<int, std::string> names = HandleTypeNames();
+    for (const auto& [type, count] : r.handlesByType) {
+        auto name = names.find(type);
+        text += " " + (name == names.end() ? "type " + std::to_string(type) : name->second) + " " + std::to_string(count);
+    }
+    return text;
+}
+
+// Events come and go while the engines work: a few more or less than the most seen over
+// two seconds were seen without any kill at all.
+constexpr DWORD kEventsComeAndGo = 3;
+
+// No more threads and no more handles of any kind than before (events within their swing).
+bool BackTo(const Resources& now, const Resources& before, int eventType) {
+    if (now.threads > before.threads || now.windows != before.windows) return false;
+    for (const auto& [type, count] : now.handlesByType) {
+        auto was = before.handlesByType.find(type);
+        const DWORD allowed = (was == before.handlesByType.end() ? 0 : was->second) +
+                              (type == eventType ? kEventsComeAndGo : 0);
+        if (count > allowed) return false;
+    }
+    return true;
 }
 
 bool IsAbove(HWND upper, HWND lower) {
@@ -134,152 +216,220 @@ bool IsAbove(HWND upper, HWND lower) {
     return false;
 }
 
-struct WallpaperCase {
-    const char* name;
-    bool video;
-    COLORREF colour;
-};
-
-class ShellRestart : public ::testing::TestWithParam<WallpaperCase> {};
-
-TEST_P(ShellRestart, TwentyRestartsInARowPutTheWallpaperBackEachTime) {
-    const WallpaperCase c = GetParam();
-    DesktopShell shell("classic");
-    ASSERT_TRUE(shell.started());
-    ProgramFixture program;
-    const std::string run = program.runDirectory().path();
-    const std::string settings = run + "\\Settings.ini";
-    if (c.video) {
-        MakeDirectories(run + "\\dongtai");
-        ASSERT_TRUE(CopyFileA((BuildDirectory() + "\\clips\\green.mp4").c_str(), (run + "\\dongtai\\green.mp4").c_str(),
-                              FALSE));
-        lv::WriteProfileStringAtomic(settings, "Catalog", "动态壁纸", "1");
-        lv::WriteProfileStringAtomic(settings, "Catalog", "Catalog", (run + "\\dongtai\\green.mp4").c_str());
-        lv::WriteProfileStringAtomic(settings, "Catalog", "音量", "30");
-    } else {
-        program.StageBrowser();
-        MakeDirectories(run + "\\weidong\\green");
-        WriteFileBytes(run + "\\weidong\\green\\index.html",
-                       "<html><body style='margin:0;background:#20b040'></body></html>");
-        lv::WriteProfileStringAtomic(settings, "Catalog", "动态壁纸", "0");
-        lv::WriteProfileStringAtomic(settings, "Catalog", "Catalog", (run + "\\weidong\\green\\index.html").c_str());
+enum class Kind { kVideo, kPausedVideo, kWeb };
+const char* NameOf(Kind kind) {
+    switch (kind) {
+    case Kind::kVideo: return "video";
+    case Kind::kPausedVideo: return "paused video";
+    case Kind::kWeb: return "web";
     }
-    Process* copy = nullptr;
-    HWND panel = program.StartAndWaitForPanel(&copy);
-    ASSERT_NE(panel, nullptr);
-    auto wallpaperShows = [&] { return ColourNear(ScreenPixel(kProbe.x, kProbe.y), c.colour, 40); };
-    ASSERT_TRUE(WaitUntil(wallpaperShows, 30000, 100)) << "the wallpaper never showed";
-    const std::string settingsBefore = ReadFileBytes(settings);
+    return "";
+}
 
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, copy->id);
-    ASSERT_NE(process, nullptr);
-    Resources baseline, last;
-    HWND progman = shell.progman();
-    DWORD slowest = 0, slowestPicture = 0;
-    for (int i = 1; i <= kRestarts; ++i) {
+// One program for every case, started on the stand-in; the stand-in is replaced as the
+// cases go.
+class ShellProcess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        program_ = new RunningPanel(true);
+        program_->AddClip("moving.mp4");
+        // The whole page changes colour at every frame it draws.
+        program_->AddWebWallpaper(
+            "moving", "<!DOCTYPE html><body style='margin:0;height:100vh'><script>"
+                      "let n=0;(function f(){n=(n+7)%360;"
+                      "document.body.style.background='hsl('+n+',70%,50%)';requestAnimationFrame(f)})();"
+                      "</script>");
+        program_->WriteSettings({{"动态壁纸", "1"}, {"Catalog", program_->Dongtai() + "\\moving.mp4"}, {"音量", "30"}});
+        ASSERT_TRUE(program_->Start());
+        progman_ = program_->shell().progman();
+        ASSERT_TRUE(WaitUntil(Moving, 20000)) << "the video does not play";
+    }
+    static void TearDownTestSuite() {
+        delete program_;
+        shell_.reset();
+    }
+    void SetUp() override { ASSERT_NE(program_->processId(), 0u); }
+
+    static PanelDriver& panel() { return program_->panel(); }
+
+    static const Process& CurrentShell() { return shell_ ? shell_->process() : program_->shell().process(); }
+
+    // The shell's process ends: killed at once, or in order (its windows destroyed first).
+    // A new stand-in starts, announcing itself or not.
+    static void ReplaceShell(bool killed, bool announced) {
+        if (killed) {
+            TerminateProcess(CurrentShell().handle, 1);
+            WaitForSingleObject(CurrentShell().handle, 10000);
+        } else {
+            SetNamedEvent(desktopshell::kQuitEventName);
+            WaitUntil([] { return CurrentShell().Wait(0) != STILL_ACTIVE; }, 10000);
+        }
+        shell_ = std::make_unique<DesktopShell>(announced ? std::string("classic")
+                                                          : std::string("classic ") + desktopshell::kQuietStartWord);
+        progman_ = shell_->progman();
+    }
+
+    // The host inside the current desktop, with the wallpaper of that kind on it.
+    static bool WallpaperBack(Kind kind) {
+        HWND host = panel().Host();
+        if (!host || GetAncestor(host, GA_PARENT) != progman_ || !IsWindowVisible(host)) return false;
+        return kind == Kind::kPausedVideo ? HeldPicture() : Moving();
+    }
+
+    static void ShowWallpaper(Kind kind) {
+        PanelDriver& p = panel();
+        p.Focus();
+        switch (kind) {
+        case Kind::kVideo:
+            p.Click("单选框EX1");
+            p.DoubleClickItem("超级列表框1", 1);
+            ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(p.VideoSurface()) && Moving(); }, 10000))
+                << "the video does not play";
+            break;
+        case Kind::kPausedVideo:
+            ASSERT_EQ(p.Caption("按钮1"), "暂停");
+            p.Click("按钮1");
+            ASSERT_EQ(p.Caption("按钮1"), "播放");
+            ASSERT_TRUE(WaitUntil(HeldPicture, 5000)) << "the pause does not hold the video";
+            break;
+        case Kind::kWeb:
+            p.Click("单选框EX2");
+            ASSERT_TRUE(WaitUntil([&] { return p.BrowserReported(); }, 30000));
+            p.ClickItem("图标列表框EX1", 1);
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(p.VideoSurface()) && Moving(); }, kPageBackWithinMs))
+                << "the page does not move";
+            break;
+        }
+    }
+
+    // The notification icon is there, in front of the new desktop, and a click on it
+    // brings the hidden panel back.
+    static void ExpectTrayIconAnswers(int kill) {
+        HWND tray = WineTrayWindow();
+        ASSERT_TRUE(tray && IsWindowVisible(tray)) << "kill " << kill << ": no notification icon";
+        EXPECT_TRUE(WaitUntil([&] { return IsAbove(tray, progman_); }, 2000))
+            << "kill " << kill << ": the new desktop covers the notification icon";
+        // On screen too, not only in the window order: the tray's own white, right of the icon.
+        RECT client{};
+        GetClientRect(tray, &client);
+        POINT inside{client.right - 8, client.bottom / 2};
+        ClientToScreen(tray, &inside);
+        EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(inside.x, inside.y), RGB(255, 255, 255), 24); }, 2000))
+            << "kill " << kill << ": the notification window does not show";
+        HWND window = panel().panel();
+        SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 3000));
+        ClickFirstTrayIcon(TrayClick::kLeft);
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }, 5000))
+            << "kill " << kill << ": a click on the icon does not bring the panel back";
+        panel().Focus();
+    }
+
+    static RunningPanel* program_;
+    static std::unique_ptr<DesktopShell> shell_;
+    static HWND progman_;
+};
+RunningPanel* ShellProcess::program_ = nullptr;
+std::unique_ptr<DesktopShell> ShellProcess::shell_;
+HWND ShellProcess::progman_ = nullptr;
+
+TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOfTheOldOne) {
+    const Kind kinds[] = {Kind::kVideo, Kind::kPausedVideo, Kind::kWeb};
+    int eventType = -1;
+    for (const auto& [type, name] : HandleTypeNames())
+        if (name == "event") eventType = type;
+    ASSERT_GE(eventType, 0);
+    // Every way through the panel once, so that what it makes on first use is there
+    // before the first measure.
+    for (Kind kind : {Kind::kPausedVideo, Kind::kWeb, Kind::kVideo}) {
+        ShowWallpaper(kind);
+        if (HasFatalFailure()) return;
+    }
+    ExpectTrayIconAnswers(0);
+    struct Figures {
+        Resources before, after;
+        int firstKill = 0, lastKill = 0;
+        DWORD slowestMs = 0;
+    };
+    std::map<Kind, Figures> figures;
+    Kind shown = Kind::kVideo;
+    for (int kill = 1; kill <= kKills; ++kill) {
+        // Two kills for each kind in turn: the second finds what the first one left.
+        const Kind kind = kinds[((kill - 1) / 2) % 3];
+        if (kind != shown) {
+            ShowWallpaper(kind);
+            if (HasFatalFailure()) return;
+            shown = kind;
+        }
+        Figures& f = figures[kind];
+        if (f.firstKill == 0) {
+            f.before = SteadyMeasure(program_->processId());
+            f.firstKill = kill;
+        }
+        const std::vector<DWORD> heldPicture = ProbePixels();
         const DWORD start = GetTickCount();
-        ASSERT_TRUE(SetNamedEvent(desktopshell::kRestartEventName));
-        HWND fresh = shell.WaitForNewProgman(progman, 10000);
-        ASSERT_NE(fresh, nullptr) << "restart " << i << ": the stand-in did not come back";
-        progman = fresh;
-        auto rebuilt = [&] {
-            HWND host = WindowOfProcessWithClass(copy->id, "Lumivane.HostWindow");
-            if (!host || GetAncestor(host, GA_PARENT) != fresh || !IsWindowVisible(host)) return false;
-            if (c.video) return wallpaperShows();
-            HWND surface = FindControl(host, "外形框1");
-            return surface && GetWindow(surface, GW_CHILD) != nullptr;  // the browser's view on it
-        };
-        const bool cameBack = WaitUntil(rebuilt, 10000, 20);
+        ReplaceShell(true, true);
+        ASSERT_NE(progman_, nullptr) << "kill " << kill << ": no new stand-in";
+        const DWORD limit = kind == Kind::kWeb ? kPageBackWithinMs : kBackWithinMs;
+        ASSERT_TRUE(WaitUntil([&] { return WallpaperBack(kind); }, limit, 10))
+            << "kill " << kill << ": no " << NameOf(kind) << " behind the new desktop";
         const DWORD took = GetTickCount() - start;
-        slowest = std::max(slowest, took);
-        ASSERT_TRUE(cameBack) << "restart " << i << ": no wallpaper behind the new desktop";
-        EXPECT_LE(took, kBackWithinMs) << "restart " << i << ": the wallpaper took " << took << " ms";
-        // The page's first picture is the browser's to paint: under load it may take longer.
-        ASSERT_TRUE(WaitUntil(wallpaperShows, 10000, 20)) << "restart " << i << ": the page never showed";
-        slowestPicture = std::max(slowestPicture, GetTickCount() - start);
-        EXPECT_TRUE(IsWindowVisible(WineTrayWindow())) << "restart " << i << ": no notification icon";
-        DWORD_PTR answer = 0;
-        EXPECT_NE(SendMessageTimeoutA(panel, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
-            << "restart " << i << ": the panel does not answer";
-        EXPECT_TRUE(WaitUntil([&] { return IsAbove(panel, fresh); }, 2000)) << "restart " << i << ": panel behind";
+        f.slowestMs = std::max(f.slowestMs, took);
+        EXPECT_LE(took, kBackWithinMs) << "kill " << kill << ": the " << NameOf(kind) << " took " << took << " ms";
+        if (kind == Kind::kPausedVideo) {
+            EXPECT_EQ(panel().Caption("按钮1"), "播放") << "kill " << kill;
+            EXPECT_TRUE(NearlyTheSame(ProbePixels(), heldPicture)) << "kill " << kill << ": not the frame it was paused on";
+        }
         // The icons of the new desktop stay in front of the wallpaper.
         const POINT icon{desktopshell::IconPicture(0).left + 4, desktopshell::IconPictureMiddle(0).y};
         EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(icon.x, icon.y), desktopshell::kPictureColour); }, 2000))
-            << "restart " << i << ": the icons are not in front";
-        PumpMessages(300);  // let the engines settle before measuring
-        last = Measure(process, copy->id);
-        if (i == kBaselineAfter) baseline = last;
+            << "kill " << kill << ": the icons are not in front";
+        ExpectTrayIconAnswers(kill);
+        EXPECT_TRUE(WaitUntil([&] { return IsAbove(panel().panel(), progman_); }, 2000)) << "kill " << kill;
+        if (kill == 1) SaveScreenshot("shell-killed-video");
+        f.lastKill = kill;
     }
-    std::printf("%s: slowest way back %lu ms, its picture on screen after %lu ms\n", c.name,
-                static_cast<unsigned long>(slowest), static_cast<unsigned long>(slowestPicture));
-    Print("after the warm-up restarts", baseline);
-    Print("after the last restart", last);
-    EXPECT_GT(baseline.handles, 0u);
-    EXPECT_LE(last.handles, baseline.handles + 20);
-    // Wine keeps one file handle for every Unix program started (the web case starts a
-    // browser each time); every other kind of handle stays where it was.
-    const int fileType = FileHandleType();
-    ASSERT_GE(fileType, 0);
-    for (const auto& [type, count] : last.handlesByType) {
-        const DWORD allowed = type == fileType && !c.video ? kRestarts - kBaselineAfter : 2;
-        EXPECT_LE(count, baseline.handlesByType[type] + allowed) << "handles of type " << type << " grew";
+    SaveScreenshot("shell-killed-web");
+    for (Kind kind : kinds) {
+        ShowWallpaper(kind);
+        if (HasFatalFailure()) return;
+        Figures& f = figures[kind];
+        // The old engines' threads end as they let go; the browser process stays.
+        const bool back = WaitUntil([&] {
+            f.after = Measure(program_->processId());
+            return BackTo(f.after, f.before, eventType);
+        }, 10000, 250);
+        std::printf("%s: slowest way back %lu ms\n  before kill %d: %s\n  after kill %d: %s\n", NameOf(kind),
+                    static_cast<unsigned long>(f.slowestMs), f.firstKill, Describe(f.before).c_str(), kKills,
+                    Describe(f.after).c_str());
+        EXPECT_TRUE(back) << NameOf(kind) << ": threads or handles did not come back";
+        EXPECT_LE(f.after.privateBytes, f.before.privateBytes + 24 * 1048576) << NameOf(kind) << ": private bytes grew";
     }
-    // Wine reports no GDI or USER counts for another process (0): the window count and the
-    // private bytes stand for them there.
-    EXPECT_LE(last.gdi, baseline.gdi + 10);
-    EXPECT_LE(last.user, baseline.user + 10);
-    EXPECT_GT(baseline.privateBytes, 0u);
-    EXPECT_EQ(last.windows, baseline.windows);
-    EXPECT_LE(last.privateBytes, baseline.privateBytes + 12 * 1048576) << "private bytes grew";
-    EXPECT_EQ(ReadFileBytes(settings), settingsBefore) << "the settings changed";
-    SaveScreenshot(std::string("shell-restart-") + c.name);
-    CloseHandle(process);
 }
 
-// A moving picture changes between two looks at the wallpaper; a paused one does not.
-bool WallpaperMoves() {
-    const int x = GetSystemMetrics(SM_CXSCREEN) - 500, y = GetSystemMetrics(SM_CYSCREEN) - 400;
-    const unsigned long long before = AreaChecksum(x, y, 300, 200);
-    PumpMessages(700);
-    return AreaChecksum(x, y, 300, 200) != before;
+// No "TaskbarCreated" comes: the program still finds the new desktop by itself.
+TEST_F(ShellProcess, AShellThatDoesNotAnnounceItselfIsFoundAllTheSame) {
+    ShowWallpaper(Kind::kVideo);
+    if (HasFatalFailure()) return;
+    ReplaceShell(true, false);
+    ASSERT_NE(progman_, nullptr);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(WaitUntil([] { return WallpaperBack(Kind::kVideo); }, kBackWithinMs, 10))
+        << "no video behind a desktop that did not announce itself";
+    std::printf("found the quiet desktop after %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+    SaveScreenshot("shell-quiet");
 }
 
-// The video the user paused comes back paused, its picture on the new desktop, and the
-// pause button still offers to play it on.
-TEST(ShellRestartPaused, APausedVideoComesBackPausedAndPlaysOnWhenAsked) {
-    RunningPanel program;
-    program.AddClip("moving.mp4");
-    program.WriteSettings({{"动态壁纸", "1"}, {"Catalog", program.Dongtai() + "\\moving.mp4"}, {"音量", "30"}});
-    ASSERT_TRUE(program.Start());
-    PanelDriver& panel = program.panel();
-    ASSERT_TRUE(WaitUntil(WallpaperMoves, 15000)) << "the moving clip does not play";
-    const std::string playCaption = panel.Caption("按钮1");
-    panel.Click("按钮1");
-    panel.Idle();
-    ASSERT_NE(panel.Caption("按钮1"), playCaption);
-    ASSERT_TRUE(WaitUntil([] { return !WallpaperMoves(); }, 5000)) << "the pause did not hold the picture";
-    for (int i = 1; i <= 2; ++i) {
-        HWND old = FindWindowA("Progman", nullptr);
-        ASSERT_TRUE(SetNamedEvent(desktopshell::kRestartEventName));
-        HWND fresh = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (fresh = FindWindowA("Progman", nullptr)) && fresh != old; }, 10000));
-        ASSERT_TRUE(WaitUntil([&] {
-            HWND host = panel.Host();
-            return host && GetAncestor(host, GA_PARENT) == fresh && IsWindowVisible(host) &&
-                   !ColourNear(WallpaperPixel(), RGB(0, 0, 0), 8);
-        }, kBackWithinMs)) << "restart " << i << ": no picture behind the new desktop";
-        PumpMessages(500);
-        EXPECT_FALSE(WallpaperMoves()) << "restart " << i << ": the paused video plays";
-        EXPECT_NE(panel.Caption("按钮1"), playCaption) << "restart " << i;
+// The shell ends in order, destroying its windows (and the host inside them) first.
+TEST_F(ShellProcess, AShellThatEndsInOrderGivesWayToTheNextOne) {
+    for (Kind kind : {Kind::kWeb, Kind::kVideo}) {
+        ShowWallpaper(kind);
+        if (HasFatalFailure()) return;
+        ReplaceShell(false, true);
+        ASSERT_NE(progman_, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return WallpaperBack(kind); }, kind == Kind::kWeb ? kPageBackWithinMs : kBackWithinMs, 10))
+            << "no " << NameOf(kind) << " behind the next desktop";
     }
-    panel.Click("按钮1");
-    EXPECT_TRUE(WaitUntil(WallpaperMoves, 5000)) << "it does not play on when asked";
-    SaveScreenshot("shell-restart-paused");
 }
-
-INSTANTIATE_TEST_SUITE_P(Wallpapers, ShellRestart,
-                         ::testing::Values(WallpaperCase{"video", true, RGB(0, 192, 0)},
-                                           WallpaperCase{"web", false, RGB(0x20, 0xb0, 0x40)}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

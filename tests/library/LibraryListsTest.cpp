@@ -148,7 +148,7 @@ TEST_F(LibraryLists, CatalogHasOneItemPerFolderWithTitlePictureAndKey) {
     const CatalogCase expected[] = {
         {"a-plain", "a-plain", true},      {"b-red", "Red \xBA\xEC", true},  {"c-empty-name", "Empty", false},
         {"d-junk", "d-junk", false},       {"e-nothing", "e-nothing", false}, {"f-gif", "Gif", true},
-        {"g-json-junk", "", false},        {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
+        {"g-json-junk", "g-json-junk", false}, {"h-junk-preview", "Junk", false}, {"i-cut-jpeg", "i-cut-jpeg", false},
     };
     const Names order = lv::ListSubfolders(root.path());
     ASSERT_EQ(order.size(), std::size(expected));
@@ -258,6 +258,7 @@ TEST_F(LibraryLists, SampleLibraryFillsBothLists) {
     EXPECT_EQ(web, (std::vector<std::pair<std::string, std::string>>{
                        {"aurora", "\xBC\xAB\xB9\xE2 Aurora"},
                        {"bubbles", "Bubbles \xC5\xDD\xC5\xDD"},
+                       {"follow", "\xB9\xE2\xB5\xE3 Follow"},
                        {"grid", "\xB7\xBD\xB8\xF1 Grid"},
                        {"ocean-waves", "ocean-waves"},
                        {"rain", "\xD3\xEA\xD2\xB9 Rainy Night"},

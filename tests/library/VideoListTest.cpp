@@ -4,6 +4,7 @@
 
 #include "LibraryFixtures.h"
 #include "TestSupport.h"
+#include "base/Text.h"
 #include "library/VideoList.h"
 
 namespace {
@@ -105,11 +106,33 @@ TEST(ListVideoFiles, SecondListingShowsTheNewContent) {
     EXPECT_EQ(lv::ListVideoFiles(run.path()), (Names{"three.mkv", "one.mp4"}));
 }
 
-TEST(ListVideoFiles, NamesOutsideGbkComeAsTheAnsiListingGivesThem) {
+// A name the code page cannot hold is listed by the name the ANSI functions reach the
+// file with (its short name), so that the panel and the video engine can open it.
+TEST(ListVideoFiles, NamesOutsideGbkAreListedByANameThatOpensTheFile) {
     lvtest::WideTempDirectory run;
     lvtest::MakeTree(run / "dongtai", {});
-    ASSERT_TRUE(lvtest::MakeWideEntry(run / "dongtai", L"rain\u2602.mp4"));
-    EXPECT_EQ(lv::ListVideoFiles(run.path()), (Names{"rain?.mp4"}));
+    const std::wstring folder = lv::AnsiToWide(run / "dongtai");
+    const wchar_t* const names[] = {L"rain\u2602.mp4", L"wave \U0001F30A.mp4", L"\uD55C\uAD6D\uC5B4.avi"};
+    for (const wchar_t* name : names) {
+        HANDLE file = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        const std::string content = lv::WideToUtf8(name);
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    const Names listed = lv::ListVideoFiles(run.path());
+    ASSERT_EQ(listed.size(), 3u);
+    std::vector<std::string> opened;
+    for (const std::string& name : listed) {
+        EXPECT_EQ(name.find('?'), std::string::npos) << name;
+        opened.push_back(lvtest::ReadFileBytes(run / "dongtai" + "\\" + name));
+    }
+    std::sort(opened.begin(), opened.end());
+    std::vector<std::string> expected;
+    for (const wchar_t* name : names) expected.push_back(lv::WideToUtf8(name));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected) << "a listed name does not open its file through the ANSI functions";
 }
 
 TEST(ListVideoFiles, RunDirectoryLongerThanMaxPath) {

@@ -17,54 +17,81 @@ struct WallpaperCase {
     std::vector<lvtest::TreeEntry> files;  // inside the wallpaper folder "w"
     std::string title;
     std::string preview;
+    std::string page = "index.html";
+    bool pageInside = true;
 };
 
 const std::string kPicture = "PICTURE-BYTES";
 const std::string kOther = "OTHER-BYTES";
 
+// project.json is read as JSON; only a file that is not valid JSON goes to the markers,
+// and an item with no title shows its folder name ("w").
 const WallpaperCase kWallpaperCases[] = {
-    {"title and preview by the markers",
+    {"title and preview, spaced as the markers",
      {{"project.json", Project("\"title\" : \"Aurora\",\n\"preview\" : \"shot.png\"")}, {"shot.png", kPicture}},
      "Aurora", kPicture},
-    {"no space before the colon is no title",
-     {{"project.json", Project("\"title\": \"Aurora\", \"preview\" : \"shot.png\"")}, {"shot.png", kPicture}},
-     "", kPicture},
-    {"capital T is no title", {{"project.json", Project("\"Title\" : \"Aurora\"")}}, "", ""},
-    {"two spaces are no match", {{"project.json", Project("\"title\"  :  \"Aurora\", \"preview\"  : \"p.jpg\"")}, {"p.jpg", kPicture}},
-     "", ""},
-    {"first occurrence wins, also nested",
-     {{"project.json", Project("\"general\" : {\"title\" : \"Inner\", \"preview\" : \"a.jpg\"},\n"
+    {"no space before the colon, as JSON tools write it",
+     {{"project.json", Project("\"title\": \"Aurora\", \"preview\": \"shot.png\"")}, {"shot.png", kPicture}},
+     "Aurora", kPicture},
+    {"compact, keys in another order, the page named",
+     {{"project.json", "{\"file\":\"clock.html\",\"preview\":\"shot.png\",\"type\":\"web\",\"title\":\"Clock\"}"},
+      {"shot.png", kPicture}},
+     "Clock", kPicture, "clock.html"},
+    {"two spaces and tabs", {{"project.json", Project("\"title\"  :\t \"Aurora\", \"preview\"  : \"p.jpg\"")}, {"p.jpg", kPicture}},
+     "Aurora", kPicture},
+    {"capital T is no title", {{"project.json", Project("\"Title\" : \"Aurora\"")}}, "w", ""},
+    {"the top-level values, not nested ones",
+     {{"project.json", Project("\"general\" : {\"title\" : \"Inner\", \"preview\" : \"a.jpg\", \"file\" : \"a.html\"},\n"
                                "\"title\" : \"Outer\", \"preview\" : \"b.jpg\"")},
       {"a.jpg", kPicture}, {"b.jpg", kOther}},
-     "Inner", kPicture},
-    {"escapes are kept raw", {{"project.json", Project("\"title\" : \"Rain \\u2602\"")}}, "Rain \\u2602", ""},
-    {"an escaped quote cuts after the backslash", {{"project.json", Project("\"title\" : \"A \\\"B\\\"\"")}}, "A \\", ""},
+     "Outer", kOther},
+    {"an escaped quote", {{"project.json", Project("\"title\" : \"A \\\"B\\\"\"")}}, "A \"B\"", ""},
+    {"a \\u escape in gbk", {{"project.json", Project("\"title\" : \"Caf\\u00e9\"")}}, "Caf\xA8\xA6", ""},
+    {"a \\u escape outside gbk", {{"project.json", Project("\"title\" : \"Rain \\u2602\"")}}, "Rain ?", ""},
     {"characters outside gbk become question marks",
      {{"project.json", Project("\"title\" : \"Rain \xE2\x98\x82\"")}}, "Rain ?", ""},
     {"chinese title in gbk",
-     {{"project.json", Project("\"title\" : \"\xE6\x98\x9F\xE7\xA9\xBA Starry\"")}}, "\xD0\xC7\xBF\xD5 Starry", ""},
-    {"a byte-order mark does not hide the markers",
-     {{"project.json", "\xEF\xBB\xBF" + Project("\"title\" : \"Bom\"")}}, "Bom", ""},
-    {"a zero byte ends the project text",
-     {{"project.json", std::string("{\"x\":1,\0\"title\" : \"Hidden\"}", 28)}}, "", ""},
-    {"preview in a sub-folder, joined as written",
+     {{"project.json", Project("\"title\":\"\xE6\x98\x9F\xE7\xA9\xBA Starry\"")}}, "\xD0\xC7\xBF\xD5 Starry", ""},
+    {"a byte-order mark", {{"project.json", "\xEF\xBB\xBF" + Project("\"title\":\"Bom\",\"preview\":\"p.jpg\"")}, {"p.jpg", kPicture}},
+     "Bom", kPicture},
+    {"CRLF line ends",
+     {{"project.json", "{\r\n\t\"title\": \"Crlf\",\r\n\t\"preview\": \"p.jpg\",\r\n\t\"file\": \"main.html\"\r\n}\r\n"},
+      {"p.jpg", kPicture}},
+     "Crlf", kPicture, "main.html"},
+    {"a broken file falls back to the markers",
+     {{"project.json", "{\"title\" : \"Broken\", \"preview\" : \"p.jpg\", \"file\": \"x.html\""}, {"p.jpg", kPicture}},
+     "Broken", kPicture},
+    {"a broken file without the spaced markers", {{"project.json", "{\"title\":\"Broken\","}}, "w", ""},
+    {"a zero byte makes it no JSON and ends the text",
+     {{"project.json", std::string("{\"x\":1,\0\"title\" : \"Hidden\"}", 28)}}, "w", ""},
+    {"a title that is no text", {{"project.json", Project("\"title\" : 5, \"file\" : [\"a.html\"]")}}, "w", ""},
+    {"an empty title", {{"project.json", Project("\"title\" : \"\"")}}, "w", ""},
+    {"missing title", {{"project.json", Project("\"preview\" : \"p.jpg\"")}, {"p.jpg", kPicture}}, "w", kPicture},
+    {"preview in a sub-folder",
      {{"project.json", Project("\"title\" : \"Sub\", \"preview\" : \"img/p.gif\"")}, {"img\\p.gif", kPicture}},
      "Sub", kPicture},
+    {"page in a sub-folder",
+     {{"project.json", Project("\"title\" : \"Deep\", \"file\" : \"dist/app.html\"")}}, "Deep", "", "dist/app.html"},
     {"empty preview name shows no picture, even beside a preview.jpg",
      {{"project.json", Project("\"title\" : \"Empty\", \"preview\" : \"\"")}, {"preview.jpg", kPicture}},
      "Empty", ""},
     {"no preview key shows no picture, even beside a preview.jpg",
      {{"project.json", Project("\"title\" : \"NoKey\"")}, {"preview.jpg", kPicture}}, "NoKey", ""},
-    {"missing preview file", {{"project.json", Project("\"preview\" : \"gone.jpg\"")}}, "", ""},
-    {"preview name naming a folder", {{"project.json", Project("\"preview\" : \"img\"")}, {"img\\"}}, "", ""},
+    {"missing preview file", {{"project.json", Project("\"preview\" : \"gone.jpg\"")}}, "w", ""},
+    {"preview name naming a folder", {{"project.json", Project("\"preview\" : \"img\"")}, {"img\\"}}, "w", ""},
     {"no project.json: folder name and preview.jpg", {{"preview.jpg", kPicture}, {"index.html", "<html>"}}, "w", kPicture},
     {"no project.json and no preview.jpg", {{"index.html", "<html>"}}, "w", ""},
     {"project.json that cannot be read takes the project branch",
-     {{"project.json\\"}, {"preview.jpg", kPicture}}, "", ""},
-    {"preview names that leave the folder are not read",
+     {{"project.json\\"}, {"preview.jpg", kPicture}}, "w", ""},
+    {"a preview that leaves the folder is refused",
      {{"project.json", Project("\"title\" : \"Up\", \"preview\" : \"../outside.jpg\"")}}, "Up", ""},
+    {"a page that leaves the folder is refused",
+     {{"project.json", Project("\"title\" : \"Out\", \"file\" : \"../other/index.html\"")}}, "Out", "",
+     "../other/index.html", false},
+    {"a page on another drive is refused",
+     {{"project.json", Project("\"title\" : \"Drive\", \"file\" : \"C:\\\\page.html\"")}}, "Drive", "", "C:\\page.html", false},
     {"a device name is no preview", {{"project.json", Project("\"title\" : \"Dev\", \"preview\" : \"NUL\"")}}, "Dev", ""},
-    {"an empty project.json", {{"project.json", ""}, {"preview.jpg", kPicture}}, "", ""},
+    {"an empty project.json", {{"project.json", ""}, {"preview.jpg", kPicture}}, "w", ""},
 };
 
 TEST(ReadWebWallpaper, FolderFixtures) {
@@ -77,7 +104,36 @@ TEST(ReadWebWallpaper, FolderFixtures) {
         EXPECT_EQ(w.folderName, "w");
         EXPECT_EQ(w.title, c.title);
         EXPECT_EQ(w.previewBytes, c.preview);
+        EXPECT_EQ(w.pageName, c.page);
+        EXPECT_EQ(w.pageInside, c.pageInside);
     }
+}
+
+TEST(ReadWebWallpaper, ThePagesPathAsCatalogKeepsIt) {
+    lv::WebWallpaper w;
+    w.folderName = "\xD0\xC7\xBF\xD5";
+    w.pageName = "dist/app.html";
+    EXPECT_EQ(lv::WebWallpaperPagePath("D:\\Walls\\weidong", w), "D:\\Walls\\weidong\\\xD0\xC7\xBF\xD5\\dist\\app.html");
+    w.pageName = "index.html";
+    EXPECT_EQ(lv::WebWallpaperPagePath("D:\\Walls\\weidong", w), "D:\\Walls\\weidong\\\xD0\xC7\xBF\xD5\\index.html");
+}
+
+// "Catalog" keeps a web wallpaper's page: the folder is the piece after the catalog root
+// (the page may lie in a sub-folder), or, under another root, the piece before the name.
+TEST(CatalogFolder, ComesFromTheSavedPagePath) {
+    const std::string root = "D:\\My Walls\\weidong";
+    struct Case { std::string saved; const char* folder; } cases[] = {
+        {root + "\\sea\\index.html", "sea"},
+        {root + "\\clock\\clock.html", "clock"},
+        {root + "\\deep\\src\\app\\page.html", "deep"},
+        {root + "\\\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD\\index.html", "\xD0\xC7\xBF\xD5 \xB1\xDA\xD6\xBD"},
+        {root + "\\\x95\x5C\\index.html", "\x95\x5C"},  // a trail byte that equals '\'
+        {"C:\\old place\\weidong\\sea\\index.html", "sea"},
+        {"index.html", ""},
+        {root + "\\alone", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::CatalogFolderOf(root, c.saved), c.folder) << c.saved;
 }
 
 TEST(ReadWebWallpaper, PreviewNamesThatStayInsideTheFolder) {
@@ -124,9 +180,10 @@ TEST(ReadWebWallpaper, ReadsOnlyTheFirstMebibyteOfProjectJson) {
     lv::WebWallpaper top = lv::ReadWebWallpaper(root.path(), "top");
     EXPECT_EQ(top.title, "Top");
     EXPECT_EQ(top.previewBytes, kPicture);
-    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "late").title, "");
+    // Cut, so no JSON; the markers are not found: the folder's name.
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "late").title, "late");
     // The marker ends inside the first MiB, its value's end quote lies beyond it.
-    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "edge").title, "");
+    EXPECT_EQ(lv::ReadWebWallpaper(root.path(), "edge").title, "edge");
 }
 
 TEST(ReadWebWallpaper, PreviewLargerThanItsLimitIsNotRead) {

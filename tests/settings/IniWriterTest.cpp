@@ -185,6 +185,25 @@ TEST_F(IniWriter, ReadOnlyFileKeepsItsContentSilently) {
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
+TEST_F(IniWriter, AReadOnlyFileOrAFolderIsLoggedOncePerRun) {
+    WriteFileBytes(ours, "[Catalog]\r\na=1\r\n");
+    SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string folder = dir / "folder.ini";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    lvtest::LogCapture logged;
+    for (const std::string& path : {ours, folder})
+        for (const char* value : {"2", "3", "4"}) EXPECT_FALSE(lv::WriteProfileStringAtomic(path, "Catalog", "a", value));
+    SetFileAttributesA(ours.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::string text = logged.Text();
+    for (const std::string& path : {ours, folder}) {
+        const std::string line = path + " is read-only or a folder";
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged more than once: " << text;
+    }
+    EXPECT_EQ(ReadFileBytes(ours), "[Catalog]\r\na=1\r\n");
+}
+
 TEST(SettingsFile, LivesInTheRunDirectory) {
     EXPECT_EQ(lv::SettingsPath(), lv::RunDirectory() + "\\Settings.ini");
     DeleteFileA(lv::SettingsPath().c_str());

@@ -1,7 +1,10 @@
 // The real browser engine under Wine: Chromium in headless mode behind our bridge,
 // reached through the program's own wrappers, events and page operations.
+#include "LocalListener.h"  // winsock2.h before windows.h
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -103,6 +106,13 @@ protected:
                                  timeoutMs, 50);
     }
     static std::string Evaluate(const std::string& code) { return lvtest::EvaluateInMainFrame(code); }
+    // Shows a page of one colour from a folder of its own; true once it is on screen.
+    static bool ShowColourPage(const std::string& folder, int red, int green, int blue) {
+        WritePage(folder, "index.html",
+                  ColourPage(("rgb(" + std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue) + ")").c_str()));
+        lv::LoadWebWallpaper(folder);
+        return WaitForColour(RGB(red, green, blue));
+    }
 
     static lv::BrowserEvents* events_;
     static HWND host_;
@@ -163,6 +173,24 @@ TEST_F(WebEngine, LoadsAFolderWithSpacesAndChineseThroughTheEncodedAddress) {
     bool shown = WaitForColour(RGB(30, 90, 220));
     lvtest::SaveScreenshot("web-engine-chinese-folder");
     EXPECT_TRUE(shown);
+}
+
+// The page project.json names: directly in the folder, in a sub-folder (an empty segment
+// marks where the wallpaper's folder ends), or refused as one name the engine cannot serve.
+TEST_F(WebEngine, TheAddressOfANamedPageKeepsTheWallpapersFolderAsItsSite) {
+    const std::string folder = lv::WebWallpaperAddress("Sea");
+    ASSERT_EQ(folder.substr(folder.size() - 15), "/Sea/index.html") << folder;
+    const std::string site = folder.substr(0, folder.size() - 10);  // up to "/Sea/"
+    struct Case { const char* page; bool inside; std::string address; } cases[] = {
+        {"index.html", true, site + "index.html"},
+        {"clock.html", true, site + "/clock.html"},
+        {"src/app/main page.html", true, site + "/src/app/main%20page.html"},
+        {"src\\app\\main.html", true, site + "/src/app/main.html"},
+        {"页 #1?.html", true, site + "/%E9%A1%B5%20%231%3F.html"},
+        {"../Other/index.html", false, site + "/%2E%2E%2FOther%2Findex%2Ehtml"},
+        {"C:\\x.html", false, site + "/C%3A%5Cx%2Ehtml"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lv::WebWallpaperAddress("Sea", c.page, c.inside), c.address) << c.page;
 }
 
 TEST_F(WebEngine, AMissingPageShowsTheEnginesErrorPage) {
@@ -267,7 +295,30 @@ function measure(name, url, init) {
   }, function (e) { report[name] = 'failed'; }));
 }
 if (wants('whole')) measure('whole', 'big300.bin');
-if (wants('parallel')) for (var i = 0; i < 8; ++i) measure('parallel' + i, 'big250.bin?n=' + i);
+if (wants('parallel')) for (var i = 0; i < 8; ++i) measure('parallel' + i, 'big250.bin?n=' + i, {headers: {Range: 'bytes=0-'}});
+if (wants('under')) {
+  measure('under', 'big40.bin');
+  asked.push(new Promise(function (resolve) {
+    var script = document.createElement('script');
+    script.onload = script.onerror = resolve;
+    script.src = 'big.js';
+    document.body.appendChild(script);
+  }));
+  asked.push(new Promise(function (resolve) {
+    var picture = new Image();
+    picture.onload = function () {
+      var canvas = document.createElement('canvas');
+      canvas.width = picture.naturalWidth; canvas.height = picture.naturalHeight;
+      var context = canvas.getContext('2d');
+      context.drawImage(picture, 0, 0);
+      function at(x, y) { return Array.prototype.slice.call(context.getImageData(x, y, 1, 1).data, 0, 3).join(','); }
+      report.picture = canvas.width + 'x' + canvas.height + ' ' + at(0, 0) + ' ' + at(canvas.width - 1, canvas.height - 1);
+      resolve();
+    };
+    picture.onerror = function () { report.picture = 'error'; resolve(); };
+    picture.src = 'big.bmp';
+  }));
+}
 if (wants('video')) {
   measure('fullRange', 'movie.webm', {headers: {Range: 'bytes=0-'}});
   measure('farRange', 'movie.webm', {headers: {Range: 'bytes=1400000000-'}});
@@ -302,8 +353,38 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         CloseHandle(file);
     }
 
+    // Asked for whole: a script and a picture over one piece's size, and a file under the
+    // bound for whole files, come whole.
+    ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big40.bin", 40ull << 20));
+    std::string script = "report.script = 'ran';\n/*" + std::string(5u << 20, 'x') + "*/\n";
+    ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\big.js", script));
+    {
+        const int width = 1500, height = 1000;  // 4.5 MB of pixels, bottom row first
+        const uint32_t pixelBytes = width * height * 3, fileBytes = 54 + pixelBytes;
+        std::string bmp(fileBytes, '\0');
+        auto put = [&](size_t at, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<char>(value >> (8 * i));
+        };
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        put(2, fileBytes, 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, width, 4);
+        put(22, height, 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        put(34, pixelBytes, 4);
+        for (size_t at = 54; at < bmp.size(); at += 3) {
+            bmp[at] = 30;  // blue, green, red
+            bmp[at + 1] = static_cast<char>(200);
+            bmp[at + 2] = 10;
+        }
+        ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\big.bmp", bmp));
+    }
+
     const std::string piece = "206:" + std::to_string(4u << 20) + ":bytes 0-" + std::to_string((4u << 20) - 1) + "/";
-    const char* const cases[] = {"whole", "video", "parallel", "all"};
+    const char* const cases[] = {"whole", "under", "video", "parallel", "all"};
     for (const char* only : cases) {
         SCOPED_TRACE(only);
         std::string page = kBigBodiesPage;
@@ -321,7 +402,13 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         ASSERT_TRUE(done) << Evaluate("JSON.stringify(report)");
         auto asked = [&](const char* what) { return std::strcmp(only, what) == 0 || std::strcmp(only, "all") == 0; };
         if (asked("whole")) {
-            EXPECT_EQ(Evaluate("report.whole"), piece + std::to_string(300u << 20));
+            // Over the bound for whole files: refused, the page may ask for ranges.
+            EXPECT_EQ(Evaluate("report.whole").substr(0, 4), "413:");
+        }
+        if (asked("under")) {
+            EXPECT_EQ(Evaluate("report.under"), "200:" + std::to_string(40u << 20) + ":");
+            EXPECT_EQ(Evaluate("report.script"), "ran");
+            EXPECT_EQ(Evaluate("report.picture"), "1500x1000 10,200,30 10,200,30");
         }
         if (asked("parallel")) {
             for (int i = 0; i < 8; ++i) {
@@ -397,6 +484,203 @@ else report.reloaded = 'yes';
         [&] { return !lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), first, 30); }, 5000, 50);
     lvtest::SaveScreenshot("web-engine-dialogs-2");
     EXPECT_TRUE(changed) << "the page stopped animating";
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a page can send a request, aimed at a local service (@PORT@ on this machine's
+// loopback, in the spellings a page might try); then its own data, which still comes.
+const char kLocalServicePage[] = R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(40,160,170)"><script>
+var report = {};
+var port = @PORT@;
+var hosts = ['127.0.0.1', 'localhost', 'lumivane.localhost', '0.0.0.0', '2130706433', '0x7f.1', '[::ffff:127.0.0.1]'];
+function local(host, what) { return 'http://' + host + ':' + port + '/' + what; }
+function add(tag, attributes) {
+  var e = document.createElement(tag);
+  for (var name in attributes) e.setAttribute(name, attributes[name]);
+  document.body.appendChild(e);
+}
+var asked = [];
+hosts.forEach(function (host, i) {
+  asked.push(fetch(local(host, 'fetch' + i), {mode: 'no-cors'}).then(function () { report['fetch' + i] = 'answered'; },
+                                                                   function () { report['fetch' + i] = 'failed'; }));
+  asked.push(fetch(local(host, 'post' + i), {method: 'POST', mode: 'no-cors', body: 'page body'}).catch(function () {}));
+});
+add('img', {src: local('127.0.0.1', 'img')});
+add('iframe', {src: local('127.0.0.1', 'iframe')});
+add('link', {rel: 'prefetch', href: local('127.0.0.1', 'prefetch')});
+add('link', {rel: 'stylesheet', href: local('localhost', 'style.css')});
+add('script', {src: local('127.0.0.1', 'script.js')});
+try { navigator.sendBeacon(local('127.0.0.1', 'beacon'), 'page body'); } catch (e) {}
+try { new WebSocket('ws://127.0.0.1:' + port + '/socket'); } catch (e) {}
+try { new EventSource(local('127.0.0.1', 'events')); } catch (e) {}
+var worker = new Worker(URL.createObjectURL(new Blob(
+  ["fetch('" + local('127.0.0.1', 'worker') + "').catch(function () {}); postMessage('ran');"])));
+asked.push(new Promise(function (resolve) { worker.onmessage = function () { report.worker = 'ran'; resolve(); }; }));
+asked.push(fetch('own.txt').then(function (r) { return r.text(); }).then(function (t) { report.own = t; }));
+Promise.all(asked).then(function () {
+  // The whole page tries to go: a link, a form and a refresh, one after the other.
+  location.href = local('127.0.0.1', 'navigate');
+  setTimeout(function () {
+    var form = document.createElement('form');
+    form.method = 'POST'; form.action = local('127.0.0.1', 'form');
+    var field = document.createElement('input'); field.name = 'secret'; field.value = 'page body';
+    form.appendChild(field); document.body.appendChild(form); form.submit();
+  }, 300);
+  setTimeout(function () { add('meta', {'http-equiv': 'refresh', content: '0;url=' + local('127.0.0.1', 'refresh')}); }, 600);
+  setTimeout(function () { location.assign('https://example.invalid/'); }, 900);
+  setTimeout(function () { report.done = true; }, 1500);
+});
+</script></body></html>)PAGE";
+
+std::string LogText() { return lvtest::ReadFileBytes(lv::RunDirectory() + "\\Lumivane.log"); }
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    lvtest::LocalListener listener;
+    ASSERT_NE(listener.port(), 0) << "no listener on 127.0.0.1";
+    std::string page = kLocalServicePage;
+    page.replace(page.find("@PORT@"), 6, std::to_string(listener.port()));
+    WritePage("Local", "index.html", page);
+    WritePage("Local", "own.txt", "own data");
+    const size_t logStart = LogText().size();
+    lv::LoadWebWallpaper("Local");
+    ASSERT_TRUE(WaitForColour(RGB(40, 160, 170)));
+    ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 30000, 100))
+        << Evaluate("JSON.stringify(report)");
+    lvtest::PumpMessages(1500);  // anything late has time to arrive
+    lvtest::SaveScreenshot("web-engine-local-services");
+
+    EXPECT_EQ(listener.connections(), 0) << listener.received();
+    EXPECT_EQ(Evaluate("report.own"), "own data");
+    EXPECT_EQ(Evaluate("report.worker"), "ran");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Evaluate("report.fetch" + std::to_string(i)), "failed") << i;
+    // The wallpaper stays as it was, and said once that it tried to go.
+    EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 2), RGB(40, 160, 170), 16));
+    EXPECT_EQ(Evaluate("location.pathname"), "/index.html");
+    const std::string log = LogText().substr(logStart);
+    EXPECT_EQ(Count(log, "tried to leave its own origin"), 1u) << log;
+}
+
+}  // namespace
+
+namespace {
+
+int Renderers() {
+    int count = 0;
+    for (const auto& process : lvtest::BrowsersUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData")))
+        count += process.IsRenderer();
+    return count;
+}
+
+// A page that never returns from its script must not hold the wallpaper: the next
+// choice replaces it, again and again, and none of it counts as a crash.
+TEST_F(WebEngine, APageInAnEndlessLoopIsReplacedByTheNextChoice) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    WritePage("Stuck", "index.html", ColourPage("rgb(210,30,30)"));
+    WritePage("Fresh", "index.html", ColourPage("rgb(30,60,210)"));
+    lv::LoadWebWallpaper("Fresh");
+    ASSERT_TRUE(WaitForColour(RGB(30, 60, 210)));
+    const int renderersBefore = Renderers();
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        lv::LoadWebWallpaper("Stuck");
+        ASSERT_TRUE(WaitForColour(RGB(210, 30, 30)));
+        ASSERT_EQ(Evaluate("setTimeout(function () { for (;;) {} }, 0), 'spinning'"), "spinning");
+        const DWORD chosen = GetTickCount();
+        lv::LoadWebWallpaper("Fresh");
+        const DWORD returned = GetTickCount();
+        const bool replaced = WaitForColour(RGB(30, 60, 210), 15000);
+        std::printf("round %d: the choice returned after %lu ms, the next page showed after %lu ms\n", round,
+                    returned - chosen, GetTickCount() - chosen);
+        lvtest::SaveScreenshot("web-engine-stuck-page-replaced");
+        ASSERT_TRUE(replaced) << "the stuck page stayed";
+        EXPECT_EQ(Evaluate("String(1 + 1)"), "2") << "the new page does not answer";
+    }
+    // The stuck renderers were ended, not left spinning.
+    EXPECT_TRUE(lvtest::WaitUntil([&] { return Renderers() <= renderersBefore + 1; }, 10000, 200))
+        << Renderers() << " renderers, " << renderersBefore << " before";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> ChromiumTempFoldersIn(const std::string& folder) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\org.chromium.Chromium.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(folder + "\\" + entry.cFileName);
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+// The browser's temporary files go to a folder of the program's, which goes with the
+// browser, not loose into the system's temporary folder.
+TEST_F(WebEngine, TheBrowserKeepsItsTemporaryFilesInAFolderOfOurs) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_TRUE(ShowColourPage("Plain", 90, 90, 90));
+    const int browser = lvtest::MainBrowserUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"));
+    ASSERT_NE(browser, 0);
+    std::string environment = lvtest::ReadProcFile("Z:\\proc\\" + std::to_string(browser) + "\\environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    const size_t at = environment.find("\nTMPDIR=");
+    ASSERT_NE(at, std::string::npos) << environment;
+    const std::string folder = environment.substr(at + 8, environment.find('\n', at + 8) - at - 8);
+    EXPECT_EQ(folder.rfind("/tmp/lumivane.", 0), 0u) << folder;
+    EXPECT_FALSE(ChromiumTempFoldersIn(lvtest::UnixToWindowsPath(folder)).empty())
+        << "the browser made no temporary folder in " << folder;
+}
+
+}  // namespace
+
+namespace {
+
+double BrowserResidentMb(int* renderers) {
+    double total = 0;
+    *renderers = 0;
+    for (const auto& process : lvtest::BrowsersUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"))) {
+        const std::string status = lvtest::ReadProcFile("Z:\\proc\\" + std::to_string(process.pid) + "\\status");
+        const size_t at = status.find("VmRSS:");
+        if (at != std::string::npos) total += std::strtod(status.c_str() + at + 6, nullptr) / 1024;
+        *renderers += process.IsRenderer();
+    }
+    return total;
+}
+
+// While no web wallpaper shows, no page is kept open: its renderer ends, and the next
+// choice opens a page again.
+TEST_F(WebEngine, AnEmptiedPageIsClosedAndTheNextChoiceOpensOneAgain) {
+    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_TRUE(ShowColourPage("Shown", 250, 120, 0));
+    int renderersShowing = 0, renderersEmpty = 0;
+    const double showing = BrowserResidentMb(&renderersShowing);
+    lv::ClearWebPage();
+    ASSERT_TRUE(WaitForColour(RGB(0, 0, 0), 5000));
+    const bool fewer = lvtest::WaitUntil([&] {
+        BrowserResidentMb(&renderersEmpty);
+        return renderersEmpty < renderersShowing;
+    }, 10000, 100);
+    lvtest::PumpMessages(1000);
+    const double empty = BrowserResidentMb(&renderersEmpty);
+    std::printf("browser processes: %.0f MB resident with a page (%d renderers), %.0f MB without (%d)\n", showing,
+                renderersShowing, empty, renderersEmpty);
+    EXPECT_TRUE(fewer) << "the page's renderer stayed";
+    const DWORD chosen = GetTickCount();
+    lv::LoadWebWallpaper("Shown");
+    EXPECT_TRUE(WaitForColour(RGB(250, 120, 0)));
+    std::printf("the next choice showed after %lu ms\n", GetTickCount() - chosen);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Base64.h"
 #include "FileServer.h"
 #include "TestSupport.h"
 #include "base/FileBytes.h"
@@ -144,6 +145,27 @@ TEST(FileServerParsing, FileAddressesGetOneHostPerFolder) {
     EXPECT_EQ(other, "https://" + unix.host + "/page%20one.html");
 }
 
+// A wallpaper whose page lies in a sub-folder: an empty segment says where its own
+// folder ends, and the page keeps its place inside it, escaped as given.
+TEST(SiteForFileUrl, AnEmptySegmentEndsTheWallpapersFolder) {
+    std::string index;
+    const Site whole = SiteForFileUrl("file:///C:/My%20Walls/weidong/%E6%B5%B7/index.html", index);
+    struct Case { const char* url; const char* page; } cases[] = {
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//clock.html", "/clock.html"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//src/app/page%20two.html", "/src/app/page%20two.html"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//%E9%A1%B5.html?x=1", "/%E9%A1%B5.html?x=1"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//%2E%2E%2Fother%2Findex%2Ehtml", "/%2E%2E%2Fother%2Findex%2Ehtml"},
+        {"file:///C:/My%20Walls/weidong/%E6%B5%B7//", "/"},
+    };
+    for (auto& c : cases) {
+        std::string url;
+        const Site site = SiteForFileUrl(c.url, url);
+        EXPECT_EQ(site.root, whole.root) << c.url;
+        EXPECT_EQ(site.host, whole.host) << c.url;
+        EXPECT_EQ(url, "https://" + whole.host + c.page) << c.url;
+    }
+}
+
 class FileServerAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,7 +232,7 @@ TEST_F(FileServerAnswers, LargeFilesAreServedInBoundedPieces) {
     const struct {
         const char* range;
         uint64_t first;
-    } cases[] = {{"", 0}, {"bytes=0-", 0}, {"bytes=0-314572799", 0}, {"bytes=200000000-", 200000000}};
+    } cases[] = {{"bytes=0-", 0}, {"bytes=0-314572799", 0}, {"bytes=200000000-", 200000000}};
     for (auto& c : cases) {
         Answer answer = Serve(site_, base_ + "/big.bin", c.range);
         EXPECT_EQ(answer.status, 206) << c.range;
@@ -227,6 +249,28 @@ TEST_F(FileServerAnswers, LargeFilesAreServedInBoundedPieces) {
     Answer whole = Serve(site_, base_ + "/limit.bin", "");
     EXPECT_EQ(whole.status, 200) << "a file of the limit's size is served whole";
     EXPECT_EQ(whole.body.size(), kMaxBodyBytes);
+
+    // Asked for whole, a file too large for one piece comes whole, read as it is sent;
+    // one too large to send whole is refused, and ranges of it are served as before.
+    std::string content(kMaxBodyBytes + 5, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4099);
+    ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\script.js", content));
+    Answer script = Serve(site_, base_ + "/script.js", "");
+    EXPECT_EQ(script.status, 200);
+    EXPECT_TRUE(script.body.empty());
+    ASSERT_TRUE(script.file);
+    EXPECT_EQ(script.fileLength, content.size());
+    EXPECT_EQ(Header(script, "Content-Type"), "text/javascript");
+    std::string text = "head:";
+    ASSERT_TRUE(ReadBodyAsBase64(script, text, [] { return true; }));
+    EXPECT_TRUE(text == "head:" + Base64Encode(content)) << "the body read in pieces differs from the file";
+    std::string stopped;
+    EXPECT_FALSE(ReadBodyAsBase64(script, stopped, [] { return false; }));
+
+    Answer tooLarge = Serve(site_, base_ + "/big.bin", "");
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_FALSE(tooLarge.file);
+    EXPECT_GT(size, kMaxWholeBodyBytes);
 }
 
 TEST_F(FileServerAnswers, EveryRefusalLooksLikeAMissingFile) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BrowserProbe.h"
+#include "ShellProtocol.h"
 #include "DesktopShellFixture.h"
 #include "HostUnderTest.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
+#include "web/PageMouse.h"
 #include "web/WebWallpaper.h"
 
 namespace {
@@ -142,6 +144,8 @@ const char8_t kEveryType[] = u8R"({
       "show" : { "type" : "bool", "value" : true },
       "hide" : { "type" : "bool", "value" : false },
       "mode" : { "type" : "combo", "value" : "fast", "options" : [ { "label" : "Fast", "value" : "fast" }, { "label" : "Slow", "value" : "slow" } ] },
+      "rings" : { "type" : "combo", "value" : 2, "options" : [ { "label" : "One", "value" : 1 }, { "label" : "Two", "value" : 2 } ] },
+      "count" : { "type" : "textinput", "value" : 12 },
       "caption" : { "type" : "textinput", "value" : "你好 \"wall\"" },
       "picture" : { "type" : "file", "value" : "C:\\Users\\me\\secret.png" },
       "folder" : { "type" : "directory", "value" : "D:\\photos", "mode" : "fetchall" }
@@ -159,6 +163,8 @@ TEST_F(HostApi, EachPropertyTypeReachesThePageWithItsDeclaredTypeAndValue) {
         {"show", "bool boolean true"},
         {"hide", "bool boolean false"},
         {"mode", "combo string \"fast\""},
+        {"rings", "combo number 2"},
+        {"count", "textinput number 12"},
         {"caption", "textinput string \"你好 \\\"wall\\\"\""},
         {"picture", "file string \"\""},
         {"folder", "directory string \"\""},
@@ -169,7 +175,7 @@ TEST_F(HostApi, EachPropertyTypeReachesThePageWithItsDeclaredTypeAndValue) {
         EXPECT_EQ(Evaluate(code), c.seen) << c.key;
     }
     // The rest of each declaration comes as written, and nothing else comes.
-    EXPECT_EQ(Evaluate("Object.keys(calls[0][1]).sort().join(',')"), "bytes,caption,folder,hide,mode,picture,show,speed,tint");
+    EXPECT_EQ(Evaluate("Object.keys(calls[0][1]).sort().join(',')"), "bytes,caption,count,folder,hide,mode,picture,rings,show,speed,tint");
     EXPECT_EQ(Evaluate("calls[0][1].tint.text + ' ' + calls[0][1].tint.order"), "Tint 0");
     EXPECT_EQ(Evaluate("[calls[0][1].speed.min, calls[0][1].speed.max, calls[0][1].speed.step].join(' ')"), "1 10 0.5");
     EXPECT_EQ(Evaluate("calls[0][1].mode.options.map(function (o) { return o.label; }).join(',')"), "Fast,Slow");
@@ -183,6 +189,10 @@ TEST_F(HostApi, AListenerDefinedLaterThanTheHostScriptStillGetsOneCallOfEach) {
         {"DomReady", "document.addEventListener('DOMContentLoaded', function () { window.wallpaperPropertyListener = makeListener(); });"},
         {"OnLoad", kOnLoad},
         {"OnLoadProperty", "window.onload = function () { window.wallpaperPropertyListener = makeListener(); };"},
+        // Declared by the page's own script rather than assigned to the window.
+        {"Var", "var wallpaperPropertyListener = makeListener();"},
+        {"Let", "let wallpaperPropertyListener = makeListener();"},
+        {"Const", "const wallpaperPropertyListener = makeListener();"},
     };
     const std::string project = R"({"general":{"properties":{"level":{"type":"slider","value":4}}}})";
     for (auto& c : cases) {
@@ -194,6 +204,47 @@ TEST_F(HostApi, AListenerDefinedLaterThanTheHostScriptStillGetsOneCallOfEach) {
     ASSERT_TRUE(Show("NoListener", RecorderPage(""), project));
     PumpMessages(500);
     EXPECT_EQ(Evaluate("String(calls.length) + ' ' + errors"), "0 0");
+}
+
+// A page that lays itself out around its pictures measures them in its handler.
+const char kMeasuresItsPicture[] = R"(
+window.measured = [];
+function measuringListener(name) {
+  return {
+    applyUserProperties: function (p) {
+      var picture = document.getElementById('picture');
+      measured.push(name + ' ' + document.readyState + ' ' + picture.naturalWidth + 'x' + picture.naturalHeight +
+                    ' ' + Math.round(picture.getBoundingClientRect().width) + ' ' + Object.keys(p).length);
+    }
+  };
+}
+window.wallpaperPropertyListener = measuringListener('first');
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    window.wallpaperPropertyListener = measuringListener('later');
+    window.seenAtAssignment = measured.length;
+    window.wallpaperPropertyListener = window.wallpaperPropertyListener;  // the same one again
+  }, 300);
+});
+)";
+
+TEST_F(HostApi, PropertiesComeOnceThePicturesHaveLoadedAndAgainToAListenerAssignedLater) {
+    // A picture large enough to be still on its way when the document is parsed.
+    const std::string folder = Weidong() + "\\Measures";
+    MakeDirectories(folder);
+    std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="123" height="45"><!--)" +
+                          std::string(3 << 20, 'x') + R"(--><rect width="123" height="45" fill="red"/></svg>)";
+    ASSERT_TRUE(WriteFileBytes(folder + "\\picture.svg", picture));
+    const std::string page = std::string(R"(<!DOCTYPE html><html><body style="margin:0;background:#333">)"
+                                         R"(<img id="picture" src="picture.svg"><script>)") +
+                             kMeasuresItsPicture + "window.ran = true;</script></body></html>";
+    const std::string project = R"({"general":{"properties":{"a":{"type":"bool","value":true},"b":{"type":"slider","value":3}}}})";
+    ASSERT_TRUE(Show("Measures", page, project));
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(measured.length >= 2)") == "true"; }, 10000, 50))
+        << Evaluate("measured.join('|')");
+    PumpMessages(500);  // nothing more arrives
+    EXPECT_EQ(Evaluate("measured.join('|')"), "first complete 123x45 123 2|later complete 123x45 123 2");
+    EXPECT_EQ(Evaluate("String(seenAtAssignment)"), "2") << "the later listener was not called as it was assigned";
 }
 
 TEST_F(HostApi, ApplyGeneralPropertiesGivesTheFrameCapThePageIsDrawnAt) {
@@ -347,6 +398,195 @@ TEST_F(HostApi, APageLoadedWhileHiddenStartsPausedAndItsLaterReloadDoesNot) {
     ASSERT_TRUE(WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
                           20000, 50));
     EXPECT_EQ(CallsAfterDelivery(), "user,general") << "the reloaded page was told it is paused";
+}
+
+// A page that draws at the cursor and counts what the mouse does.
+const char kPointerPage[] = R"PAGE(<!DOCTYPE html><html><body style="margin:0;overflow:hidden;background:rgb(20,20,30)">
+<canvas id="c"></canvas><script>
+var c = document.getElementById('c');
+c.width = innerWidth; c.height = innerHeight;
+var g = c.getContext('2d');
+window.seen = { moves: 0, downs: 0, ups: 0, clicks: 0, doubles: 0, wheel: 0, x: -1, y: -1, buttons: '' };
+addEventListener('mousemove', function (e) {
+  seen.moves++; seen.x = e.clientX; seen.y = e.clientY;
+  g.fillStyle = 'rgb(255,0,200)'; g.fillRect(e.clientX - 10, e.clientY - 10, 20, 20);
+});
+addEventListener('mousedown', function (e) { seen.downs++; seen.buttons += e.button; });
+addEventListener('mouseup', function () { seen.ups++; });
+addEventListener('click', function (e) { seen.clicks++; seen.x = e.clientX; seen.y = e.clientY; });
+addEventListener('dblclick', function () { seen.doubles++; });
+addEventListener('wheel', function (e) { seen.wheel += e.deltaY; });
+window.ran = true;
+</script></body></html>)PAGE";
+
+void SendMouseInput(DWORD flags, int x = 0, int y = 0, DWORD data = 0) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.mouseData = data;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = (x * 65536 + GetSystemMetrics(SM_CXSCREEN) / 2) / GetSystemMetrics(SM_CXSCREEN);
+        input.mi.dy = (y * 65536 + GetSystemMetrics(SM_CYSCREEN) / 2) / GetSystemMetrics(SM_CYSCREEN);
+    }
+    SendInput(1, &input, sizeof input);
+}
+void MoveMouse(POINT p) { SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, p.x, p.y); }
+void ClickMouse(POINT p) {
+    MoveMouse(p);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTUP);
+}
+
+// The stand-in's icon view: in the icon worker once the desktop is split, else in Progman.
+HWND ShellIconView() {
+    for (const char* desktopClass : {"WorkerW", "Progman"}) {
+        for (HWND top = nullptr; (top = FindWindowExA(nullptr, top, desktopClass, nullptr)) != nullptr;) {
+            if (HWND view = FindWindowExA(top, nullptr, "SHELLDLL_DefView", nullptr)) return view;
+        }
+    }
+    return nullptr;
+}
+
+int IconProperty(HWND iconView, const char* name) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(iconView, name)));
+}
+
+// A window of another program over the desktop, counting the clicks it gets.
+struct CoveringWindow {
+    static LRESULT CALLBACK Procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_LBUTTONDOWN) ++clicks;
+        return DefWindowProcA(w, m, wp, lp);
+    }
+    explicit CoveringWindow(const RECT& r) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Procedure;
+        wc.lpszClassName = "Lumivane.HostApiCover";
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        RegisterClassA(&wc);
+        window = CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "cover", WS_POPUP | WS_VISIBLE, r.left, r.top,
+                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        PumpMessages(300);
+    }
+    ~CoveringWindow() {
+        DestroyWindow(window);
+        PumpMessages(300);
+    }
+    HWND window;
+    static inline int clicks = 0;
+};
+
+TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
+    ASSERT_TRUE(Show("Pointer", kPointerPage, std::nullopt));
+    ASSERT_TRUE(lv::PageMouseRuns());
+    const HWND iconView = ShellIconView();
+    ASSERT_NE(iconView, nullptr);
+    auto seen = [](const char* what) { return std::atoi(Evaluate(std::string("String(seen.") + what + ")").c_str()); };
+    auto at = [] { return Evaluate("seen.x + ',' + seen.y"); };
+    auto cursor = [] {
+        POINT p{};
+        GetCursorPos(&p);
+        return std::to_string(p.x) + "," + std::to_string(p.y);
+    };
+
+    // Over the empty desktop: the page follows the cursor in its own pixels and draws there.
+    const POINT empty{700, 450};
+    MoveMouse(empty);
+    ASSERT_TRUE(WaitUntil([&] { return at() == cursor(); }, 5000, 50)) << at() << " against the cursor at " << cursor();
+    EXPECT_TRUE(lv::PointOverWallpaper(empty, lv::BrowserWindow()));
+    EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(empty.x, empty.y), RGB(255, 0, 200), 40); }, 5000, 50))
+        << std::hex << ScreenPixel(empty.x, empty.y);
+    SaveScreenshot("host-api-mouse-drawn");
+    ClickMouse(empty);
+    EXPECT_TRUE(WaitUntil([&] { return seen("clicks") == 1; }, 5000, 50)) << seen("clicks");
+    EXPECT_EQ(seen("downs"), 1);
+    EXPECT_EQ(seen("ups"), 1);
+
+    // Many moves within a frame or two come as fewer moves, ending where the cursor is.
+    const int movesBefore = seen("moves");
+    constexpr int kBurst = 60;
+    for (int i = 1; i <= kBurst; ++i) MoveMouse(POINT{empty.x + i * 4, empty.y + i});
+    ASSERT_TRUE(WaitUntil([&] { return at() == cursor(); }, 5000, 50)) << at() << " against " << cursor();
+    PumpMessages(200);
+    const int burstMoves = seen("moves") - movesBefore;
+    std::printf("%d moves of the mouse reached the page as %d\n", kBurst, burstMoves);
+    EXPECT_LE(burstMoves, kBurst / 2);
+    EXPECT_GE(burstMoves, 1);
+
+    // The wheel, turned towards the user: the page scrolls down.
+    SendMouseInput(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return seen("wheel") > 0; }, 5000, 50)) << seen("wheel");
+
+    // An icon under a click is still selected, and a double-click still opens it; the page
+    // sees both.
+    const POINT second = desktopshell::IconPictureMiddle(1);
+    ClickMouse(second);
+    EXPECT_TRUE(WaitUntil([&] { return IconProperty(iconView, desktopshell::kSelectedIconProperty) == 2; }, 5000, 50))
+        << "the clicked icon was not selected";
+    EXPECT_TRUE(WaitUntil([&] { return seen("clicks") == 2; }, 5000, 50)) << seen("clicks");
+    PumpMessages(300);
+    SaveScreenshot("host-api-mouse-icon-selected");
+    const POINT third = desktopshell::IconPictureMiddle(2);
+    ClickMouse(third);
+    ClickMouse(third);
+    EXPECT_TRUE(WaitUntil([&] { return IconProperty(iconView, desktopshell::kOpenedIconsProperty) == 1; }, 5000, 50))
+        << "the double-clicked icon was not opened";
+    EXPECT_EQ(IconProperty(iconView, desktopshell::kSelectedIconProperty), 3);
+    EXPECT_TRUE(WaitUntil([&] { return seen("doubles") == 1; }, 5000, 50)) << seen("doubles");
+    EXPECT_EQ(seen("clicks"), 4);
+
+    // A window over the desktop takes the mouse; the page gets none of it.
+    const std::string before = Evaluate("JSON.stringify(seen)");
+    {
+        CoveringWindow cover(RECT{600, 300, 1000, 650});
+        const POINT over{800, 500};
+        EXPECT_FALSE(lv::PointOverWallpaper(over, lv::BrowserWindow()));
+        MoveMouse(over);
+        ClickMouse(POINT{810, 510});
+        SendMouseInput(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA);
+        EXPECT_TRUE(WaitUntil([] { return CoveringWindow::clicks == 1; }, 5000, 50)) << "the window got no click";
+        SaveScreenshot("host-api-mouse-covered");
+        PumpMessages(500);
+        EXPECT_EQ(Evaluate("JSON.stringify(seen)"), before) << "the page got the mouse over another window";
+    }
+
+    // With the wallpaper's window hidden the page gets nothing either.
+    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
+    EXPECT_FALSE(lv::PointOverWallpaper(empty, lv::BrowserWindow()));
+    ClickMouse(empty);
+    PumpMessages(300);
+    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    PumpMessages(500);
+    EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while its window was hidden";
+
+    // Standing aside, the page gets nothing; back, it gets the mouse again.
+    lv::SetWebWallpaperPaused(true);
+    EXPECT_FALSE(lv::PageMouseRuns());
+    ClickMouse(empty);
+    PumpMessages(300);
+    lv::SetWebWallpaperPaused(false);
+    PumpMessages(500);
+    EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while it stood aside";
+    ClickMouse(POINT{empty.x + 30, empty.y});
+    EXPECT_TRUE(WaitUntil([&] { return seen("clicks") == 5; }, 5000, 50)) << seen("clicks");
+    // Another page takes it away.
+    lv::ClearWebPage();
+    EXPECT_FALSE(lv::PageMouseRuns());
+}
+
+TEST_F(HostApi, TheFollowSampleShowsItsNamedPageAndItsLightGoesWhereTheMouseIs) {
+    CopyTree(SourceDirectory() + "\\samples\\follow", Weidong() + "\\follow");
+    lv::LoadWebWallpaper("follow", "light.html");
+    ASSERT_TRUE(WaitUntil([] { return Evaluate("String(typeof rings)") == "number"; }, 20000, 50)) << "light.html does not run";
+    EXPECT_TRUE(WaitUntil([] { return Evaluate("String(rings) + ' ' + typeof rings") == "2 number"; }, 5000, 50));
+    for (const POINT p : {POINT{900, 600}, POINT{400, 250}}) {
+        MoveMouse(p);
+        const bool lit = WaitUntil([&] {
+            const COLORREF c = ScreenPixel(p.x, p.y);
+            return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 160;
+        }, 10000, 50);
+        SaveScreenshot("host-api-follow-sample");
+        EXPECT_TRUE(lit) << p.x << "," << p.y << ": " << std::hex << ScreenPixel(p.x, p.y);
+    }
 }
 
 const char kSoundProject[] = R"({"general":{"supportsaudioprocessing":true}})";

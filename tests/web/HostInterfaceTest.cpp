@@ -2,11 +2,14 @@
 // gives a page, and the analyser behind the sound levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
 #include "AudioLevels.h"
 #include "HostScript.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -104,7 +107,18 @@ TEST(WallpaperProject, EachPropertyTypeReachesThePageInItsExpectedForm) {
         {R"({"type":"bool","value":"false"})", false},
         {R"({"type":"bool","value":1})", true},
         {R"({"type":"combo","value":"fast","options":[{"label":"Fast","value":"fast"}]})", "fast"},
-        {R"({"type":"combo","value":2})", "2"},
+        // Combo and text values keep the type project.json gives them.
+        {R"({"type":"combo","value":2,"options":[{"label":"Two","value":2}]})", 2},
+        {R"({"type":"combo","value":1.5})", 1.5},
+        {R"({"type":"combo","value":"2"})", "2"},
+        {R"({"type":"combo","value":true})", true},
+        {R"({"type":"combo","value":false})", false},
+        {R"({"type":"combo","value":null})", ""},
+        {R"({"type":"combo","value":[1]})", ""},
+        {R"({"type":"combo"})", ""},
+        {R"({"type":"textinput","value":42})", 42},
+        {R"({"type":"textinput","value":-0.25})", -0.25},
+        {R"({"type":"textinput","value":false})", false},
         {R"({"type":"textinput","value":"你好 \"quoted\""})", "你好 \"quoted\""},
         {R"({"type":"file","value":"C:\\Users\\me\\secret.png"})", ""},
         {R"({"type":"directory","value":"D:\\pictures","mode":"fetchall"})", ""},
@@ -125,6 +139,39 @@ TEST(WallpaperProject, EachPropertyTypeReachesThePageInItsExpectedForm) {
     }
 }
 
+// A value the user sets reaches the page in the form the same value in project.json
+// would have had, whatever that form is.
+TEST(WallpaperProject, AUserValueTakesTheFormOfTheDeclaredOne) {
+    struct Case { const char* type; json declared, user; } cases[] = {
+        {"color", "0 0 1", "0.5 0.25 1"}, {"color", "0 0 1", "25 128 255"}, {"slider", 3, 7.5},
+        {"slider", 3, 9},                 {"bool", true, false},            {"combo", "a", "b"},
+        {"combo", 1, 2},                  {"textinput", "", "Hi \"there\""}, {"textinput", "", "\xe4\xbd\xa0"},
+    };
+    for (auto& c : cases) {
+        auto project = [&](const json& value) {
+            json root = {{"general", {{"properties", {{"p", {{"type", c.type}, {"value", value}, {"min", 0}, {"max", 10}}}}}}}};
+            return lvb::ParseWallpaperProject(root.dump()).userProperties["p"];
+        };
+        EXPECT_EQ(lvb::WithUserValue(project(c.declared), c.user), project(c.user)) << c.type << " " << c.user.dump();
+    }
+}
+
+TEST(WallpaperProject, AChangeIsOneCallWithKeyAndPropertyAsPlainLiterals) {
+    const json property = {{"type", "textinput"}, {"value", "</script>\xe4\xbd\xa0'\"\\"}};
+    for (const char* key : {"speed", "__proto__", "a\"b", "');alert(1);('"}) {
+        const std::string expression = lvb::UserPropertyExpression(key, property);
+        const std::string head = "window.__lumivaneHost&&window.__lumivaneHost.apply(";
+        ASSERT_EQ(expression.rfind(head, 0), 0u) << expression;
+        ASSERT_EQ(expression.back(), ')');
+        // The arguments are JSON (ASCII only): a key and an object, nothing else.
+        const std::string arguments = "[" + expression.substr(head.size(), expression.size() - head.size() - 1) + "]";
+        EXPECT_TRUE(std::all_of(arguments.begin(), arguments.end(), [](char c) { return c > 0 && c < 127; })) << expression;
+        json parsed = json::parse(arguments, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << expression;
+        EXPECT_EQ(parsed, json::array({key, property}));
+    }
+}
+
 TEST(WallpaperProject, AnythingButAnObjectOfPropertiesGivesTheEmptyProject) {
     const char* texts[] = {
         "", "not json", "{\"general\":", "[1,2]", "{}", "{\"general\":5}", "{\"general\":{\"properties\":[1]}}",
@@ -141,6 +188,53 @@ TEST(WallpaperProject, AnythingButAnObjectOfPropertiesGivesTheEmptyProject) {
     std::string huge = "{\"general\":{\"supportsaudioprocessing\":true,\"pad\":\"" +
                        std::string(lvb::kMaxProjectBytes, 'x') + "\"}}";
     EXPECT_FALSE(lvb::ParseWallpaperProject(huge).supportsAudio);
+}
+
+// Outside input that would overflow a stack or that the JSON library refuses: each is
+// logged, and what can be kept is.
+TEST(WallpaperProject, DeepNestingIsRefusedAndUnreadableValuesDropOnlyThemselves) {
+    const std::string head = "{\"general\":{\"properties\":{";
+    const std::string name = "\"name\":{\"type\":\"textinput\",\"value\":\"kept\"}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* logged;  // "" when nothing is
+        bool keepsName;
+    } cases[] = {
+        {"deep", head + "\"a\":{\"type\":\"textinput\",\"value\":" + std::string(100000, '[') +
+                     std::string(100000, ']') + "}," + name + "}}}",
+         "levels deep", false},
+        {"deep in a string only", head + "\"a\":{\"type\":\"textinput\",\"value\":\"" + std::string(100000, '[') +
+                                      "\"}," + name + "}}}",
+         "", true},
+        {"deep but bounded", head + "\"a\":{\"type\":\"x\",\"value\":" + std::string(200, '[') +
+                                 std::string(200, ']') + "}," + name + "}}}",
+         "", true},
+        {"number out of range", head + "\"big\":{\"type\":\"slider\",\"value\":1e309,\"min\":2}," + name + "}}}",
+         "a number out of range", true},
+        {"not UTF-8", head + "\"bad\":{\"type\":\"textinput\",\"value\":\"a\xff\xc0\xafz\"}," + name + "}}}",
+         "not UTF-8", true},
+        {"too large", head + name + ",\"pad\":\"" + std::string(lvb::kMaxProjectBytes, 'x') + "\"}}}", "over", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lvtest::LogCapture log;
+        lvb::WallpaperProject project = lvb::ParseWallpaperProject(c.text);
+        ASSERT_TRUE(project.userProperties.is_object());
+        if (c.keepsName) {
+            EXPECT_EQ(project.userProperties["name"]["value"], "kept");
+        } else {
+            EXPECT_TRUE(project.userProperties.empty());
+        }
+        if (*c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        else
+            EXPECT_EQ(log.Text(), "");
+    }
+    lvb::WallpaperProject big = lvb::ParseWallpaperProject(cases[3].text);
+    EXPECT_EQ(big.userProperties["big"]["value"], 2.0);  // a slider without a value reads its minimum
+    lvb::WallpaperProject bad = lvb::ParseWallpaperProject(cases[4].text);
+    EXPECT_EQ(bad.userProperties["bad"]["value"], "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // two minutes and the bridge gives up, leaving the surface black and saying why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,81 @@ TEST_F(Recovery, ThreeCrashesInARowLeaveTheSurfaceBlackAndSayWhy) {
     SaveScreenshot("web-recovery-gave-up");
     std::string log = ReadFileBytes(lv::WideToAnsi(lv::log::FilePath()));
     EXPECT_NE(log.find("stay black"), std::string::npos) << "the log does not say why";
+    // The user's next choice starts afresh.
+    Show("Afresh", kPage);
+    EXPECT_TRUE(Shows(kPageColour, 20000)) << "a new choice after giving up showed nothing";
+}
+
+std::string LogSince(size_t start) {
+    std::string log = ReadFileBytes(lv::WideToAnsi(lv::log::FilePath()));
+    return log.size() >= start ? log.substr(start) : log;
+}
+
+size_t LogSize() { return ReadFileBytes(lv::WideToAnsi(lv::log::FilePath())).size(); }
+
+// A page's renderer that crashes again and again gives up that wallpaper only: the
+// browser stays, and the next choice shows.
+TEST_F(Recovery, ThreeRendererCrashesGiveUpOnlyThatWallpaper) {
+    ShowPaintedOver("Fragile");
+    if (HasFatalFailure()) return;
+    const int main = MainBrowserUnder(UnixUserData());
+    for (int crash = 1; crash <= 3; ++crash) {
+        SCOPED_TRACE(crash);
+        int killed = 0;
+        for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
+            if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
+        ASSERT_NE(killed, 0) << "no renderer found";
+        if (crash < 3) {
+            ASSERT_TRUE(Shows(kPageColour, 10000)) << "not back after crash " << crash;
+            PaintOver();
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_TRUE(Shows(RGB(0, 0, 0), 10000)) << "the wallpaper was not given up";
+    EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser itself was given up";
+    Show("Sturdy", "<!DOCTYPE html><html><body style=\"margin:0;height:100vh;background:rgb(90,200,90)\"></body></html>");
+    EXPECT_TRUE(Shows(RGB(90, 200, 90), 20000)) << "the next choice did not show";
+}
+
+uint64_t ResidentBytes(int pid) {
+    const std::string status = ReadProcFile("Z:\\proc\\" + std::to_string(pid) + "\\status");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 6, nullptr, 10) * 1024;
+}
+
+// Array buffers are not in the script heap: their memory is bounded per renderer. The
+// page is ended once, its last picture stays, and it is not loaded again.
+TEST_F(Recovery, APageThatHoldsTooMuchMemoryIsEndedOnceAndItsLastPictureStays) {
+    const size_t logStart = LogSize();
+    Show("Hoarder", R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:rgb(120,60,200)"><script>
+var hoard = [];
+setTimeout(function grow() {
+  if (hoard.length < 96) { hoard.push(new Uint8Array(32 << 20).fill(hoard.length + 1)); setTimeout(grow, 100); }
+}, 500);
+</script></body></html>)PAGE");
+    ASSERT_TRUE(Shows(RGB(120, 60, 200), 20000)) << "the page did not start";
+    uint64_t peak = 0;
+    const bool ended = WaitUntil(
+        [&] {
+            for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
+                if (p.IsRenderer()) peak = std::max(peak, ResidentBytes(p.pid));
+            return LogSince(logStart).find("over the bound") != std::string::npos;
+        },
+        40000, 100);
+    std::printf("the page's renderer reached %.0f MiB\n", peak / 1048576.0);
+    ASSERT_TRUE(ended) << "the page was never ended";
+    PumpMessages(4000);  // time for a reload that must not come
+    SaveScreenshot("web-recovery-memory-bound");
+    EXPECT_TRUE(ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), RGB(120, 60, 200), 16)) << "the last picture went";
+    const std::string log = LogSince(logStart);
+    EXPECT_EQ(log.find("over the bound"), log.rfind("over the bound")) << "ended more than once: " << log;
+    for (const BrowserProcess& p : BrowsersUnder(UnixUserData())) {
+        if (p.IsRenderer()) {
+            EXPECT_LT(ResidentBytes(p.pid), 1ull << 30) << p.pid;
+        }
+    }
+    Show("AfterHoarder", "<!DOCTYPE html><html><body style=\"margin:0;height:100vh;background:rgb(90,200,90)\"></body></html>");
+    EXPECT_TRUE(Shows(RGB(90, 200, 90), 20000)) << "the next choice did not show";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A stand-in for the Windows shell's desktop windows, which Wine does not have:
 // "Progman" with its icon view "SHELLDLL_DefView", and the worker windows the shell
-// creates when it is sent 0x052C. The layout is chosen on the command line.
+// creates when it is sent 0x052C. The layout is chosen on the command line. Like the
+// shell, every start (a first one, one after a crash, a restart) broadcasts
+// "TaskbarCreated" once its windows exist.
 #include <windows.h>
 
 #include <memory>
@@ -20,6 +22,9 @@ constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
 constexpr UINT_PTR kRestackTimer = 1;
 constexpr UINT kRestackDelayMs = 100;
+// The X server may show a new window late on a busy machine: the stack is put right a few
+// times over the first two seconds, not only once.
+constexpr int kRestackTicks = 20;
 
 enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
 
@@ -35,7 +40,9 @@ public:
 private:
     void OnPaint();
     LRESULT OnWindowPosChanging(WINDOWPOS* pos);
+    void OnIconClick(LPARAM lParam, bool open);
     Role role_;
+    int selected_ = -1;
 };
 
 class Shell {
@@ -44,6 +51,7 @@ public:
     void Create();
     void Destroy();
     void Restart();
+    void AnnounceStart();
     LRESULT OnSplitRequest();
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
@@ -54,9 +62,11 @@ private:
     HWND CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle);
     HWND CreateChild(HWND parent, const char* className, Role role, DWORD exStyle);
     void StackAtBottom(const std::vector<HWND>& topToBottom);
+    void PutAtBottom();
     void SplitClassic(const char* iconWorkerClass, const char* coverClass);
 
     Layout layout_;
+    int restackTicksLeft_ = 0;
     std::vector<std::unique_ptr<ShellWindow>> windows_;
     std::vector<HWND> topLevels_;  // created windows, Progman last
     HWND progman_ = nullptr;
@@ -110,6 +120,10 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: OnPaint(); return 0;
     case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (role_ == Role::IconView) { OnIconClick(lParam, message == WM_LBUTTONDBLCLK); return 0; }
+        break;
     case WM_TIMER:
         if (role_ == Role::Progman && wParam == kRestackTimer && g_shell) g_shell->OnRestackTimer();
         return 0;
@@ -128,6 +142,26 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultProcedure(message, wParam, lParam);
 }
 
+// A click selects the icon under it (or none); a double-click opens it, which is counted.
+void ShellWindow::OnIconClick(LPARAM lParam, bool open) {
+    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    int hit = -1;
+    for (int i = 0; i < kIconCount; ++i) {
+        RECT cell = IconCell(i);
+        if (PtInRect(&cell, point)) hit = i;
+    }
+    if (open && hit >= 0) {
+        const auto opened = reinterpret_cast<INT_PTR>(GetPropA(hwnd_, kOpenedIconsProperty));
+        SetPropA(hwnd_, kOpenedIconsProperty, reinterpret_cast<HANDLE>(opened + 1));
+    }
+    if (hit == selected_) return;
+    selected_ = hit;
+    SetPropA(hwnd_, kSelectedIconProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(hit + 1)));
+    // The window the view sits in paints the ground under the old frame (the colour key
+    // of the icon worker, which shows the wallpaper through it), then the view its icons.
+    RedrawWindow(GetAncestor(hwnd_, GA_PARENT), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void ShellWindow::OnPaint() {
     lv::PaintScope paint(hwnd_);
     RECT client{};
@@ -139,6 +173,13 @@ void ShellWindow::OnPaint() {
     // The icon worker is see-through wherever the icon view draws nothing.
     case Role::IconWorker: FillColour(paint.dc(), client, kColourKey); break;
     case Role::IconView:
+        if (selected_ >= 0) {
+            RECT cell = IconCell(selected_);
+            lv::UniqueBrush frame(CreateSolidBrush(kSelectionColour));
+            FrameRect(paint.dc(), &cell, frame.get());
+            InflateRect(&cell, -1, -1);
+            FrameRect(paint.dc(), &cell, frame.get());
+        }
         for (int i = 0; i < kIconCount; ++i) DrawIcon(paint.dc(), i);
         break;
     case Role::EmptyIconView:
@@ -165,7 +206,7 @@ HWND Shell::CreateTopLevel(const char* className, const char* title, Role role, 
 }
 
 HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exStyle) {
-    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
+    lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), CS_DBLCLKS);
     auto window = std::make_unique<ShellWindow>(role);
     RECT client{};
     GetClientRect(parent, &client);
@@ -175,24 +216,46 @@ HWND Shell::CreateChild(HWND parent, const char* className, Role role, DWORD exS
     return hwnd;
 }
 
-void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
-    stack_ = topToBottom;
-    arranging_ = true;
-    for (HWND window : topToBottom) {
-        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    arranging_ = false;
-    // Wine raises a newly mapped window again once the X server has shown it.
-    SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
+BOOL CALLBACK AppendOtherWindow(HWND window, LPARAM list) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != GetCurrentProcessId() && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
 }
 
-void Shell::OnRestackTimer() {
-    KillTimer(progman_, kRestackTimer);
+// Visible top-level windows of other processes, bottom first.
+std::vector<HWND> OtherWindowsBottomFirst() {
+    std::vector<HWND> windows;
+    EnumWindows(AppendOtherWindow, reinterpret_cast<LPARAM>(&windows));
+    return std::vector<HWND>(windows.rbegin(), windows.rend());
+}
+
+void Shell::PutAtBottom() {
     arranging_ = true;
     for (HWND window : stack_) {
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     arranging_ = false;
+    // Without a window manager Wine only ever raises an X window, and X puts a newly
+    // mapped one on top: the windows that were there before are raised again, in their
+    // order, so that the screen shows them above the desktop as their Z order says.
+    for (HWND window : OtherWindowsBottomFirst()) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+}
+
+void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
+    stack_ = topToBottom;
+    PutAtBottom();
+    // Wine raises a newly mapped window again once the X server has shown it.
+    restackTicksLeft_ = kRestackTicks;
+    SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
+}
+
+void Shell::OnRestackTimer() {
+    if (--restackTicksLeft_ <= 0) KillTimer(progman_, kRestackTimer);
+    PutAtBottom();
 }
 
 void Shell::Create() {
@@ -214,8 +277,12 @@ void Shell::Destroy() {
 void Shell::Restart() {
     Destroy();
     Create();
-    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    AnnounceStart();
 }
+
+// Programs with notification icons add them again; programs that live on the desktop
+// come back to it.
+void Shell::AnnounceStart() { PostMessageA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0); }
 
 // The icon worker takes the icon view, with an empty worker directly behind it.
 void Shell::SplitClassic(const char* iconWorkerClass, const char* coverClass) {
@@ -278,8 +345,8 @@ bool ParseLayout(const std::string& name, Layout* layout) {
     return false;
 }
 
-// The first word of the command line after the program name.
-std::string LayoutArgument() {
+// The words of the command line after the program name.
+std::vector<std::string> Arguments() {
     std::string line = GetCommandLineA();
     size_t i = 0;
     if (!line.empty() && line[0] == '"') {
@@ -288,15 +355,22 @@ std::string LayoutArgument() {
     } else {
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     }
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    size_t end = i;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    return line.substr(i, end - i);
+    std::vector<std::string> words;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) return words;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
 }
 
 int Run() {
+    const std::vector<std::string> words = Arguments();
     Layout layout;
-    if (!ParseLayout(LayoutArgument(), &layout)) return 2;
+    if (!ParseLayout(words.empty() ? "" : words[0], &layout)) return 2;
+    const bool quiet = words.size() > 1 && words[1] == kQuietStartWord;
     g_restartMessage = RegisterWindowMessageA(kRestartMessageName);
     g_quitMessage = RegisterWindowMessageA(kQuitMessageName);
     lv::UniqueHandle restartEvent(CreateEventA(nullptr, FALSE, FALSE, kRestartEventName));
@@ -306,6 +380,7 @@ int Run() {
     shell.quitEvent = quitEvent.get();
     g_shell = &shell;
     shell.Create();
+    if (!quiet) shell.AnnounceStart();
 
     HANDLE events[] = {restartEvent.get(), quitEvent.get()};
     bool running = true;

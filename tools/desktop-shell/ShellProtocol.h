@@ -18,6 +18,10 @@ inline constexpr const char* kLayoutNames[] = {
     "silent",               // 0x052C is never answered
 };
 
+// Second command-line word: the start is not announced, as by a shell that never
+// broadcasts "TaskbarCreated".
+inline constexpr const char* kQuietStartWord = "quiet";
+
 // Auto-reset events; setting one restarts or ends every running stand-in.
 inline constexpr const char* kRestartEventName = "LumivaneDesktopShell.Restart";
 inline constexpr const char* kQuitEventName = "LumivaneDesktopShell.Quit";
@@ -28,6 +32,7 @@ inline constexpr const char* kQuitMessageName = "LumivaneDesktopShell.Quit";
 inline constexpr COLORREF kDesktopColour = RGB(0, 96, 112);   // Progman's own ground
 inline constexpr COLORREF kCoverColour = RGB(40, 48, 120);    // the empty worker behind the icons
 inline constexpr COLORREF kPictureColour = RGB(250, 200, 40); // the middle of every icon picture
+inline constexpr COLORREF kSelectionColour = RGB(120, 200, 255); // the frame of the selected icon
 
 // A column of icons from the top-left corner: a square picture with a caption below it.
 inline constexpr int kIconCount = 4;
@@ -37,6 +42,12 @@ inline constexpr int kCellHeight = 80;
 inline constexpr int kIconLeft = 16;
 inline constexpr int kIconTop = 16;
 inline constexpr int kIconSpacing = 96;
+
+// What the icon view does with the mouse, published as window properties of the icon
+// view ("SHELLDLL_DefView" with the icons): the icon a click selected (its index + 1, 0
+// for none) and how many times an icon was opened by a double-click.
+inline constexpr const char* kSelectedIconProperty = "LumivaneDesktopShell.SelectedIcon";
+inline constexpr const char* kOpenedIconsProperty = "LumivaneDesktopShell.OpenedIcons";
 
 inline RECT IconCell(int index) {
     int top = kIconTop + index * kIconSpacing;

@@ -39,7 +39,9 @@
  * Security
  *   file:/// addresses given to elibLoadURL are served from a virtual https origin
  *   (one host per folder under ".lumivane.invalid") answered from that folder only;
- *   every path that leaves it gets the same 404 answer as a missing file. Bodies above
+ *   every path that leaves it gets the same 404 answer as a missing file. An empty path
+ *   segment marks where that folder ends: file:///X:/w/Sea//src/page.html is the page
+ *   /src/page.html of the folder X:\w\Sea (else the page's own folder). Bodies above
  *   4 MiB are answered as 206 pieces of at most 4 MiB. Dialogs are answered at once.
  *   Downloads are denied, no extensions load, new windows are offered to the event
  *   object and never opened.
@@ -266,6 +268,35 @@ int LVB_API lvbGetSoundStatistics(int* capturesStarted, int* runningSource);
    callbacks and timers stop. Zero: it shows and runs again. Holds across navigations
    until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
 int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
+
+/* Mouse input for the page, at a point in the browser window's client pixels (the
+   page's own pixels). kind: LVB_MOUSE_*; button: the button pressed or released (for a
+   move, the first one held); buttons: those held, 1 left, 2 right, 4 middle (as the DOM's
+   MouseEvent.buttons); clicks: the click count of a press and its release (2 for the
+   second press of a double-click); delta: for the wheels, in Windows units (120 a notch,
+   positive away from the user or to the right). Only sends; safe on any thread. Non-zero
+   when it was sent. */
+enum {
+    LVB_MOUSE_MOVE = 0,
+    LVB_MOUSE_PRESS = 1,
+    LVB_MOUSE_RELEASE = 2,
+    LVB_MOUSE_WHEEL = 3,
+    LVB_MOUSE_HORIZONTAL_WHEEL = 4
+};
+enum { LVB_BUTTON_NONE = 0, LVB_BUTTON_LEFT = 1, LVB_BUTTON_MIDDLE = 2, LVB_BUTTON_RIGHT = 3 };
+int LVB_API lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int button, int buttons, int clicks,
+                              int delta);
+
+/* The user's value of one of a wallpaper's properties (those its project.json declares).
+   page: the wallpaper's page address as given to elibLoadURL; key and value are UTF-8,
+   the value JSON text (a number, true or false, a string; colours as "r g b" text). The
+   browser holds it for that wallpaper while the browser lives: each later load of the
+   wallpaper gets it in its first applyUserProperties call in place of project.json's
+   value, in the same shape. While the page shows that wallpaper it hears the change at
+   once: applyUserProperties with just that key (or in the first call, if that has not
+   come yet). Only sends; safe on any thread. Non-zero when the value was taken (a known
+   browser, a file address, a key, a value that is JSON). */
+int LVB_API lvbSetUserProperty(uint32_t browser, const char* page, const char* key, const char* value);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "Base64.h"
 #include "Engine.h"
@@ -83,6 +84,7 @@ HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
 
 void Browser::Begin() {
     decoder_ = std::thread([this] { DecodeLoop(); });
+    navigator_ = std::thread([this] { NavigateLoop(); });
     requests_ = std::make_unique<RequestPool>(kRequestThreads, kMaxWaitingRequests,
                                               [this](const PausedRequest& request) { ServeRequest(request); });
 }
@@ -94,6 +96,12 @@ void Browser::Shutdown() {
     }
     frameArrived_.notify_all();
     if (decoder_.joinable()) decoder_.join();
+    {
+        std::lock_guard<std::mutex> guard(navigationLock_);
+        navigatorStopping_ = true;
+    }
+    navigationWanted_.notify_all();
+    if (navigator_.joinable()) navigator_.join();
     if (requests_) requests_->Stop();
     pageHost_.Shutdown();
 }
@@ -108,6 +116,8 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
         frames_.clear();
         contexts_.clear();
     }
+    // No event of the old page reaches us from here on.
+    endingUnansweringPage_ = false;
     screencasting_ = false;
     bool ok = false;
     Json created = client.Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
@@ -123,6 +133,8 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     return true;
 }
 
+double Browser::PageScale() const { return lv::MonitorDpiOf(window_) / static_cast<double>(lv::kDesignDpi); }
+
 bool Browser::SetUpPage(DevtoolsClient& client) {
     std::string session = sessionId();
     bool allOk = true;
@@ -135,14 +147,15 @@ bool Browser::SetUpPage(DevtoolsClient& client) {
     };
     // The page is laid out as a browser on this monitor would lay it out (a CSS pixel is
     // as large on screen), and its frames still come at the screen's own resolution.
-    const double scale = lv::MonitorDpiOf(window_) / static_cast<double>(lv::kDesignDpi);
+    const double scale = PageScale();
     call("Emulation.setDeviceMetricsOverride", {{"width", std::max(1L, std::lround(width_ / scale))},
                                                 {"height", std::max(1L, std::lround(height_ / scale))},
                                                 {"deviceScaleFactor", scale},
                                                 {"mobile", false}});
     call("Page.enable");
     call("Runtime.enable");
-    Json pattern = {{"urlPattern", std::string("*://*") + kVirtualDomain + "/*"}, {"requestStage", "Request"}};
+    // Every request of the page is looked at, so that none leaves for another origin.
+    Json pattern = {{"urlPattern", "*"}, {"requestStage", "Request"}};
     call("Fetch.enable", {{"patterns", Json::array({std::move(pattern)})}});
     // New windows are attached paused, offered to the program and closed.
     call("Target.setAutoAttach", {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}});
@@ -182,9 +195,19 @@ bool Browser::Attach(DevtoolsClient& client) {
         url = mainUrl_;
     }
     pageHost_.OnNewSession();
-    if (!url.empty()) SendToPage("Page.navigate", {{"url", url}});
+    // A page given up is not loaded again until it is chosen again.
+    if (!url.empty() && !heldBack_) SendToPage("Page.navigate", {{"url", url}});
     if (!reported_.exchange(true)) FireBrowserEvent(10, shared_from_this());
     return true;
+}
+
+void Browser::EndForMemory(uint64_t bytes) {
+    if (heldBack_ || endingForMemory_.exchange(true)) return;
+    LV_LOG_ERROR("the renderer of %s holds %llu MiB, over the bound of %llu MiB: the page is ended, its last picture "
+                 "stays",
+                 lv::Utf8ToSystem(mainUrl()).c_str(), static_cast<unsigned long long>(bytes >> 20),
+                 static_cast<unsigned long long>(kRendererMemoryBound >> 20));
+    SendToPage("Page.crash");
 }
 
 void Browser::ShowBlack() {
@@ -263,8 +286,23 @@ void Browser::Navigate(const std::string& frameId, const std::string& ansiUrl) {
 // The wallpaper's own project.json, served from its folder as its page would fetch it.
 std::optional<std::string> Browser::ProjectText(const Site& site) {
     Answer answer = Serve(site, "https://" + site.host + "/project.json", "");
+    if (answer.file || answer.status == 413) {
+        LV_LOG_WARN("project.json is over %u bytes; its properties are not used", static_cast<unsigned>(kMaxProjectBytes));
+        return std::nullopt;
+    }
     if (answer.status != 200) return std::nullopt;
     return std::move(answer.body);
+}
+
+bool Browser::SetUserProperty(const std::string& pageUrl, const std::string& key, const std::string& valueJson) {
+    std::string scheme = pageUrl.substr(0, 5);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
+    if (scheme != "file:" || key.empty()) return false;
+    Json value = Json::parse(valueJson, nullptr, false);
+    if (value.is_discarded() || !(value.is_primitive() && !value.is_null())) return false;
+    std::string virtualUrl;
+    pageHost_.SetUserValue(SiteForFileUrl(pageUrl, virtualUrl).host, key, value);
+    return true;
 }
 
 void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
@@ -283,21 +321,100 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
         if (served) url = VirtualUrlForFile(url);
         if (isMain) blank_ = false;
     }
-    if (isMain) {
-        Site site;
-        if (served) {
-            std::lock_guard<std::mutex> guard(stateLock_);
-            site = site_;
-        }
-        pageHost_.BeforeNavigation(site.host, served ? ProjectText(site) : std::nullopt);
+    if (!isMain) {
+        SendToPage("Page.navigate", {{"url", url}, {"frameId", frameId}});
+        return;
     }
-    if (isMain) {
+    Navigation next;
+    {
         std::lock_guard<std::mutex> guard(stateLock_);
         mainUrl_ = url;
+        reportedLeaving_ = reportedOutside_ = false;
+        if (served) next.site = site_;
+        // What the last page asked for and has not been answered yet is dropped.
+        ++pageNumber_;
+        // A choice starts afresh: a page given up before may be shown again.
+        crashTimes_.clear();
+        heldBack_ = false;
     }
-    Json params = {{"url", url}};
-    if (!frameId.empty()) params["frameId"] = frameId;
-    SendToPage("Page.navigate", std::move(params));
+    next.url = std::move(url);
+    next.served = served;
+    if (served) TheSupervisor().StartAfresh();
+    // The caller (the panel) never waits for the page: the navigator thread does.
+    {
+        std::lock_guard<std::mutex> guard(navigationLock_);
+        nextNavigation_ = std::move(next);
+    }
+    navigationWanted_.notify_one();
+}
+
+// The newest choice of page wins; the ones it overtook are dropped. A page that does not
+// answer (a script that never returns) is not waited for: its renderer is ended and the
+// choice opens in a fresh page, which the supervisor attaches and loads.
+void Browser::NavigateLoop() {
+    for (;;) {
+        Navigation next;
+        {
+            std::unique_lock<std::mutex> guard(navigationLock_);
+            navigationWanted_.wait(guard, [&] { return navigatorStopping_ || nextNavigation_.has_value(); });
+            if (navigatorStopping_) return;
+            next = std::move(*nextNavigation_);
+            nextNavigation_.reset();
+        }
+        const bool answered =
+            pageHost_.BeforeNavigation(next.site.host, next.served ? ProjectText(next.site) : std::nullopt);
+        {
+            std::lock_guard<std::mutex> guard(navigationLock_);
+            if (nextNavigation_) continue;
+        }
+        if (!next.served && next.url == "about:blank") {
+            ClosePage(answered);
+        } else if (sessionId().empty()) {
+            // No page open (closed while blank, or not yet attached): the supervisor opens
+            // one and loads the choice.
+            needsAttach_ = true;
+            TheSupervisor().Wake();
+        } else if (answered) {
+            SendToPage("Page.navigate", {{"url", next.url}});
+        } else {
+            EndUnansweringPage();
+        }
+    }
+}
+
+// While no web wallpaper shows, no page is open: its renderer ends and the browser
+// holds only what a browser without pages needs.
+void Browser::ClosePage(bool answered) {
+    std::string target;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        target = std::exchange(targetId_, std::string());
+        frames_.clear();
+        contexts_.clear();
+    }
+    if (target.empty()) return;
+    // A renderer that does not answer might never let its page close.
+    if (!answered) SendToPage("Page.crash");
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        sessionId_.clear();
+    }
+    screencasting_ = false;
+    if (auto client = Runtime()) client->Send("Target.closeTarget", {{"targetId", target}});
+}
+
+void Browser::EndUnansweringPage() {
+    LV_LOG_WARN("the page on show does not answer; its renderer is ended and %s opens in a fresh page",
+                lv::Utf8ToSystem(mainUrl()).c_str());
+    endingUnansweringPage_ = true;
+    SendToPage("Page.crash");
+    needsAttach_ = true;
+    TheSupervisor().Wake();
+}
+
+std::string Browser::mainUrl() {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return mainUrl_;
 }
 
 bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, Json& value) {
@@ -319,6 +436,12 @@ bool Browser::Evaluate(const std::string& frameId, const std::string& utf8Code, 
 }
 
 void Browser::Close() {
+    // A window taken down with another process's window (its shell ended) was destroyed
+    // without a WM_DESTROY here: nothing would end this browser otherwise.
+    if (!IsWindow(window_)) {
+        OnWindowDestroyed();
+        return;
+    }
     if (auto client = Runtime(); client && !targetId().empty())
         client->Send("Target.closeTarget", {{"targetId", targetId()}});
     PostMessageA(window_, WM_CLOSE, 0, 0);
@@ -444,14 +567,32 @@ void Browser::OnDialog(const Json& params) {
     SendToPage("Page.handleJavaScriptDialog", {{"accept", accept}});
 }
 
+// A page that crashes is loaded again, unless it has crashed three times in two minutes
+// or was ended for its memory: then it is given up (only it) until it is chosen again.
 void Browser::OnRendererCrashed() {
-    std::string url;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        url = mainUrl_;
-    }
-    LV_LOG_WARN("the renderer of %s crashed", lv::Utf8ToSystem(url).c_str());
     needsAttach_ = true;
+    // Ended by us because it did not answer: the next choice is on its way.
+    if (endingUnansweringPage_.exchange(false)) return;
+    if (endingForMemory_.exchange(false)) {
+        heldBack_ = true;
+    } else {
+        const std::string url = lv::Utf8ToSystem(mainUrl());
+        const auto now = std::chrono::steady_clock::now();
+        size_t crashes;
+        {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            while (!crashTimes_.empty() && now - crashTimes_.front() > Supervisor::kCrashWindow) crashTimes_.pop_front();
+            crashTimes_.push_back(now);
+            crashes = crashTimes_.size();
+        }
+        LV_LOG_WARN("the renderer of %s crashed (%u in two minutes)", url.c_str(), static_cast<unsigned>(crashes));
+        if (static_cast<int>(crashes) >= Supervisor::kCrashesToGiveUp) {
+            LV_LOG_ERROR("web wallpaper %s crashed %u times in two minutes; it stays black until it is chosen again",
+                         url.c_str(), static_cast<unsigned>(crashes));
+            heldBack_ = true;
+            ShowBlack();
+        }
+    }
     TheSupervisor().ReportRendererCrash();
 }
 
@@ -464,17 +605,60 @@ void Browser::OnRequestPaused(const Json& params) {
                                  ? At(params, {"request", "url"}).get_ref<const std::string&>()
                                  : std::string();
     if (url.size() > kMaxRequestUrlBytes) return AnswerRequest(request.requestId, NotFound());
+    bool onSite;
+    {
+        std::lock_guard<std::mutex> guard(stateLock_);
+        onSite = IsOnSite(site_, url);
+    }
+    if (!onSite) return RefuseRequest(params);
     request.url = url;
     request.range = RangeHeader(At(params, {"request", "headers"}));
+    request.page = pageNumber_;
     std::string requestId = request.requestId;
     if (!requests_ || !requests_->Offer(std::move(request))) AnswerRequest(requestId, Unavailable());
 }
 
+// A page reaches its own folder and nothing else: no local service, no other machine,
+// no other wallpaper. A navigation of the whole page is cancelled rather than failed, so
+// no error page replaces the wallpaper.
+void Browser::RefuseRequest(const Json& params) {
+    const std::string url = TextOf(At(params, {"request", "url"})).substr(0, 200);
+    const bool leaving =
+        TextOf(At(params, {"resourceType"})) == "Document" && TextOf(At(params, {"frameId"})) == MainFrameId();
+    std::atomic<bool>& reported = leaving ? reportedLeaving_ : reportedOutside_;
+    if (!reported.exchange(true)) {
+        if (leaving)
+            LV_LOG_WARN("a wallpaper page tried to leave its own origin for %s; it stays", lv::Utf8ToSystem(url).c_str());
+        else
+            LV_LOG_WARN("a wallpaper page asked for %s outside its own origin; refused", lv::Utf8ToSystem(url).c_str());
+    }
+    SendToPage("Fetch.failRequest", {{"requestId", TextOf(At(params, {"requestId"}))},
+                                     {"errorReason", leaving ? "Aborted" : "BlockedByClient"}});
+}
+
+void Browser::DropRequest(const std::string& requestId) {
+    SendToPage("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
+}
+
 void Browser::AnswerRequest(const std::string& requestId, lvb::Answer answer) {
-    SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
+    if (!answer.file) return SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
+    // A whole file is read as it is written into its message, one such file at a time,
+    // and given up as soon as its page is gone.
+    std::lock_guard<std::mutex> guard(wholeFileLock_);
+    const uint64_t page = pageNumber_;
+    auto client = Runtime();
+    const std::string session = sessionId();
+    if (!client || session.empty()) return;
+    Json params = FulfilParams(requestId, Answer{answer.status, answer.headers, {}, {}, 0});
+    params.erase("body");
+    const bool sent = client->SendWithTail(
+        "Fetch.fulfillRequest", params, "body",
+        [&](std::string& text) { return ReadBodyAsBase64(answer, text, [&] { return page == pageNumber_; }); }, session);
+    if (!sent) DropRequest(requestId);
 }
 
 void Browser::ServeRequest(const PausedRequest& request) {
+    if (request.page != pageNumber_) return DropRequest(request.requestId);
     Site site;
     {
         std::lock_guard<std::mutex> guard(stateLock_);

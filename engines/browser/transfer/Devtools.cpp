@@ -33,6 +33,26 @@ void DevtoolsClient::Send(const std::string& method, Json params, const std::str
     if (!connected_ || !transport_->Send(DumpJson(message))) FailReply(id);
 }
 
+bool DevtoolsClient::SendWithTail(const std::string& method, const Json& params, const std::string& tailName,
+                                  const std::function<bool(std::string& text)>& appendTail,
+                                  const std::string& sessionId) {
+    int id;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        id = nextId_++;
+    }
+    Json head = {{"id", id}, {"method", method}};
+    if (!sessionId.empty()) head["sessionId"] = sessionId;
+    std::string text = DumpJson(head);
+    std::string members = DumpJson(params.is_object() ? params : Json::object());
+    text.pop_back();  // the closing brace
+    members.pop_back();
+    text += ",\"params\":" + members + (members.size() > 1 ? "," : "") + DumpJson(tailName) + ":\"";
+    if (!appendTail(text)) return false;
+    text += "\"}}";
+    return connected_ && transport_->Send(text);
+}
+
 void DevtoolsClient::FailReply(int id) {
     ReplyHandler failed;
     {

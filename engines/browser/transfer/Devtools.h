@@ -47,6 +47,11 @@ public:
     // Fire and forget, or with a handler called on the reader thread.
     void Send(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",
               ReplyHandler onReply = nullptr);
+    // As Send, for a body too large to copy: the params are written out as text and the
+    // value of their last member, a string named tailName, is appended by appendTail
+    // straight into the message. Nothing is sent when appendTail returns false.
+    bool SendWithTail(const std::string& method, const Json& params, const std::string& tailName,
+                      const std::function<bool(std::string& text)>& appendTail, const std::string& sessionId);
     // Waits for the result; refuses (null, false) on the reader thread, on timeout and
     // once the client is closed.
     Json Call(const std::string& method, Json params = Json::object(), const std::string& sessionId = "",

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     ~Browser() override;  // Shutdown()
 
     HWND window() const { return window_; }
+    // CSS pixels per device pixel are 1 / this: the page is laid out as on this monitor.
+    double PageScale() const;
     // Starts the browser's own threads (decoders, request pool).
     void Begin();
     // Stops and joins them. Idempotent; never on one of them.
@@ -153,6 +156,9 @@ public:
     Json CallPage(const std::string& method, Json params = Json::object(), bool* ok = nullptr);
     void Close();
     void OnWindowDestroyed();
+    // Its renderer holds more than kRendererMemoryBound: the page is ended and not loaded
+    // again; its last picture stays.
+    void EndForMemory(uint64_t bytes);
     // On the window's thread, when it or a window it sits in was shown or hidden.
     void OnVisibilityChanged();
 
@@ -174,6 +180,8 @@ public:
     void Paint(HDC dc);
     // Stands aside: no frames, the page hidden and frozen (WallpaperPause.cpp).
     void SetWallpaperPaused(bool paused);
+    // The user's value of a property of the wallpaper at a file address (UTF-8).
+    bool SetUserProperty(const std::string& pageUrl, const std::string& key, const std::string& valueJson);
     void FrameStatistics(int& received, int& shown) { received = received_; shown = shown_; }
 
 private:
@@ -187,6 +195,10 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void DecodeLoop();
+    void NavigateLoop();
+    void EndUnansweringPage();
+    void ClosePage(bool answered);
+    std::string mainUrl();
     // With frameLock_ held: acknowledges ahead, then waits for the frame's turn and a
     // frame; false when closed.
     bool TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number);
@@ -196,7 +208,9 @@ private:
     void Draw();
     void ClearToBlack();
     void OnRequestPaused(const Json& params);
+    void RefuseRequest(const Json& params);
     void AnswerRequest(const std::string& requestId, lvb::Answer answer);
+    void DropRequest(const std::string& requestId);
     void ServeRequest(const PausedRequest& request);
     void OnAttached(const Json& params);
     void OnWindowOpen(const Json& params);
@@ -219,6 +233,8 @@ private:
     std::atomic<bool> wallpaperPaused_{false};
     std::atomic<bool> needsAttach_{true};
     std::atomic<bool> reported_{false};
+    // The page on show has had a refusal logged: a navigation away, or any other request.
+    std::atomic<bool> reportedLeaving_{false}, reportedOutside_{false};
     // The virtual origin of the page on show and the folder that answers it.
     Site site_;
 
@@ -244,7 +260,26 @@ private:
     // page's last picture may be missing until the screencast is restarted.
     bool mayHaveLostFrame_ = false;
     std::thread decoder_;
+    // The main frame's next page, handed from the caller to the navigator thread.
+    struct Navigation {
+        std::string url;  // UTF-8, after mapping
+        bool served = false;
+        Site site;
+    };
+    std::mutex navigationLock_;
+    std::condition_variable navigationWanted_;
+    std::optional<Navigation> nextNavigation_;
+    bool navigatorStopping_ = false;
+    std::thread navigator_;
+    // The page's renderer is being ended because it did not answer, or for its memory.
+    std::atomic<bool> endingUnansweringPage_{false}, endingForMemory_{false};
+    // The page on show was given up: it is not loaded again until it is chosen again.
+    std::atomic<bool> heldBack_{false};
+    std::deque<std::chrono::steady_clock::time_point> crashTimes_;  // of the page on show
     std::unique_ptr<RequestPool> requests_;
+    // Counts the main frame's pages; a request is answered only for the page that asked.
+    std::atomic<uint64_t> pageNumber_{0};
+    std::mutex wholeFileLock_;
     std::atomic<bool> blank_{true};
     std::mutex pixelLock_;
     std::vector<uint32_t> pixels_;
@@ -256,6 +291,10 @@ private:
         return SendForHost(method, std::move(params), std::move(onReply));
     }};
 };
+
+// The most memory a page's renderer may hold (resident bytes under Wine, private bytes on
+// Windows); above it the page is ended.
+constexpr uint64_t kRendererMemoryBound = 1ull << 30;
 
 // Frames drawn a second at most, for every browser: 1 to 60, 30 until set.
 constexpr int kDefaultFrameRate = 30;

@@ -140,6 +140,14 @@ int __stdcall elibAddRef(uint32_t reference, int) { GUARDED(0, return AddReferen
 
 int __stdcall lvbSetFrameRate(int framesPerSecond) { GUARDED(0, return SetFrameRate(framesPerSecond);) }
 
+int __stdcall lvbSetUserProperty(uint32_t browser, const char* page, const char* key, const char* value) {
+    GUARDED(0, {
+        auto b = BrowserRef(browser);
+        if (!b || !page || !key || !value) return 0;
+        return b->SetUserProperty(lv::SystemToUtf8(page), key, value) ? 1 : 0;
+    })
+}
+
 // Tests: the Unix path of a browser program to start instead of the one found.
 void __stdcall lvbSetBrowserProgramForTesting(const char* unixPath) {
     GUARDED(, SetBrowserProgramForTesting(Text(unixPath));)

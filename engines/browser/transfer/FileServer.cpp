@@ -187,6 +187,16 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
         suffix = rest.substr(cut);
         rest = rest.substr(0, cut);
     }
+    // An empty segment ends the site's folder: file:///X:/w/Sea//src/page.html serves
+    // X:\w\Sea with the page at /src/page.html. The page's part stays as escaped: every
+    // request for it is checked on the site like any other.
+    std::string pagePart;
+    const size_t siteEnd = rest.find("//", 1);
+    const bool marked = siteEnd != std::string::npos;
+    if (marked) {
+        pagePart = rest.substr(siteEnd + 2);
+        rest = rest.substr(0, siteEnd) + "/";
+    }
     std::wstring path = lv::Utf8ToWide(PercentDecode(rest));
     if (!path.empty() && path[0] == L'/') path.erase(0, 1);
     std::replace(path.begin(), path.end(), L'/', L'\\');
@@ -200,8 +210,13 @@ Site SiteForFileUrl(const std::string& fileUrl, std::string& virtualUrl) {
     unsigned hash = 2166136261u;
     for (wchar_t c : Lower(site.root)) hash = (hash ^ c) * 16777619u;
     site.host = "w" + Hex(hash) + kVirtualDomain;
-    virtualUrl = "https://" + site.host + "/" + PercentEncodePath(lv::WideToUtf8(name)) + suffix;
+    virtualUrl = "https://" + site.host + "/" + (marked ? pagePart : PercentEncodePath(lv::WideToUtf8(name))) + suffix;
     return site;
+}
+
+bool IsOnSite(const Site& site, const std::string& url) {
+    std::string path;
+    return PathOnSite(site, url, path);
 }
 
 Answer NotFound() {
@@ -210,6 +225,41 @@ Answer NotFound() {
     answer.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
     answer.body = kNotFoundPage;
     return answer;
+}
+
+Answer TooLargeToSendWhole() {
+    Answer answer;
+    answer.status = 413;
+    answer.headers.emplace_back("Content-Type", "text/plain");
+    answer.headers.emplace_back("Accept-Ranges", "bytes");
+    answer.body = "Too large to send whole: ask for ranges.";
+    return answer;
+}
+
+bool ReadBodyAsBase64(const Answer& answer, std::string& text, const std::function<bool()>& keepGoing) {
+    constexpr DWORD kPieceBytes = 3u << 20;  // a multiple of 3: the pieces' base64 joins up
+    text.reserve(text.size() + (answer.fileLength + 2) / 3 * 4 + 16);
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(answer.file.get(), start, nullptr, FILE_BEGIN)) {
+        LV_LOG_LAST_ERROR("SetFilePointerEx on a wallpaper's file");
+        return false;
+    }
+    std::string piece(kPieceBytes, '\0');
+    uint64_t left = answer.fileLength;
+    while (left > 0) {
+        if (!keepGoing()) return false;
+        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(left, kPieceBytes));
+        DWORD got = 0, read = 0;
+        while (got < wanted && ReadFile(answer.file.get(), piece.data() + got, wanted - got, &read, nullptr) && read > 0)
+            got += read;
+        if (got < wanted) {
+            LV_LOG_LAST_ERROR("reading %llu bytes of a wallpaper's file", static_cast<unsigned long long>(answer.fileLength));
+            return false;
+        }
+        text += Base64Encode(std::string_view(piece.data(), got));
+        left -= got;
+    }
+    return true;
 }
 
 Answer Unavailable() {
@@ -243,8 +293,16 @@ Answer Serve(const Site& site, const std::string& url, const std::string& rangeH
     answer.headers.emplace_back("Accept-Ranges", "bytes");
     bool ranged = !rangeHeader.empty() && ParseRange(rangeHeader, total, first, last);
     if (!ranged && total > kMaxBodyBytes) {
-        ranged = true;
-        last = kMaxBodyBytes - 1;
+        if (total > kMaxWholeBodyBytes) {
+            LV_LOG_WARN("a page asked for all %llu bytes of %s; over %u MiB only ranges are sent",
+                        static_cast<unsigned long long>(total), lv::WideToAnsi(file).c_str(),
+                        static_cast<unsigned>(kMaxWholeBodyBytes >> 20));
+            return TooLargeToSendWhole();
+        }
+        answer.headers.emplace_back("Content-Type", ContentType(file));
+        answer.file = std::move(handle);
+        answer.fileLength = total;
+        return answer;
     }
     if (ranged) {
         answer.status = 206;

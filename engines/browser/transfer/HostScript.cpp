@@ -5,19 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Json.h"
+#include "base/Log.h"
+
 namespace lvb {
 
 namespace {
 
 using nlohmann::json;
 
-// Runs first in every document. Deliveries wait for the page's own handlers of the same
-// event (a zero timeout), so a listener defined in the page's DOMContentLoaded or load
-// handler is there when we look. A registration may outlive its wallpaper for a moment
-// (its removal is ordered after the next navigation): every registration's script
-// offers its data to the first one, and the newest generation's data is what the page
-// gets. Only the wallpaper's own pages get its properties and the sound: a document of
-// any other origin (a page the wallpaper navigated to) gets an empty object and no
+// Runs first in every document. The properties come once the page has loaded (after its
+// own load handlers, by a zero timeout), so a page that measures its pictures in its
+// handler finds them laid out; a listener assigned after that gets them at the moment it
+// is assigned, through the accessor below. A registration may outlive its wallpaper for
+// a moment (its removal is ordered after the next navigation): every registration's
+// script offers its data to the first one, and the newest generation's data is what the
+// page gets. Only the wallpaper's own pages get its properties and the sound: a document
+// of any other origin (a page the wallpaper navigated to) gets an empty object and no
 // levels. The bridge's entry is a frozen, non-writable value: a page can neither replace
 // it nor reach anything through it, it only receives.
 const char kScript[] = R"JS((function () {
@@ -28,12 +32,16 @@ const char kScript[] = R"JS((function () {
   var host = offered;
   var topLevel = window === window.top;
   var paused = null;
-  var delivered = false;
+  var loaded = false;
+  var deliveredTo = null;
+  var assigned;
   var audioListeners = [];
   var defer = window.setTimeout.bind(window);
   function report(error) { defer(function () { throw error; }, 0); }
+  // A page's own top-level let or const of the name shadows the window's property.
   function listener() {
-    try { return window.wallpaperPropertyListener; } catch (e) { report(e); return null; }
+    try { return typeof wallpaperPropertyListener === 'undefined' ? null : wallpaperPropertyListener; }
+    catch (e) { report(e); return null; }
   }
   function call(target, name, argument) {
     try {
@@ -41,17 +49,24 @@ const char kScript[] = R"JS((function () {
     } catch (e) { report(e); }
   }
   function ours() { return topLevel && host.site !== '' && location.host === host.site; }
-  function deliver() {
-    var page = listener();
-    if (delivered || !topLevel || !page) return;
-    delivered = true;
+  function deliver(page) {
+    if (!loaded || !topLevel || !page || page === deliveredTo) return;
+    deliveredTo = page;
     call(page, 'applyUserProperties', ours() ? host.properties : {});
     call(page, 'applyGeneralProperties', { fps: host.fps });
     if (paused === null ? host.paused : paused) call(page, 'setPaused', true);
   }
-  function afterPageHandlers() { defer(deliver, 0); }
-  document.addEventListener('DOMContentLoaded', afterPageHandlers);
-  window.addEventListener('load', afterPageHandlers);
+  // Configurable, so that a page's own var, let, const or function of the name still works.
+  if (topLevel) {
+    Object.defineProperty(window, 'wallpaperPropertyListener', {
+      configurable: true, enumerable: true,
+      get: function () { return assigned; },
+      set: function (value) { assigned = value; deliver(value); }
+    });
+  }
+  window.addEventListener('load', function () {
+    defer(function () { loaded = true; deliver(listener()); }, 0);
+  });
 
   function ignore() {}
   var api = {
@@ -70,11 +85,22 @@ const char kScript[] = R"JS((function () {
 
   Object.defineProperty(window, '__lumivaneHost', { value: Object.freeze({
     offer: function (data) {
-      if (!delivered && data && data.generation > host.generation) host = data;
+      if (!loaded && data && data.generation > host.generation) host = data;
     },
     paused: function (value) {
       paused = value;
-      if (topLevel && delivered) call(listener(), 'setPaused', value);
+      if (topLevel && deliveredTo) call(listener(), 'setPaused', value);
+    },
+    // One property the user changed: the page hears just that key.
+    apply: function (key, property) {
+      if (!ours()) return;
+      var own = function (target) {
+        Object.defineProperty(target, key, { value: property, enumerable: true, writable: true, configurable: true });
+        return target;
+      };
+      // A listener assigned later gets it with the rest.
+      own(host.properties);
+      if (deliveredTo) call(listener(), 'applyUserProperties', own({}));
     },
     levels: function (values) {
       if (!ours()) return;
@@ -161,11 +187,10 @@ bool FlagValue(const json& value) {
     return false;
 }
 
-std::string TextValue(const json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return std::to_string(value.get<long long>());
-    if (value.is_number()) return Number(value.get<double>());
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+// Combo options and text inputs keep the type project.json gives them: a page that
+// switches on the number 2 never matches the text "2".
+json TextValue(const json& value) {
+    if (value.is_string() || value.is_number() || value.is_boolean()) return value;
     return "";
 }
 
@@ -187,9 +212,23 @@ json PageProperty(const json& declared) {
 
 WallpaperProject ParseWallpaperProject(std::string_view text) {
     WallpaperProject project;
-    if (text.size() > kMaxProjectBytes) return project;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return project;
+    if (text.size() > kMaxProjectBytes) {
+        LV_LOG_WARN("project.json is over %u bytes; its properties are not used", static_cast<unsigned>(kMaxProjectBytes));
+        return project;
+    }
+    // Copying or writing out a value walks it recursively: deep nesting is refused first.
+    const MendedJson mended = MendJsonText(text);
+    if (mended.depth > kMaxProjectNesting) {
+        LV_LOG_WARN("project.json nests %u levels deep, over %u; its properties are not used",
+                    static_cast<unsigned>(mended.depth), static_cast<unsigned>(kMaxProjectNesting));
+        return project;
+    }
+    if (!mended.mended.empty()) LV_LOG_WARN("project.json holds %s; read as U+FFFD and null", mended.mended.c_str());
+    json root = json::parse(mended.text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        if (!text.empty()) LV_LOG_WARN("project.json is not a JSON object; its properties are not used");
+        return project;
+    }
     auto general = root.find("general");
     if (general == root.end() || !general->is_object()) return project;
     auto audio = general->find("supportsaudioprocessing");
@@ -212,6 +251,18 @@ std::string HostScriptSource(const std::string& site, const WallpaperProject& pr
     std::string source = kScript;
     source.replace(source.find("@DATA@"), 6, quoted);
     return source;
+}
+
+nlohmann::json WithUserValue(const nlohmann::json& property, const nlohmann::json& value) {
+    json changed = property;
+    changed["value"] = value;
+    return PageProperty(changed);
+}
+
+std::string UserPropertyExpression(const std::string& key, const nlohmann::json& property) {
+    // ASCII-only JSON is a valid script literal.
+    auto literal = [](const json& v) { return v.dump(-1, ' ', true, json::error_handler_t::replace); };
+    return "window.__lumivaneHost&&window.__lumivaneHost.apply(" + literal(json(key)) + "," + literal(property) + ")";
 }
 
 std::string SetPausedExpression(bool paused) {

@@ -15,6 +15,8 @@ namespace lvb {
 
 // project.json is small; anything larger is not one.
 constexpr size_t kMaxProjectBytes = 1u << 20;
+// Deeper nesting than any real project.json has.
+constexpr size_t kMaxProjectNesting = 256;
 
 struct WallpaperProject {
     // Every user property by its key, each {type, value, ...} as declared, with the
@@ -23,8 +25,9 @@ struct WallpaperProject {
     bool supportsAudio = false;
 };
 
-// The text of project.json (UTF-8); a missing, broken or property-less file gives the
-// empty project.
+// The text of project.json (UTF-8); a missing, broken, too large, too deeply nested or
+// property-less file gives the empty project (logged). Strings that are not UTF-8 and
+// numbers out of range are read as U+FFFD and null (logged), the rest is kept.
 WallpaperProject ParseWallpaperProject(std::string_view text);
 
 // The source added to every new document, carrying what the host gives this one: the
@@ -34,8 +37,14 @@ WallpaperProject ParseWallpaperProject(std::string_view text);
 std::string HostScriptSource(const std::string& site, const WallpaperProject& project, int framesPerSecond,
                              bool paused, uint64_t generation);
 
+// A page property (as in userProperties) with the user's value in its place, in the
+// form pages expect for its type.
+nlohmann::json WithUserValue(const nlohmann::json& property, const nlohmann::json& value);
+
 // Expressions evaluated in the page's main frame.
 std::string SetPausedExpression(bool paused);
+// The page hears one changed property.
+std::string UserPropertyExpression(const std::string& key, const nlohmann::json& property);
 std::string AudioLevelsExpression(const AudioLevels& levels);
 
 }  // namespace lvb

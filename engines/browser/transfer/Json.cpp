@@ -1,7 +1,10 @@
 #include "Json.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace lvb {
 
@@ -13,6 +16,82 @@ const Json& Null() {
 }  // namespace
 
 Json ParseJson(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+size_t Utf8SequenceLength(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xc0) != 0x80) return 0;
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    const unsigned char second = byte(at + 1);
+    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
+        (lead == 0xf4 && second > 0x8f))
+        return 0;
+    return length;
+}
+
+void Note(std::string& mended, const char* what) {
+    if (mended.find(what) != std::string::npos) return;
+    if (!mended.empty()) mended += ", ";
+    mended += what;
+}
+
+}  // namespace
+
+MendedJson MendJsonText(std::string_view text) {
+    MendedJson out;
+    out.text.reserve(text.size());
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\' && i + 1 < text.size()) {
+                out.text.append(text.substr(i, 2));
+                i += 2;
+            } else if (const size_t length = Utf8SequenceLength(text, i)) {
+                if (c == '"') inString = false;
+                out.text.append(text.substr(i, length));
+                i += length;
+            } else {
+                out.text += "\xef\xbf\xbd";
+                Note(out.mended, "bytes that are not UTF-8");
+                ++i;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            out.depth = std::max(out.depth, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                         text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+                ++end;
+            const std::string number(text.substr(i, end - i));
+            if (std::isinf(std::strtod(number.c_str(), nullptr))) {
+                out.text += "null";
+                Note(out.mended, "a number out of range");
+            } else {
+                out.text += number;
+            }
+            i = end;
+            continue;
+        }
+        out.text += c;
+        ++i;
+    }
+    return out;
+}
 
 std::string DumpJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

@@ -13,6 +13,17 @@ using Json = nlohmann::json;
 
 // A discarded value (is_discarded()) when the text is not strict JSON.
 Json ParseJson(std::string_view text);
+// Text from outside (a wallpaper's project.json) made fit for the JSON library without
+// a recursive walk: bytes inside strings that are not UTF-8 become U+FFFD and numbers
+// out of the double range become null, each noted once in mended ("bytes that are not
+// UTF-8", "a number out of range"). depth is the deepest nesting of arrays and objects.
+struct MendedJson {
+    std::string text;
+    size_t depth = 0;
+    std::string mended;  // what was changed, "" when nothing was
+};
+MendedJson MendJsonText(std::string_view text);
+
 // Compact text; bytes that are not UTF-8 inside strings become U+FFFD.
 std::string DumpJson(const Json& value);
 

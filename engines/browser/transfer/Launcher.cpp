@@ -114,7 +114,10 @@ std::string CommonSwitches(const LaunchOptions& options) {
                        " --no-first-run --no-default-browser-check --disable-background-networking"
                        " --disable-component-update --disable-sync --disable-quic --disable-extensions"
                        " --disable-default-apps --disable-breakpad --js-flags=--max-old-space-size=512") +
-           size + options.extraSwitches;
+           size + options.extraSwitches +
+           // Pages are answered from their folders only; should a request get past that,
+           // no name or address leads anywhere. Quoted the same for sh and for Windows.
+           " \"--host-resolver-rules=MAP * ~NOTFOUND\"";
 }
 
 // One argument of a command line as CommandLineToArgvW reads it back: backslashes are
@@ -187,10 +190,12 @@ lv::UniqueHandle OpenFifo(const std::wstring& path) {
 // process writes. The shell opens them as soon as this process has (giving up after ten
 // seconds if it never does), starts the browser on the first two in a process group of
 // its own, and beside it a watchdog that kills that group once "alive" has no writer
-// left. When the browser has ended, the shell writes the wake byte into "out" and
-// removes the run folder. So the browser ends with this process however it ends (the
-// command pipe closes and the watchdog fires), and this process learns at once when
-// the browser has ended.
+// left. The browser's temporary files go to a folder of ours (TMPDIR; a short path, as
+// it holds the browser's sockets), not loose into the system's. When the browser has
+// ended, the shell writes the wake byte into "out" and removes the run and temporary
+// folders. So the browser ends with this process however it ends (the command pipe
+// closes and the watchdog fires), leaves nothing behind, and this process learns at
+// once when the browser has ended.
 std::unique_ptr<Transport> LaunchUnderWine(const LaunchOptions& options, HANDLE stop) {
     std::wstring runFolder = FreshRunFolder(options.userDataFolder);
     std::string unixRun = lv::WineUnixPath(runFolder);
@@ -209,10 +214,11 @@ std::unique_ptr<Transport> LaunchUnderWine(const LaunchOptions& options, HANDLE 
         " mkfifo \"$d/in\" \"$d/out\" \"$d/alive\" && touch \"$d/ready\" || exit 1;"
         " ( trap 'kill $s; exit 0' TERM; sleep 10 & s=$!; wait $s; rm -rf \"$d\"; kill -9 $$ ) & t=$!;"
         " exec 5<\"$d/alive\" 3<\"$d/in\" 4>\"$d/out\"; kill $t;"
-        " setsid \"$b\" $ns" + CommonSwitches(options) + " --user-data-dir=\"$d/profile\" about:blank"
+        " tm=$(mktemp -d \"${TMPDIR:-/tmp}/lumivane.XXXXXX\") || tm=$d;"
+        " TMPDIR=\"$tm\" setsid \"$b\" $ns" + CommonSwitches(options) + " --user-data-dir=\"$d/profile\" about:blank"
         " 5<&- >/dev/null & c=$!; exec 3<&- 4>&-;"
         " ( cat <&5 >/dev/null & k=$!; trap 'kill $k; exit 0' TERM; wait $k; kill -9 -$c ) & w=$!; exec 5<&-;"
-        " wait $c; kill $w; awk 'BEGIN { printf \"%c\", 1 }' 1<>\"$d/out\"; rm -rf \"$d\"";
+        " wait $c; kill $w; awk 'BEGIN { printf \"%c\", 1 }' 1<>\"$d/out\"; rm -rf \"$d\" \"$tm\"";
     if (!StartShell(script)) return nullptr;
     if (!WaitForFile(runFolder, L"ready", stop)) {
         if (WaitForSingleObject(stop, 0) != WAIT_OBJECT_0)

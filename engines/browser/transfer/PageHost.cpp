@@ -26,15 +26,17 @@ PageHost::PageHost(Sender send)
 
 PageHost::~PageHost() { Shutdown(); }
 
-void PageHost::BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText) {
+bool PageHost::BeforeNavigation(const std::string& site, const std::optional<std::string>& projectText) {
     std::lock_guard<std::mutex> guard(lock_);
     site_ = site;
     project_ = projectText ? ParseWallpaperProject(*projectText) : WallpaperProject{};
+    ApplyUserValues();
     wantsAudio_ = !site.empty() && project_.supportsAudio;
     // A navigation to another site may start in a new renderer, which takes the scripts
     // the browser had confirmed when it began.
-    Register(false, true);
+    const bool answered = Register(false, true);
     UpdateCapture();
+    return answered;
 }
 
 void PageHost::OnNewSession() {
@@ -42,8 +44,8 @@ void PageHost::OnNewSession() {
     Register(true);
 }
 
-void PageHost::Register(bool newSession, bool waitForIt) {
-    if (shut_) return;
+bool PageHost::Register(bool newSession, bool waitForIt) {
+    if (shut_) return true;
     uint64_t generation;
     std::vector<std::string> old;
     {
@@ -78,11 +80,12 @@ void PageHost::Register(bool newSession, bool waitForIt) {
     };
     const bool mayWait = send_("Page.addScriptToEvaluateOnNewDocument",
                                {{"source", HostScriptSource(site_, project_, FrameRate(), paused_, generation)}}, keep);
-    if (!waitForIt || !mayWait) return;
+    if (!waitForIt || !mayWait) return true;
     std::unique_lock<std::mutex> guard(answer->lock);
-    if (!answer->came.wait_for(guard, std::chrono::milliseconds(kRegistrationWaitMs), [&] { return answer->done; }))
-        LV_LOG_WARN("the browser did not confirm the host script within %d ms; the next page may start without it",
-                    kRegistrationWaitMs);
+    if (answer->came.wait_for(guard, std::chrono::milliseconds(kRegistrationWaitMs), [&] { return answer->done; }))
+        return true;
+    LV_LOG_WARN("the browser did not confirm the host script within %d ms", kRegistrationWaitMs);
+    return false;
 }
 
 void PageHost::SetPaused(Pause reason, bool paused) {
@@ -95,6 +98,30 @@ void PageHost::SetPaused(Pause reason, bool paused) {
     // A document the page loads later (a reload of its own) starts as things are now.
     Register(false);
     UpdateCapture();
+}
+
+void PageHost::ApplyUserValues() {
+    auto held = userValues_.find(site_);
+    if (site_.empty() || held == userValues_.end()) return;
+    for (auto& [key, value] : held->second.items()) {
+        auto property = project_.userProperties.find(key);
+        if (property != project_.userProperties.end()) *property = WithUserValue(*property, value);
+    }
+}
+
+void PageHost::SetUserValue(const std::string& site, const std::string& key, const nlohmann::json& value) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (shut_ || site.empty()) return;
+    nlohmann::json& held = userValues_[site];
+    if (!held.is_object()) held = nlohmann::json::object();
+    held[key] = value;
+    if (site != site_) return;
+    auto property = project_.userProperties.find(key);
+    if (property == project_.userProperties.end()) return;
+    *property = WithUserValue(*property, value);
+    Evaluate(UserPropertyExpression(key, *property));
+    // A document the page loads later (a reload of its own) starts with it too.
+    Register(false);
 }
 
 void PageHost::Shutdown() {

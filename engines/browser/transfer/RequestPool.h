@@ -2,6 +2,7 @@
 // A browser's intercepted requests, answered by a few threads of its own. The queue is
 // bounded; what does not fit is refused at once, so a page cannot grow it.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,7 @@ struct PausedRequest {
     std::string requestId;
     std::string url;
     std::string range;  // the Range header, or ""
+    uint64_t page = 0;  // the browser's page it was asked for (Browser::pageNumber_)
 };
 
 class RequestPool {

@@ -1,8 +1,10 @@
 #pragma once
 // The one browser process of all browsers: started with the first browser, started
-// again (with back-off) when it or a page's renderer crashes, each browser then showing
-// again the page it showed, given up after three crashes in two minutes, and ended
-// with the last browser. A page that only hangs is left alone.
+// again (with back-off) when it crashes, each browser then showing again the page it
+// showed, given up after three crashes in two minutes until a wallpaper is chosen
+// again, and ended with the last browser. A page's renderer that crashes is its page's
+// affair (Browser::OnRendererCrashed); one that holds too much memory is ended here. A
+// page that only hangs is left alone until another is chosen.
 #include <windows.h>
 
 #include <chrono>
@@ -27,6 +29,8 @@ public:
     // Something changed: a browser was added or its renderer crashed.
     void Wake() { SetEvent(work_.get()); }
     void ReportRendererCrash();
+    // The user chose a wallpaper: after giving up, the browser is started again.
+    void StartAfresh();
     // The connected client, or null.
     std::shared_ptr<DevtoolsClient> Client();
 
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<DevtoolsClient> Connect();
     Outcome Watch(const std::shared_ptr<DevtoolsClient>& client);
     bool AttachWaiting(DevtoolsClient& client);
+    void CheckRendererMemory(DevtoolsClient& client);
     // Counts a crash; true when it is time to give up.
     bool CountCrash(const char* why);
     void GiveUp();
@@ -46,9 +51,8 @@ private:
 
     std::mutex lock_;
     std::shared_ptr<DevtoolsClient> client_;
-    lv::UniqueHandle stop_, work_;
+    lv::UniqueHandle stop_, work_, afresh_;
     std::thread thread_;
-    std::atomic<int> rendererCrashes_{0};
     std::deque<std::chrono::steady_clock::time_point> crashes_;  // the supervising thread's
     bool reportedReady_ = false;
 };
