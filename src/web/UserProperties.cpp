@@ -11,6 +11,7 @@
 
 #include "base/FileBytes.h"
 #include "base/Log.h"
+#include "base/PropertyValue.h"
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "settings/Settings.h"
@@ -27,11 +28,6 @@ constexpr char kSavedFolder[] = "WallpaperSettings";
 constexpr size_t kMaxProperties = 100;
 // Longer names are cut and carry a hash of the whole, so every name fits a path.
 constexpr size_t kMaxFileNameStem = 96;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::optional<double> NumberOf(const json& v) {
     if (v.is_number()) {
@@ -105,16 +101,6 @@ PropertyKind KindOf(const std::string& type) {
     return PropertyKind::ReadOnly;
 }
 
-bool Flag(const json& v) {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0;
-    if (v.is_string()) {
-        std::string text = Lower(v.get<std::string>());
-        return text == "true" || text == "1";
-    }
-    return false;
-}
-
 void ReadSlider(UserProperty& p, const json& declared, const json& value) {
     p.minimum = NumberField(declared, "min", 0);
     p.maximum = NumberField(declared, "max", 100);
@@ -154,7 +140,7 @@ void ReadCombo(UserProperty& p, const json& declared, const json& value) {
 bool ReadProperty(const std::string& key, const json& declared, UserProperty& p) {
     if (!declared.is_object()) return false;
     p.key = key;
-    p.kind = KindOf(Lower(TextField(declared, "type")));
+    p.kind = KindOf(lv::AsciiLower(TextField(declared, "type")));
     std::string label = PlainLabel(TextField(declared, "text"));
     p.label = Utf8ToGbk(label.empty() ? key : label);
     p.order = NumberField(declared, "order", 0);
@@ -164,7 +150,7 @@ bool ReadProperty(const std::string& key, const json& declared, UserProperty& p)
     if (value.is_primitive()) p.declaredValue = value;
     switch (p.kind) {
     case PropertyKind::Slider: ReadSlider(p, declared, value); break;
-    case PropertyKind::Bool: p.defaultValue = Flag(value); break;
+    case PropertyKind::Bool: p.defaultValue = lv::PropertyFlag(value); break;
     case PropertyKind::Color: {
         double rgb[3];
         bool fractions = true;
@@ -205,7 +191,7 @@ std::string PlainLabel(const std::string& text) {
         if (c == '<') {
             size_t end = text.find('>', i);
             if (end == std::string::npos) break;  // a broken tag ends the label
-            std::string tag = Lower(text.substr(i + 1, end - i - 1));
+            std::string tag = lv::AsciiLower(text.substr(i + 1, end - i - 1));
             if (tag.rfind("br", 0) == 0 && (tag.size() == 2 || tag[2] == ' ' || tag[2] == '/')) out += '\n';
             i = end + 1;
             continue;
@@ -320,7 +306,7 @@ std::string SavedValuesFileName(const std::string& folder) {
     }
     if (stem.size() > kMaxFileNameStem) {
         unsigned hash = 2166136261u;
-        for (unsigned char c : Lower(folder)) hash = (hash ^ c) * 16777619u;
+        for (unsigned char c : lv::AsciiLower(folder)) hash = (hash ^ c) * 16777619u;
         char tail[16];
         std::snprintf(tail, sizeof tail, "~%08x", hash);
         stem = stem.substr(0, kMaxFileNameStem) + tail;

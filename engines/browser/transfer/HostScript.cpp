@@ -7,6 +7,7 @@
 
 #include "Json.h"
 #include "base/Log.h"
+#include "base/PropertyValue.h"
 
 namespace lvb {
 
@@ -112,14 +113,9 @@ const char kScript[] = R"JS((function () {
 })();
 )JS";
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::string TypeOf(const json& property) {
     auto it = property.find("type");
-    return it != property.end() && it->is_string() ? Lower(it->get<std::string>()) : std::string();
+    return it != property.end() && it->is_string() ? lv::AsciiLower(it->get<std::string>()) : std::string();
 }
 
 std::string Number(double value) {
@@ -177,16 +173,6 @@ double SliderNumber(const json& property, const json& value) {
     return min != property.end() && min->is_number() ? min->get<double>() : 0.0;
 }
 
-bool FlagValue(const json& value) {
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number()) return value.get<double>() != 0;
-    if (value.is_string()) {
-        std::string text = Lower(value.get<std::string>());
-        return text == "true" || text == "1";
-    }
-    return false;
-}
-
 // Combo options and text inputs keep the type project.json gives them: a page that
 // switches on the number 2 never matches the text "2".
 json TextValue(const json& value) {
@@ -201,7 +187,7 @@ json PageProperty(const json& declared) {
     const json value = found != declared.end() ? *found : json();
     if (type == "color") property["value"] = ColourText(value);
     else if (type == "slider") property["value"] = SliderNumber(declared, value);
-    else if (type == "bool") property["value"] = FlagValue(value);
+    else if (type == "bool") property["value"] = lv::PropertyFlag(value);
     else if (type == "combo" || type == "textinput") property["value"] = TextValue(value);
     // Files and folders of the user's are never handed to a page.
     else if (type == "file" || type == "directory") property["value"] = "";
