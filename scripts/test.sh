@@ -24,12 +24,19 @@ lv_make_wine_prefix
 end_left_servers() {
   local work
   for work in "$LV_BUILD"/test-run/*/; do
-    [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1
-    [ -f "$work/xvfb.pid" ] && kill "$(cat "$work/xvfb.pid")" 2>/dev/null
+    # A server that is already gone is what we want; its failure must not become the run's.
+    if [ -d "$work/prefix" ]; then WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -f "$work/xvfb.pid" ]; then kill "$(cat "$work/xvfb.pid")" 2>/dev/null || true; fi
   done
-  return 0
 }
-trap end_left_servers EXIT
+# The exit status stays ctest's: a trap that ends on a failed command would replace it.
+on_exit() {
+  local status=$?
+  set +e
+  end_left_servers
+  exit "$status"
+}
+trap on_exit EXIT
 
 cd "$LV_BUILD"
 # In CI a failed test runs once more, and both runs stay in the output: two end-to-end cases
