@@ -36,6 +36,12 @@ REGEDIT4
 "Decorated"="N"
 "Managed"="N"
 
+; No game controllers: winebus would poll SDL and udev for them once a millisecond.
+[HKEY_LOCAL_MACHINE\System\CurrentControlSet\Services\winebus]
+"Enable SDL"=dword:00000000
+"DisableHidraw"=dword:00000001
+"DisableInput"=dword:00000001
+
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
 "SimSun"="WenQuanYi Micro Hei"
 "NSimSun"="WenQuanYi Micro Hei"

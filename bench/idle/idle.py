@@ -28,14 +28,17 @@ def line(label, figures, bounds=None):
 
 def threads_line(bound):
     """The program's threads apart: Wine names the threads it starts inside the program
-    (winealsa_timer wakes every 10 ms while a sound client exists, even stopped)."""
+    (winealsa_timer wakes every 10 ms while a sound client exists, even stopped, so a
+    paused or covered video holds none)."""
     threads = w.measure_threads("program", WINDOW)
     busiest = sorted(threads.items(), key=lambda item: -item[1])[:5]
     print(f"{'':32s} program's busiest threads: " + ", ".join(f"{n} {v:.2f} %" for n, v in busiest), flush=True)
     wine_threads = sum(v for n, v in threads.items() if n.startswith("wine"))
     own = sum(threads.values()) - wine_threads
-    print(f"{'':32s} program's own threads {own:.2f} % (bound {bound} %) {'ok' if own <= bound else 'OVER'},"
-          f" Wine's threads inside it {wine_threads:.2f} %", flush=True)
+    total = own + wine_threads
+    print(f"{'':32s} program with Wine's threads inside it {total:.2f} % (bound {bound} %)"
+          f" {'ok' if total <= bound else 'OVER'}: its own threads {own:.2f} %, Wine's {wine_threads:.2f} %",
+          flush=True)
 
 
 def covered(folder, settle, label, bounds, reference_label):
@@ -61,7 +64,7 @@ def main():
 
     folder = os.path.join(w.HERE, "run")
     w.stage_run_directory(folder, "video")
-    bounds = {"program": 0.5}
+    bounds = {"program": 0.3}
     program, video = covered(folder, SETTLE, "covered, video wallpaper", bounds, "shown, video playing")
     print(f"{'':32s} Wine beyond the idle prefix: {video.get('wine', 0) - idle.get('wine', 0):+.2f} %")
     pressed = w.probe("press", "按钮1").returncode == 0
@@ -74,7 +77,7 @@ def main():
     w.close_program(program)
 
     w.stage_run_directory(folder, "web")
-    program, web = covered(folder, WEB_SETTLE, "covered, web wallpaper", {"program": 0.5, "chromium": 2.0},
+    program, web = covered(folder, WEB_SETTLE, "covered, web wallpaper", {"program": 0.3, "chromium": 2.0},
                            "shown, web wallpaper")
     print(f"{'':32s} Wine beyond the idle prefix: {web.get('wine', 0) - idle.get('wine', 0):+.2f} %")
     w.close_program(program)

@@ -39,13 +39,25 @@ AVSampleFormat SampleFormatOf(const WAVEFORMATEX* format) {
 }  // namespace
 
 AudioOutput::~AudioOutput() {
-    if (client_ && running_) client_->Stop();
-    render_.reset();
-    client_.reset();
+    Close();
     av_channel_layout_uninit(&layout_);
 }
 
+void AudioOutput::Close() {
+    if (client_ && running_) client_->Stop();
+    running_ = false;
+    render_.reset();
+    client_.reset();
+}
+
 bool AudioOutput::Open() {
+    Close();
+    if (OpenClient()) return true;
+    Close();  // a half-made client counts as none
+    return false;
+}
+
+bool AudioOutput::OpenClient() {
     ComPtr<IMMDeviceEnumerator> enumerator;
     HRESULT hr = CoCreateInstance(kMMDeviceEnumerator, nullptr, CLSCTX_ALL, kIMMDeviceEnumerator, enumerator.put_void());
     if (FAILED(hr)) {
@@ -81,11 +93,12 @@ bool AudioOutput::Open() {
     uint64_t mask = 0;
     if (mix->wFormatTag == WAVE_FORMAT_EXTENSIBLE && mix->cbSize >= 22)
         mask = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(mix.get())->dwChannelMask;
+    av_channel_layout_uninit(&layout_);
     if (mask == 0 || av_channel_layout_from_mask(&layout_, mask) < 0 || layout_.nb_channels != channels_) {
         av_channel_layout_uninit(&layout_);
         av_channel_layout_default(&layout_, channels_);
     }
-    event_.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    if (!event_) event_.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!event_) {
         LV_LOG_LAST_ERROR("CreateEvent for the audio device");
         return false;

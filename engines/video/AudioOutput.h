@@ -26,8 +26,12 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // False when there is no device (or it refuses us); logged.
+    // False when there is no device (or it refuses us); logged. Opens again after Close,
+    // signalling the same event.
     bool Open();
+    // Releases the client: even a stopped one keeps Wine's sound timer waking every 10 ms.
+    void Close();
+    bool isOpen() const { return static_cast<bool>(client_); }
     HANDLE event() const { return event_.get(); }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
@@ -47,6 +51,8 @@ public:
     void Reset();
 
 private:
+    bool OpenClient();
+
     // First, so it is closed last: the client signals it until it is released, and a
     // closed handle's value is soon another object's.
     UniqueHandle event_;

@@ -633,6 +633,7 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
 
     const int rate = device.sampleRate();
     const int bytesPerFrame = device.bytesPerFrame();
+    const AVSampleFormat resamplerOutFormat = device.sampleFormat();
     auto framesToUs = [rate](int64_t frames) { return av_rescale(frames, kSecondUs, rate); };
     auto usToFrames = [rate](int64_t us) { return av_rescale(us, rate, kSecondUs); };
 
@@ -756,14 +757,36 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
         return true;
     };
 
+    // Resting (paused or played out) holds no client; playing on opens one again, in the
+    // same format or not at all.
+    auto rest = [&]() {
+        device.Close();
+        audioRunning_ = false;
+        windowQpc = 0;
+        WaitForSingleObject(audioWake_.get(), INFINITE);
+    };
+    auto reopen = [&]() {
+        if (device.Open() && device.sampleRate() == rate && device.bytesPerFrame() == bytesPerFrame &&
+            device.sampleFormat() == resamplerOutFormat)
+            return true;
+        LV_LOG_ERROR("the sound device did not open again as it was; the rest plays without sound");
+        device.Close();
+        audioMaster_ = false;
+        return false;
+    };
+
     HANDLE waits[2] = {device.event(), audioWake_.get()};
     while (!aborted_) {
         if (paused_) {
-            device.Stop();
-            audioRunning_ = false;
-            windowQpc = 0;
-            WaitForSingleObject(audioWake_.get(), INFINITE);
+            rest();
             continue;
+        }
+        if (!device.isOpen()) {
+            if (!reopen()) break;
+            // What the old client held unplayed is gone: go on from the clock.
+            epochBaseUs = clock_.Now();
+            epochStartQpc = QpcMicroseconds();
+            framesWritten = 0;
         }
         WaitForMultipleObjects(2, waits, FALSE, epochStarted ? 50 : 20);
         if (aborted_ || paused_) continue;
@@ -858,9 +881,7 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
         if (audioMaster_ && std::llabs(played - clock_.Now()) > kAudioSlackUs) clock_.Set(played);
         if (endOfFile && pending.empty() && padding == 0) {
             // Played out: rest until a seek or the end.
-            device.Stop();
-            audioRunning_ = false;
-            WaitForSingleObject(audioWake_.get(), INFINITE);
+            rest();
         }
     }
     av_channel_layout_uninit(&resamplerIn);

@@ -274,24 +274,25 @@ void PlayerInstance::Close() {
 int PlayerInstance::Play() {
     if (pipeline_) {
         pipeline_->Play();
-        state_ = APLAYER_STATE_PLAYING;
-        return 1;
+    } else {
+        if (!control_) return 0;
+        if (FAILED(control_->Run())) return 0;
     }
-    if (!control_) return 0;
-    if (FAILED(control_->Run())) return 0;
     state_ = APLAYER_STATE_PLAYING;
+    SetTimer(messageWindow_.get(), kProgressTimer, kProgressIntervalMs, nullptr);
     return 1;
 }
 
 int PlayerInstance::Pause() {
     if (pipeline_) {
         pipeline_->Pause();
-        state_ = APLAYER_STATE_PAUSED;
-        return 1;
+    } else {
+        if (!control_) return 0;
+        if (FAILED(control_->Pause())) return 0;
     }
-    if (!control_) return 0;
-    if (FAILED(control_->Pause())) return 0;
     state_ = APLAYER_STATE_PAUSED;
+    // A held picture has no progress to tell, and a timer that wakes a paused player costs.
+    KillTimer(messageWindow_.get(), kProgressTimer);
     return 1;
 }
 

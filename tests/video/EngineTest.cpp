@@ -215,6 +215,46 @@ TEST_F(EngineTest, PauseHoldsThePictureAndPlayResumes) {
     EXPECT_TRUE(changesWithin(1500)) << "picture does not move after play";
 }
 
+// A paused player holds no sound client (Wine's sound timer thread goes with it) and no
+// progress timer, and play takes them again with the picture moving; cycles of it leave
+// threads and handles flat.
+TEST_F(EngineTest, PauseLetsTheSoundDeviceGoAndPlayTakesItBack) {
+    ASSERT_TRUE(OpenAndWait(Clip("moving.mp4")));
+    PumpMessages(500);
+    long playing = ThreadCount();
+    ASSERT_EQ(api_.Pause(h_), 1);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() < playing; }, 3000))
+        << "threads while paused stay at " << ThreadCount();
+    long paused = ThreadCount();
+    int progressAtPause = g_log.progress;
+    PumpMessages(1200);
+    EXPECT_EQ(g_log.progress, progressAtPause) << "a paused player still reports progress on its timer";
+    ASSERT_EQ(api_.Play(h_), 1);
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() > paused; }, 3000)) << "no sound client after play";
+    EXPECT_TRUE(WaitUntil([&] { return g_log.progress > progressAtPause; }, 3000)) << "no progress after play";
+    unsigned long long first = RegionHash(0, 0, kWidth, kHeight);
+    EXPECT_TRUE(WaitUntil([&] { return RegionHash(0, 0, kWidth, kHeight) != first; }, 1500, 40))
+        << "picture does not move after play";
+    int before = api_.GetPosition(h_);
+    PumpMessages(600);
+    EXPECT_GT(api_.GetPosition(h_) - before, 300) << "position does not advance after play";
+
+    auto cycle = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            api_.Pause(h_);
+            WaitUntil([&] { return ThreadCount() <= paused; }, 3000);
+            api_.Play(h_);
+            WaitUntil([&] { return ThreadCount() > paused; }, 3000);
+        }
+    };
+    cycle(3);
+    long threads = ThreadCount(), handles = HandleCount();
+    cycle(30);
+    EXPECT_LE(ThreadCount() - threads, 2) << "threads " << threads << " -> " << ThreadCount();
+    EXPECT_LE(HandleCount() - handles, 10) << "handles " << handles << " -> " << HandleCount();
+    EXPECT_EQ(api_.GetState(h_), APLAYER_STATE_PLAYING);
+}
+
 TEST_F(EngineTest, LoopsAtTheEndOfTheFile) {
     ASSERT_TRUE(OpenAndWait(Clip("redblue.mp4")));
     // Red for 0.6 s, blue for 0.6 s: after the end red must come back, more than once.

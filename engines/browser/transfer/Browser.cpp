@@ -8,6 +8,7 @@
 #include "Engine.h"
 #include "FileServer.h"
 #include "Supervisor.h"
+#include "VisibilityWatch.h"
 #include "base/Bitmap.h"
 #include "base/Dpi.h"
 #include "base/Log.h"
@@ -22,10 +23,6 @@ namespace lvb {
 namespace {
 
 const char kWindowClass[] = "LumivaneBrowserWindow";
-// Hiding any window the browser sits in sends it nothing, so its visibility is looked at
-// on a timer of its own window's thread.
-constexpr UINT_PTR kVisibilityTimer = 1;
-constexpr UINT kVisibilityIntervalMs = 250;
 // Threads that answer a browser's intercepted requests, each holding at most one body
 // (kMaxBodyBytes) at a time, and how many requests may wait for them.
 constexpr int kRequestThreads = 2;
@@ -53,12 +50,11 @@ LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam
             EndPaint(window, &ps);
             return 0;
         }
-        case WM_TIMER:
-            if (wParam == kVisibilityTimer)
-                if (auto browser = BrowserOfWindow(window)) browser->OnVisibilityTimer();
+        case kVisibilityMayHaveChanged:
+            if (auto browser = BrowserOfWindow(window)) browser->OnVisibilityChanged();
             return 0;
         case WM_DESTROY:
-            KillTimer(window, kVisibilityTimer);
+            StopWatchingVisibility(window);
             if (auto browser = BrowserOfWindow(window)) browser->OnWindowDestroyed();
             return 0;
     }
@@ -82,7 +78,7 @@ HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
         LV_LOG_LAST_ERROR("CreateWindowEx of the browser window");
         return nullptr;
     }
-    if (!SetTimer(window, kVisibilityTimer, kVisibilityIntervalMs, nullptr)) LV_LOG_LAST_ERROR("SetTimer");
+    WatchVisibility(window);
     return window;
 }
 
@@ -240,7 +236,7 @@ void Browser::StartScreencastIfNeeded() {
 
 // A wallpaper nobody can see costs nothing: while the window (or a window it sits in)
 // is hidden, the browser sends no frames.
-void Browser::OnVisibilityTimer() {
+void Browser::OnVisibilityChanged() {
     bool visible = IsWindowVisible(window_) != FALSE;
     if (!visible && !paused_) {
         paused_ = true;

@@ -159,8 +159,8 @@ public:
     // Its renderer holds more than kRendererMemoryBound: the page is ended and not loaded
     // again; its last picture stays.
     void EndForMemory(uint64_t bytes);
-    // On the window's thread, from its timer.
-    void OnVisibilityTimer();
+    // On the window's thread, when it or a window it sits in was shown or hidden.
+    void OnVisibilityChanged();
 
     std::string MainFrameId();
     std::vector<FrameInfo> Frames();
