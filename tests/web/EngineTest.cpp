@@ -102,8 +102,19 @@ protected:
 
     // Sampled away from the middle, where the error page has its text.
     static bool WaitForColour(COLORREF wanted, DWORD timeoutMs = 20000) {
-        return lvtest::WaitUntil([&] { return lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), wanted, 16); },
-                                 timeoutMs, 50);
+        int receivedBefore = 0, shownBefore = 0;
+        lvtest::BrowserFrameStatistics(receivedBefore, shownBefore);
+        const bool shown = lvtest::WaitUntil(
+            [&] { return lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), wanted, 16); }, timeoutMs, 50);
+        if (!shown) {
+            // Which side stopped: no frames from the browser, frames not drawn, or a page not loaded.
+            int received = 0, drawn = 0;
+            lvtest::BrowserFrameStatistics(received, drawn);
+            std::printf("the colour never came: %d frames received and %d drawn while waiting; the page is %s\n",
+                        received - receivedBefore, drawn - shownBefore,
+                        Evaluate("location.href + ' ' + document.readyState").c_str());
+        }
+        return shown;
     }
     static std::string Evaluate(const std::string& code) { return lvtest::EvaluateInMainFrame(code); }
     // Shows a page of one colour from a folder of its own; true once it is on screen.

@@ -91,191 +91,41 @@ typedef struct lvb_settings {
     int32_t reserved32;            /* 32 */
 } lvb_settings;
 
-/* The event object: its first field is a table of 33 operations, each __stdcall with
-   the event object first and then a fixed number of 32-bit words. Object arguments are
-   pointers to engine-owned wrappers of the registered type, valid during the call. The
-   engine calls:
-     1  (command line)                                     before the browser starts; switches added here apply
-     2  ()                                                 the browser runtime is ready
-     4  (browser, frame, script context)                   a page's script context was created
-     5  (browser, frame, script context)                   it is being released
-     9  (browser, frame, url, target name, disposition, user gesture) -> int
-                                                           a page asked for a new window; it never opens
-    10  (browser)                                          the browser exists; its window handle is valid
-    12  (browser)                                          the browser is going away
-    14  (browser, frame)                                   a frame finished loading
-    28  (browser) -> int                                   elibCloseBrowser asks: 0 closes, else it stays
-   The other operations are part of the table and are not called by this engine. */
+/* The event object: its first field is a table of LVB_EVENT_COUNT operations, each
+   __stdcall with the event object first and then a fixed number of 32-bit words. Object
+   arguments are pointers to engine-owned wrappers of the registered type, valid during the
+   call. The operation of slot n is operations[n - 1]. The engine calls these slots: */
+enum {
+    /* (command line): before the browser starts; switches added here apply */
+    LVB_EVENT_COMMAND_LINE = 1,
+    /* (): the browser runtime is ready */
+    LVB_EVENT_RUNTIME_READY = 2,
+    /* (browser, frame, script context): a page's script context was created */
+    LVB_EVENT_CONTEXT_CREATED = 4,
+    /* (browser, frame, script context): it is being released */
+    LVB_EVENT_CONTEXT_RELEASED = 5,
+    /* (browser, frame, url, target name, disposition, user gesture) -> int: a page asked
+       for a new window; it never opens */
+    LVB_EVENT_NEW_WINDOW = 9,
+    /* (browser): the browser exists; its window handle is valid */
+    LVB_EVENT_BROWSER_CREATED = 10,
+    /* (browser): the browser is going away */
+    LVB_EVENT_BROWSER_GONE = 12,
+    /* (browser, frame): a frame finished loading */
+    LVB_EVENT_FRAME_LOADED = 14,
+    /* (browser) -> int: elibCloseBrowser asks: 0 closes, else it stays */
+    LVB_EVENT_CLOSE = 28,
+    /* The other slots are part of the table and are not called by this engine. */
+    LVB_EVENT_COUNT = 33
+};
+/* The disposition the new-window event gives: a new tab in the foreground. */
+enum { LVB_DISPOSITION_NEW_FOREGROUND_TAB = 3 };
+
 typedef struct lvb_events {
     const void* const* operations;
 } lvb_events;
 
-enum { LVB_EVENT_COUNT = 33 };
-
-/* Installer32.dll: loads folder\dllName by full path. Non-zero on success. */
-int LVB_API OpenInstaller(const char* folder, const char* dllName);
-int LVB_API InstallerVersion(void);
-
-/* libtransfer.dll */
-int LVB_API elibVersion(void);
-void LVB_API elibNewClass(lvb_object* wrapper, int classNumber);
-int LVB_API elibBasisInterface(const lvb_settings* settings, lvb_events* events);
-int LVB_API elibCreateBrowser(const char* url, void* parent, int x, int y, int reserved1, int reserved2,
-                              int width, int height);
-void LVB_API elibGetBrowserObject(void* window, lvb_object* browser);
-int LVB_API elibRelease(uint32_t reference, int classNumber);
-int LVB_API elibAddRef(uint32_t reference, int classNumber);
-
-/* Frames drawn a second at most, for every browser (those made later too): the value is
-   held to 1...60 and returned; 30 until it is set. The browser is asked for no more
-   frames than that; the page's own clock (requestAnimationFrame times) stays real time. */
-int LVB_API lvbSetFrameRate(int framesPerSecond);
-
-/* 32001 command line */
-int LVB_API elibGetCmdString(uint32_t cmd, char* buffer, int size);
-int LVB_API elibHasCmdSwitchs(uint32_t cmd);
-int LVB_API elibHasCmdSwitch(uint32_t cmd, const char* name);
-int LVB_API elibGetCmdSwitchValue(uint32_t cmd, const char* name, char* buffer, int size);
-void LVB_API elibAddCmdAppendSwitch(uint32_t cmd, const char* name);
-void LVB_API elibAddCmdAppendSwitchWithValue(uint32_t cmd, const char* name, const char* value);
-
-/* 32002 browser */
-int LVB_API elibCanGoBack(uint32_t browser);
-void LVB_API elibGoBack(uint32_t browser);
-int LVB_API elibCanGoForward(uint32_t browser);
-void LVB_API elibGoForward(uint32_t browser);
-int LVB_API elibIsLoading(uint32_t browser);
-void LVB_API elibReload(uint32_t browser);
-void LVB_API elibReloadIgnoreCache(uint32_t browser);
-void LVB_API elibStopLoad(uint32_t browser);
-int LVB_API elibHasDocument(uint32_t browser);
-void LVB_API elibGetMainFrame(uint32_t browser, lvb_object* frame);
-void LVB_API elibGetFrame(uint32_t browser, const char* name, lvb_object* frame);
-void LVB_API elibGetFrameIndex(uint32_t browser, int index, lvb_object* frame);
-int LVB_API elibGetFrameCount(uint32_t browser);
-void LVB_API elibCloseBrowser(uint32_t browser, int force);
-void* LVB_API elibGetWindowHandle(uint32_t browser);
-double LVB_API elibGetZoomLevel(uint32_t browser);
-void LVB_API elibSetZoomLevel(uint32_t browser, float level);
-int LVB_API elibPrint(uint32_t browser);                 /* headless: no printer, 0 */
-void LVB_API elibMoveTo(uint32_t browser, int x, int y);
-void LVB_API elibLeftClick(uint32_t browser, int x, int y);
-void LVB_API elibRightClick(uint32_t browser, int x, int y);
-void LVB_API elibLeftDown(uint32_t browser, int x, int y);
-void LVB_API elibLeftUp(uint32_t browser, int x, int y);
-void LVB_API elibRightDown(uint32_t browser, int x, int y);
-void LVB_API elibRightUp(uint32_t browser, int x, int y);
-void LVB_API elibMouseWheel(uint32_t browser, int x, int y, int delta);
-/* kind: 0 key down, 1 key up, 2 character; code: virtual key or character */
-void LVB_API elibKeyboardEvent(uint32_t browser, int kind, int code, int modifiers);
-int LVB_API elibOpenDevTools(uint32_t browser);           /* headless: no window, 0 */
-void LVB_API elibCloseDevTools(uint32_t browser);
-int LVB_API elibGetFocus(uint32_t browser);
-void LVB_API elibFindText(uint32_t browser, const char* text, int forward, int matchCase, int findNext);
-void LVB_API elibStopFinding(uint32_t browser, int clearSelection);
-/* Applies to browsers started afterwards. */
-void LVB_API elibChangeProxy(uint32_t browser, const char* proxy);
-
-/* 32003 frame. command: "undo", "redo", "cut", "copy", "paste", "delete", "selectAll" */
-void LVB_API elibExecuteCmd(uint32_t frame, const char* command);
-void LVB_API elibViewSource(uint32_t frame);
-int LVB_API elibGetSource(uint32_t frame, char* buffer, int size);
-int LVB_API elibGetText(uint32_t frame, char* buffer, int size);
-void LVB_API elibLoadRequest(uint32_t frame, uint32_t request);
-void LVB_API elibLoadURL(uint32_t frame, const char* url);
-void LVB_API elibLoadString(uint32_t frame, const char* html, const char* url);
-void LVB_API elibExecuteJavaScript(uint32_t frame, const char* code, const char* url, int line);
-int LVB_API elibIsMain(uint32_t frame);
-int LVB_API elibGetName(uint32_t frame, char* buffer, int size);
-int LVB_API elibGetURL(uint32_t frame, char* buffer, int size);
-/* Evaluates code in the frame and waits; *text receives a string handle for
-   elibGetString/elibFreeString. Non-zero when a value came back. */
-int LVB_API elibExecuteJavaScriptEx(uint32_t frame, const char* code, uint32_t* text);
-
-/* 32004 request */
-int LVB_API elibGetRequestURL(uint32_t request, char* buffer, int size);
-int LVB_API elibGetRequestMethod(uint32_t request, char* buffer, int size);
-int LVB_API elibGetRequestRefererUrl(uint32_t request, char* buffer, int size);
-int LVB_API elibGetRequestResourceType(uint32_t request);
-int LVB_API elibGetRequestHeader(uint32_t request, const char* name, char* buffer, int size);
-void LVB_API elibSetRequestHeader(uint32_t request, const char* name, const char* value);
-int LVB_API elibGetRequestPostData(uint32_t request, void* buffer, int size);
-uint32_t LVB_API elibCreateRequest(void);
-void LVB_API elibSetRequestReferer(uint32_t request, const char* referrer);
-void LVB_API elibSetRequestAddress(uint32_t request, const char* url, const char* method);
-void LVB_API elibSetRequestPostData(uint32_t request, const void* bytes, int size);
-
-/* 32007 script context. kind 0: *value receives the result as a 32-bit integer;
-   kind 1: *value receives a string handle. Non-zero when a value came back. */
-int LVB_API elibExecuteJavaScriptEx2(uint32_t context, const char* code, int kind, uint32_t* value);
-int LVB_API elibGetString(uint32_t text, char* buffer, int size);
-void LVB_API elibFreeString(uint32_t text);
-
-/* 32009 context-menu parameters */
-int LVB_API elibMmpGetXCoord(uint32_t params);
-int LVB_API elibMmpGetYCoord(uint32_t params);
-int LVB_API elibMmpGetTypeFlags(uint32_t params);
-int LVB_API elibMmpGetLinkUrl(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetSelectionText(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetUnfilteredLinkUrl(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetSourceUrl(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetPageUrl(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetFrameUrl(uint32_t params, char* buffer, int size);
-int LVB_API elibMmpGetFrameCharset(uint32_t params, char* buffer, int size);
-
-/* 32008 menu model; items are addressed by index from 0 */
-int LVB_API elibMmClear(uint32_t menu);
-int LVB_API elibMmGetCount(uint32_t menu);
-int LVB_API elibMmAddSeparator(uint32_t menu);
-int LVB_API elibMmAddItem(uint32_t menu, int commandId, const char* label);
-int LVB_API elibMmAddCheckItem(uint32_t menu, int commandId, const char* label);
-int LVB_API elibMmAddRadioItem(uint32_t menu, int commandId, const char* label, int groupId);
-void LVB_API elibMmAddSubMenu(uint32_t menu, int commandId, const char* label, lvb_object* subMenu);
-int LVB_API elibMmRemove(uint32_t menu, int index);
-int LVB_API elibMmGetLable(uint32_t menu, int index, char* buffer, int size);
-int LVB_API elibMmSetLable(uint32_t menu, int index, const char* label);
-int LVB_API elibMmGetType(uint32_t menu, int index);    /* 0 none, 1 command, 2 check, 3 radio, 4 separator, 5 submenu */
-int LVB_API elibMmGetGroup(uint32_t menu, int index);
-int LVB_API elibMmSetGroup(uint32_t menu, int index, int groupId);
-void LVB_API elibMmGetSubMenu(uint32_t menu, int index, lvb_object* subMenu);
-int LVB_API elibMmIsVisable(uint32_t menu, int index);
-int LVB_API elibMmSetVisable(uint32_t menu, int index, int visible);
-int LVB_API elibMmIsEnable(uint32_t menu, int index);
-int LVB_API elibMmSetEnable(uint32_t menu, int index, int enabled);
-int LVB_API elibMmIsChecked(uint32_t menu, int index);
-int LVB_API elibMmSetCheck(uint32_t menu, int index, int checked);
-
-/* 32014 authentication callback, 32015 file-dialog callback */
-void LVB_API elibAuthCallbackContinue(uint32_t callback, const char* user, const char* password);
-void LVB_API elibAuthCallbackCancel(uint32_t callback);
-void LVB_API elibFileDialogCallbackContinue(uint32_t callback, int selectedFilter, int fileList);
-void LVB_API elibFileDialogCallbackCancel(uint32_t callback);
-
-/* Web wallpapers get the host script interface that shared wallpapers expect
-   (wallpaperPropertyListener with the properties of the folder's project.json, pause
-   and resume, wallpaperRegisterAudioListener). For tests, the sound levels can come from
-   a generated source instead of the system's output, from the next capture start on:
-   source 0 the system (loopback on the default output; zeros without one), 1 as if no
-   loopback device existed (zeros), 2 a full-scale sine of leftHz / rightHz (0: silence)
-   on each channel. The statistics give the captures started since the bridge loaded and
-   the source running now (-1 none; 1 when the system offers no loopback). */
-void LVB_API lvbSetSoundSourceForTesting(int source, int leftHz, int rightHz);
-int LVB_API lvbGetSoundStatistics(int* capturesStarted, int* runningSource);
-
-/* The wallpaper stands aside while nobody can see it. paused non-zero: the page stops
-   drawing (no more frames, the last one stays in the browser window) and is told it is
-   hidden: document.hidden becomes true, visibilitychange fires, requestAnimationFrame
-   callbacks and timers stop. Zero: it shows and runs again. Holds across navigations
-   until changed. Only sends; safe on any thread. Non-zero when the browser exists. */
-int LVB_API lvbSetWallpaperPaused(uint32_t browser, int paused);
-
-/* Mouse input for the page, at a point in the browser window's client pixels (the
-   page's own pixels). kind: LVB_MOUSE_*; button: the button pressed or released (for a
-   move, the first one held); buttons: those held, 1 left, 2 right, 4 middle (as the DOM's
-   MouseEvent.buttons); clicks: the click count of a press and its release (2 for the
-   second press of a double-click); delta: for the wheels, in Windows units (120 a notch,
-   positive away from the user or to the right). Only sends; safe on any thread. Non-zero
-   when it was sent. */
+/* Mouse event kinds and buttons of lvbSendMouseEvent. */
 enum {
     LVB_MOUSE_MOVE = 0,
     LVB_MOUSE_PRESS = 1,
@@ -284,19 +134,212 @@ enum {
     LVB_MOUSE_HORIZONTAL_WHEEL = 4
 };
 enum { LVB_BUTTON_NONE = 0, LVB_BUTTON_LEFT = 1, LVB_BUTTON_MIDDLE = 2, LVB_BUTTON_RIGHT = 3 };
-int LVB_API lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int button, int buttons, int clicks,
-                              int delta);
 
-/* The user's value of one of a wallpaper's properties (those its project.json declares).
-   page: the wallpaper's page address as given to elibLoadURL; key and value are UTF-8,
-   the value JSON text (a number, true or false, a string; colours as "r g b" text). The
-   browser holds it for that wallpaper while the browser lives: each later load of the
-   wallpaper gets it in its first applyUserProperties call in place of project.json's
-   value, in the same shape. While the page shows that wallpaper it hears the change at
-   once: applyUserProperties with just that key (or in the first call, if that has not
-   come yet). Only sends; safe on any thread. Non-zero when the value was taken (a known
-   browser, a file address, a key, a value that is JSON). */
-int LVB_API lvbSetUserProperty(uint32_t browser, const char* page, const char* key, const char* value);
+/* The engine's functions, written once: each X(result, name, (parameters)) is one
+   __stdcall function exported under its own undecorated name. The declarations below,
+   the engine's exports and the caller's bindings all come from these lists. */
+
+/* Installer32.dll */
+#define LVB_INSTALLER_FUNCTIONS(X) \
+    /* Loads folder\dllName by full path. Non-zero on success. */ \
+    X(int, OpenInstaller, (const char* folder, const char* dllName)) \
+    X(int, InstallerVersion, (void))
+
+#define LVB_BRIDGE_FUNCTIONS(X) \
+    /* libtransfer.dll */ \
+    X(int, elibVersion, (void)) \
+    X(void, elibNewClass, (lvb_object* wrapper, int classNumber)) \
+    X(int, elibBasisInterface, (const lvb_settings* settings, lvb_events* events)) \
+    X(int, elibCreateBrowser, (const char* url, void* parent, int x, int y, int reserved1, int reserved2, int width, int height)) \
+    X(void, elibGetBrowserObject, (void* window, lvb_object* browser)) \
+    X(int, elibRelease, (uint32_t reference, int classNumber)) \
+    X(int, elibAddRef, (uint32_t reference, int classNumber)) \
+ \
+    /* Frames drawn a second at most, for every browser (those made later too): the value is \
+       held to 1...60 and returned; 30 until it is set. The browser is asked for no more \
+       frames than that; the page's own clock (requestAnimationFrame times) stays real time. */ \
+    X(int, lvbSetFrameRate, (int framesPerSecond)) \
+ \
+    /* 32001 command line */ \
+    X(int, elibGetCmdString, (uint32_t cmd, char* buffer, int size)) \
+    X(int, elibHasCmdSwitchs, (uint32_t cmd)) \
+    X(int, elibHasCmdSwitch, (uint32_t cmd, const char* name)) \
+    X(int, elibGetCmdSwitchValue, (uint32_t cmd, const char* name, char* buffer, int size)) \
+    X(void, elibAddCmdAppendSwitch, (uint32_t cmd, const char* name)) \
+    X(void, elibAddCmdAppendSwitchWithValue, (uint32_t cmd, const char* name, const char* value)) \
+ \
+    /* 32002 browser */ \
+    X(int, elibCanGoBack, (uint32_t browser)) \
+    X(void, elibGoBack, (uint32_t browser)) \
+    X(int, elibCanGoForward, (uint32_t browser)) \
+    X(void, elibGoForward, (uint32_t browser)) \
+    X(int, elibIsLoading, (uint32_t browser)) \
+    X(void, elibReload, (uint32_t browser)) \
+    X(void, elibReloadIgnoreCache, (uint32_t browser)) \
+    X(void, elibStopLoad, (uint32_t browser)) \
+    X(int, elibHasDocument, (uint32_t browser)) \
+    X(void, elibGetMainFrame, (uint32_t browser, lvb_object* frame)) \
+    X(void, elibGetFrame, (uint32_t browser, const char* name, lvb_object* frame)) \
+    X(void, elibGetFrameIndex, (uint32_t browser, int index, lvb_object* frame)) \
+    X(int, elibGetFrameCount, (uint32_t browser)) \
+    X(void, elibCloseBrowser, (uint32_t browser, int force)) \
+    X(void*, elibGetWindowHandle, (uint32_t browser)) \
+    X(double, elibGetZoomLevel, (uint32_t browser)) \
+    X(void, elibSetZoomLevel, (uint32_t browser, float level)) \
+    X(int, elibPrint, (uint32_t browser)) /* headless: no printer, 0 */ \
+    X(void, elibMoveTo, (uint32_t browser, int x, int y)) \
+    X(void, elibLeftClick, (uint32_t browser, int x, int y)) \
+    X(void, elibRightClick, (uint32_t browser, int x, int y)) \
+    X(void, elibLeftDown, (uint32_t browser, int x, int y)) \
+    X(void, elibLeftUp, (uint32_t browser, int x, int y)) \
+    X(void, elibRightDown, (uint32_t browser, int x, int y)) \
+    X(void, elibRightUp, (uint32_t browser, int x, int y)) \
+    X(void, elibMouseWheel, (uint32_t browser, int x, int y, int delta)) \
+    /* kind: 0 key down, 1 key up, 2 character; code: virtual key or character */ \
+    X(void, elibKeyboardEvent, (uint32_t browser, int kind, int code, int modifiers)) \
+    X(int, elibOpenDevTools, (uint32_t browser)) /* headless: no window, 0 */ \
+    X(void, elibCloseDevTools, (uint32_t browser)) \
+    X(int, elibGetFocus, (uint32_t browser)) \
+    X(void, elibFindText, (uint32_t browser, const char* text, int forward, int matchCase, int findNext)) \
+    X(void, elibStopFinding, (uint32_t browser, int clearSelection)) \
+    /* Applies to browsers started afterwards. */ \
+    X(void, elibChangeProxy, (uint32_t browser, const char* proxy)) \
+ \
+    /* 32003 frame. command: "undo", "redo", "cut", "copy", "paste", "delete", "selectAll" */ \
+    X(void, elibExecuteCmd, (uint32_t frame, const char* command)) \
+    X(void, elibViewSource, (uint32_t frame)) \
+    X(int, elibGetSource, (uint32_t frame, char* buffer, int size)) \
+    X(int, elibGetText, (uint32_t frame, char* buffer, int size)) \
+    X(void, elibLoadRequest, (uint32_t frame, uint32_t request)) \
+    X(void, elibLoadURL, (uint32_t frame, const char* url)) \
+    X(void, elibLoadString, (uint32_t frame, const char* html, const char* url)) \
+    X(void, elibExecuteJavaScript, (uint32_t frame, const char* code, const char* url, int line)) \
+    X(int, elibIsMain, (uint32_t frame)) \
+    X(int, elibGetName, (uint32_t frame, char* buffer, int size)) \
+    X(int, elibGetURL, (uint32_t frame, char* buffer, int size)) \
+    /* Evaluates code in the frame and waits; *text receives a string handle for \
+       elibGetString/elibFreeString. Non-zero when a value came back. */ \
+    X(int, elibExecuteJavaScriptEx, (uint32_t frame, const char* code, uint32_t* text)) \
+ \
+    /* 32004 request */ \
+    X(int, elibGetRequestURL, (uint32_t request, char* buffer, int size)) \
+    X(int, elibGetRequestMethod, (uint32_t request, char* buffer, int size)) \
+    X(int, elibGetRequestRefererUrl, (uint32_t request, char* buffer, int size)) \
+    X(int, elibGetRequestResourceType, (uint32_t request)) \
+    X(int, elibGetRequestHeader, (uint32_t request, const char* name, char* buffer, int size)) \
+    X(void, elibSetRequestHeader, (uint32_t request, const char* name, const char* value)) \
+    X(int, elibGetRequestPostData, (uint32_t request, void* buffer, int size)) \
+    X(uint32_t, elibCreateRequest, (void)) \
+    X(void, elibSetRequestReferer, (uint32_t request, const char* referrer)) \
+    X(void, elibSetRequestAddress, (uint32_t request, const char* url, const char* method)) \
+    X(void, elibSetRequestPostData, (uint32_t request, const void* bytes, int size)) \
+ \
+    /* 32007 script context. kind 0: *value receives the result as a 32-bit integer; \
+       kind 1: *value receives a string handle. Non-zero when a value came back. */ \
+    X(int, elibExecuteJavaScriptEx2, (uint32_t context, const char* code, int kind, uint32_t* value)) \
+    X(int, elibGetString, (uint32_t text, char* buffer, int size)) \
+    X(void, elibFreeString, (uint32_t text)) \
+ \
+    /* 32009 context-menu parameters */ \
+    X(int, elibMmpGetXCoord, (uint32_t params)) \
+    X(int, elibMmpGetYCoord, (uint32_t params)) \
+    X(int, elibMmpGetTypeFlags, (uint32_t params)) \
+    X(int, elibMmpGetLinkUrl, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetSelectionText, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetUnfilteredLinkUrl, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetSourceUrl, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetPageUrl, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetFrameUrl, (uint32_t params, char* buffer, int size)) \
+    X(int, elibMmpGetFrameCharset, (uint32_t params, char* buffer, int size)) \
+ \
+    /* 32008 menu model; items are addressed by index from 0 */ \
+    X(int, elibMmClear, (uint32_t menu)) \
+    X(int, elibMmGetCount, (uint32_t menu)) \
+    X(int, elibMmAddSeparator, (uint32_t menu)) \
+    X(int, elibMmAddItem, (uint32_t menu, int commandId, const char* label)) \
+    X(int, elibMmAddCheckItem, (uint32_t menu, int commandId, const char* label)) \
+    X(int, elibMmAddRadioItem, (uint32_t menu, int commandId, const char* label, int groupId)) \
+    X(void, elibMmAddSubMenu, (uint32_t menu, int commandId, const char* label, lvb_object* subMenu)) \
+    X(int, elibMmRemove, (uint32_t menu, int index)) \
+    X(int, elibMmGetLable, (uint32_t menu, int index, char* buffer, int size)) \
+    X(int, elibMmSetLable, (uint32_t menu, int index, const char* label)) \
+    X(int, elibMmGetType, (uint32_t menu, int index)) /* 0 none, 1 command, 2 check, 3 radio, 4 separator, 5 submenu */ \
+    X(int, elibMmGetGroup, (uint32_t menu, int index)) \
+    X(int, elibMmSetGroup, (uint32_t menu, int index, int groupId)) \
+    X(void, elibMmGetSubMenu, (uint32_t menu, int index, lvb_object* subMenu)) \
+    X(int, elibMmIsVisable, (uint32_t menu, int index)) \
+    X(int, elibMmSetVisable, (uint32_t menu, int index, int visible)) \
+    X(int, elibMmIsEnable, (uint32_t menu, int index)) \
+    X(int, elibMmSetEnable, (uint32_t menu, int index, int enabled)) \
+    X(int, elibMmIsChecked, (uint32_t menu, int index)) \
+    X(int, elibMmSetCheck, (uint32_t menu, int index, int checked)) \
+ \
+    /* 32014 authentication callback, 32015 file-dialog callback */ \
+    X(void, elibAuthCallbackContinue, (uint32_t callback, const char* user, const char* password)) \
+    X(void, elibAuthCallbackCancel, (uint32_t callback)) \
+    X(void, elibFileDialogCallbackContinue, (uint32_t callback, int selectedFilter, int fileList)) \
+    X(void, elibFileDialogCallbackCancel, (uint32_t callback)) \
+ \
+    /* Web wallpapers get the host script interface that shared wallpapers expect \
+       (wallpaperPropertyListener with the properties of the folder's project.json, pause \
+       and resume, wallpaperRegisterAudioListener). For tests, the sound levels can come from \
+       a generated source instead of the system's output, from the next capture start on: \
+       source 0 the system (loopback on the default output; zeros without one), 1 as if no \
+       loopback device existed (zeros), 2 a full-scale sine of leftHz / rightHz (0: silence) \
+       on each channel. The statistics give the captures started since the bridge loaded and \
+       the source running now (-1 none; 1 when the system offers no loopback). */ \
+    X(void, lvbSetSoundSourceForTesting, (int source, int leftHz, int rightHz)) \
+    X(int, lvbGetSoundStatistics, (int* capturesStarted, int* runningSource)) \
+ \
+    /* The wallpaper stands aside while nobody can see it. paused non-zero: the page stops \
+       drawing (no more frames, the last one stays in the browser window) and is told it is \
+       hidden: document.hidden becomes true, visibilitychange fires, requestAnimationFrame \
+       callbacks and timers stop. Zero: it shows and runs again. Holds across navigations \
+       until changed. Only sends; safe on any thread. Non-zero when the browser exists. */ \
+    X(int, lvbSetWallpaperPaused, (uint32_t browser, int paused)) \
+ \
+    /* Mouse input for the page, at a point in the browser window's client pixels (the \
+       page's own pixels). kind: LVB_MOUSE_*; button: the button pressed or released (for a \
+       move, the first one held); buttons: those held, 1 left, 2 right, 4 middle (as the DOM's \
+       MouseEvent.buttons); clicks: the click count of a press and its release (2 for the \
+       second press of a double-click); delta: for the wheels, in Windows units (120 a notch, \
+       positive away from the user or to the right). Only sends; safe on any thread. Non-zero \
+       when it was sent. */ \
+    X(int, lvbSendMouseEvent, (uint32_t browser, int kind, int x, int y, int button, int buttons, int clicks, int delta)) \
+ \
+    /* The user's value of one of a wallpaper's properties (those its project.json declares). \
+       page: the wallpaper's page address as given to elibLoadURL; key and value are UTF-8, \
+       the value JSON text (a number, true or false, a string; colours as "r g b" text). The \
+       browser holds it for that wallpaper while the browser lives: each later load of the \
+       wallpaper gets it in its first applyUserProperties call in place of project.json's \
+       value, in the same shape. While the page shows that wallpaper it hears the change at \
+       once: applyUserProperties with just that key (or in the first call, if that has not \
+       come yet). Only sends; safe on any thread. Non-zero when the value was taken (a known \
+       browser, a file address, a key, a value that is JSON). */ \
+    X(int, lvbSetUserProperty, (uint32_t browser, const char* page, const char* key, const char* value)) \
+ \
+    /* For tests: the Unix path of a browser program to start instead of the one found, \
+       and the frames the browser sent and those drawn since the browser was made. */ \
+    X(void, lvbSetBrowserProgramForTesting, (const char* unixPath)) \
+    X(int, elibGetFrameStatistics, (uint32_t browser, int* received, int* shown))
+
+/* The engine's DLLs export what they declare here; everyone else only declares. */
+#ifdef LVB_BUILDING_INSTALLER
+#define LVB_INSTALLER_EXPORT __declspec(dllexport)
+#else
+#define LVB_INSTALLER_EXPORT
+#endif
+#ifdef LVB_BUILDING_BRIDGE
+#define LVB_BRIDGE_EXPORT __declspec(dllexport)
+#else
+#define LVB_BRIDGE_EXPORT
+#endif
+#define LVB_DECLARE_INSTALLER_FUNCTION(result, name, parameters) LVB_INSTALLER_EXPORT result LVB_API name parameters;
+#define LVB_DECLARE_BRIDGE_FUNCTION(result, name, parameters) LVB_BRIDGE_EXPORT result LVB_API name parameters;
+LVB_INSTALLER_FUNCTIONS(LVB_DECLARE_INSTALLER_FUNCTION)
+LVB_BRIDGE_FUNCTIONS(LVB_DECLARE_BRIDGE_FUNCTION)
+#undef LVB_DECLARE_INSTALLER_FUNCTION
+#undef LVB_DECLARE_BRIDGE_FUNCTION
 
 #ifdef __cplusplus
 }

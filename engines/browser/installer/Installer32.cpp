@@ -22,3 +22,8 @@ int __stdcall OpenInstaller(const char* folder, const char* dllName) {
 }
 
 }
+
+// Every function the header lists is defined here: a missing one fails the link.
+#define LVB_ADDRESS_OF(result, name, parameters) reinterpret_cast<const void*>(&name),
+extern const void* const kInstallerExports[] = {LVB_INSTALLER_FUNCTIONS(LVB_ADDRESS_OF)};
+#undef LVB_ADDRESS_OF

@@ -596,3 +596,8 @@ void __stdcall elibFileDialogCallbackCancel(uint32_t callback) {
 }
 
 }  // extern "C"
+
+// Every function the header lists is defined in the bridge: a missing one fails the link.
+#define LVB_ADDRESS_OF(result, name, parameters) reinterpret_cast<const void*>(&name),
+extern const void* const kBridgeExports[] = {LVB_BRIDGE_FUNCTIONS(LVB_ADDRESS_OF)};
+#undef LVB_ADDRESS_OF
