@@ -42,7 +42,7 @@ const void* Nothing() {
     return reinterpret_cast<const void*>(&Silent<std::make_index_sequence<Words>>::Call);
 }
 
-// 1: the engine's command line, before the browser starts.
+// The engine's command line, before the browser starts.
 void __stdcall OnCommandLine(BrowserEvents*, CommandLineObject* commandLine) {
     try {
         if (!commandLine) return;
@@ -52,7 +52,7 @@ void __stdcall OnCommandLine(BrowserEvents*, CommandLineObject* commandLine) {
     LV_CATCH_LOG()
 }
 
-// 9: a page asks for a new window; its address is loaded into the frame named instead.
+// A page asks for a new window; its address is loaded into the frame named instead.
 intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const char* url, Word, Word, Word) {
     try {
         if (frame) frame->LoadURL(url ? url : "");
@@ -61,7 +61,7 @@ intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const c
     return 1;
 }
 
-// 10: the browser exists.
+// The browser exists.
 void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
     try {
         if (browser) BrowserReported(browser->GetWindowHandle());
@@ -69,7 +69,7 @@ void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
     LV_CATCH_LOG()
 }
 
-// 12: the browser is going away (closed, or its process ended).
+// The browser is going away (closed, or its process ended).
 void __stdcall OnBrowserGone(BrowserEvents*, BrowserObject* browser) {
     try {
         HWND window = browser ? browser->GetWindowHandle() : nullptr;
@@ -78,7 +78,7 @@ void __stdcall OnBrowserGone(BrowserEvents*, BrowserObject* browser) {
     LV_CATCH_LOG()
 }
 
-// 28: 0 lets a developer-tools window close; the wallpaper's browser stays.
+// 0 lets a developer-tools window close; the wallpaper's browser stays.
 intptr_t __stdcall OnClose(BrowserEvents*, BrowserObject* browser) {
     try {
         if (!browser) return 1;
@@ -90,47 +90,41 @@ intptr_t __stdcall OnClose(BrowserEvents*, BrowserObject* browser) {
     LV_CATCH_LOG_RETURN(1)
 }
 
-const void* const kOperations[BrowserEvents::kOperationCount] = {
-    reinterpret_cast<const void*>(&OnCommandLine),  // 1
-    Nothing<0>(),                                    // 2
-    Answering<5, 0>(),                               // 3
-    Nothing<3>(),                                    // 4
-    Nothing<3>(),                                    // 5
-    Nothing<2>(),                                    // 6
-    Nothing<2>(),                                    // 7
-    Nothing<4>(),                                    // 8
-    reinterpret_cast<const void*>(&OnNewWindow),     // 9
-    reinterpret_cast<const void*>(&OnBrowserReported),  // 10
-    Answering<1, 0>(),                               // 11
-    reinterpret_cast<const void*>(&OnBrowserGone),   // 12
-    Nothing<4>(),                                    // 13
-    Nothing<2>(),                                    // 14
-    Nothing<4>(),                                    // 15
-    Nothing<4>(),                                    // 16
-    Answering<4, 0>(),                               // 17
-    Answering<2, 1>(),                               // 18
-    Answering<5, 0>(),                               // 19
-    Nothing<6>(),                                    // 20
-    Nothing<4>(),                                    // 21
-    Nothing<4>(),                                    // 22
-    Answering<4, 0>(),                               // 23
-    Nothing<2>(),                                    // 24
-    Nothing<2>(),                                    // 25
-    Answering<2, 0>(),                               // 26
-    Answering<9, -1>(),                              // 27
-    reinterpret_cast<const void*>(&OnClose),         // 28
-    Nothing<2>(),                                    // 29
-    Answering<7, 0>(),                               // 30
-    Answering<8, -1>(),                              // 31
-    Answering<5, 0>(),                               // 32
-    Nothing<1>(),                                    // 33
+// The engine's table by slot number. The slots this program answers are set by name;
+// every other slot gets an operation that takes the words the table gives it and does
+// nothing (or gives the answer the table expects), so that a call of any slot leaves the
+// stack as it found it.
+struct Operations {
+    const void* slots[LVB_EVENT_COUNT];
+    const void*& operator[](int slot) { return slots[slot - 1]; }
 };
+
+const void* const* OperationTable() {
+    static const Operations table = [] {
+        Operations t{{
+            nullptr,            Nothing<0>(),       Answering<5, 0>(),  Nothing<3>(),       Nothing<3>(),
+            Nothing<2>(),       Nothing<2>(),       Nothing<4>(),       nullptr,            nullptr,
+            Answering<1, 0>(),  nullptr,            Nothing<4>(),       Nothing<2>(),       Nothing<4>(),
+            Nothing<4>(),       Answering<4, 0>(),  Answering<2, 1>(),  Answering<5, 0>(),  Nothing<6>(),
+            Nothing<4>(),       Nothing<4>(),       Answering<4, 0>(),  Nothing<2>(),       Nothing<2>(),
+            Answering<2, 0>(),  Answering<9, -1>(), nullptr,            Nothing<2>(),       Answering<7, 0>(),
+            Answering<8, -1>(), Answering<5, 0>(),  Nothing<1>(),
+        }};
+        t[LVB_EVENT_COMMAND_LINE] = reinterpret_cast<const void*>(&OnCommandLine);
+        t[LVB_EVENT_NEW_WINDOW] = reinterpret_cast<const void*>(&OnNewWindow);
+        t[LVB_EVENT_BROWSER_CREATED] = reinterpret_cast<const void*>(&OnBrowserReported);
+        t[LVB_EVENT_BROWSER_GONE] = reinterpret_cast<const void*>(&OnBrowserGone);
+        t[LVB_EVENT_CLOSE] = reinterpret_cast<const void*>(&OnClose);
+        return t;
+    }();
+    return table.slots;
+}
 
 }  // namespace
 
 static BrowserEvents* g_instance = nullptr;
 
-BrowserEvents::BrowserEvents() : operations_(kOperations) { g_instance = this; }
+BrowserEvents::BrowserEvents() : operations_(OperationTable()) { g_instance = this; }
 BrowserEvents::~BrowserEvents() {
     if (g_instance == this) g_instance = nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The event object handed to the browser engine: its first field is the table of the
-// 33 operations the engine calls, each with the object first and a fixed number of
-// 32-bit words, on a thread of the engine's. It holds no data.
+// LVB_EVENT_COUNT operations the engine calls, each with the object first and a fixed
+// number of 32-bit words, on a thread of the engine's. It holds no data.
 #include <windows.h>
 
 #include "lumivane_browser.h"
@@ -17,8 +17,6 @@ public:
     lvb_events* raw() { return reinterpret_cast<lvb_events*>(this); }
     // The one event object of the process (the application's), or null.
     static BrowserEvents* Instance();
-
-    static constexpr int kOperationCount = 33;
 
 private:
     const void* const* operations_;

@@ -166,7 +166,7 @@ TEST_F(WebEngine, TheSettingsAndTheCommandLineSwitchesReachTheBrowser) {
     WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
     lv::LoadWebWallpaper("Plain");
     ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
-    // Locale and accept-language from the settings record, touch events from event 1.
+    // Locale and accept-language from the settings record, touch events from the command-line event.
     EXPECT_EQ(Evaluate("navigator.language"), "zh-CN");
     EXPECT_EQ(Evaluate("navigator.languages.join(',')"), "zh-CN,zh");
     EXPECT_EQ(Evaluate("String('ontouchstart' in window)"), "true");

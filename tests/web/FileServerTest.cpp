@@ -15,6 +15,22 @@ namespace {
 
 using namespace lvb;
 
+// The sizes a page is promised, written out rather than taken from the server's own
+// constants: one answer carries at most 4 MiB, a file asked for whole comes whole up to
+// 64 MiB.
+constexpr uint64_t kPiece = 4194304;
+constexpr uint64_t kWholeLimit = 67108864;
+
+bool MakeSparseFile(const std::string& path, uint64_t size) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return sized;
+}
+
 TEST(FileServerParsing, PercentDecodingLeavesMalformedEscapesAsWritten) {
     const struct {
         const char* text;
@@ -47,10 +63,12 @@ TEST(FileServerParsing, RangesOfOneSpanAreReadAndOthersRefused) {
         {"bytes=-5000", kTotal, true, 0, 999},
         {"bytes=10-5000", kTotal, true, 10, 999},
         {"bytes=999-999", kTotal, true, 999, 999},
-        {"bytes=0-", 100ull << 20, true, 0, kMaxBodyBytes - 1},
-        {"bytes=0-999999999", 1ull << 30, true, 0, kMaxBodyBytes - 1},
-        {"bytes=1000000000-", 1500000000ull, true, 1000000000, 1000000000 + kMaxBodyBytes - 1},
-        {"bytes=-100000000", 1ull << 30, true, (1ull << 30) - 100000000, (1ull << 30) - 100000000 + kMaxBodyBytes - 1},
+        {"bytes=0-", 100ull << 20, true, 0, 4194303},
+        {"bytes=0-999999999", 1ull << 30, true, 0, 4194303},
+        {"bytes=0-4194303", 1ull << 30, true, 0, 4194303},
+        {"bytes=0-4194304", 1ull << 30, true, 0, 4194303},
+        {"bytes=1000000000-", 1500000000ull, true, 1000000000, 1004194303},
+        {"bytes=-100000000", 1ull << 30, true, 973741824, 977936127},
         {"bytes=1000-", kTotal, false, 0, 0},
         {"bytes=5-4", kTotal, false, 0, 0},
         {"bytes=-0", kTotal, false, 0, 0},
@@ -220,39 +238,31 @@ TEST_F(FileServerAnswers, AMissingFileGetsTheNotFoundPage) {
 
 TEST_F(FileServerAnswers, LargeFilesAreServedInBoundedPieces) {
     // Sparse: the file system holds almost nothing of it.
-    const uint64_t size = 300ull << 20;
-    {
-        HANDLE file = CreateFileA((temp_ / "site\\big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        LARGE_INTEGER end;
-        end.QuadPart = static_cast<LONGLONG>(size);
-        ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-        CloseHandle(file);
-    }
+    const uint64_t size = 314572800;  // 300 MiB
+    ASSERT_TRUE(MakeSparseFile(temp_ / "site\\big.bin", size));
     const struct {
         const char* range;
-        uint64_t first;
-    } cases[] = {{"bytes=0-", 0}, {"bytes=0-314572799", 0}, {"bytes=200000000-", 200000000}};
+        const char* contentRange;
+    } cases[] = {{"bytes=0-", "bytes 0-4194303/314572800"},
+                 {"bytes=0-314572799", "bytes 0-4194303/314572800"},
+                 {"bytes=200000000-", "bytes 200000000-204194303/314572800"}};
     for (auto& c : cases) {
         Answer answer = Serve(site_, base_ + "/big.bin", c.range);
         EXPECT_EQ(answer.status, 206) << c.range;
-        EXPECT_EQ(answer.body.size(), kMaxBodyBytes) << c.range;
-        EXPECT_EQ(Header(answer, "Content-Range"), "bytes " + std::to_string(c.first) + "-" +
-                                                       std::to_string(c.first + kMaxBodyBytes - 1) + "/" +
-                                                       std::to_string(size))
-            << c.range;
+        EXPECT_EQ(answer.body.size(), kPiece) << c.range;
+        EXPECT_EQ(Header(answer, "Content-Range"), c.contentRange) << c.range;
     }
     Answer tail = Serve(site_, base_ + "/big.bin", "bytes=-10");
     EXPECT_EQ(tail.body, std::string(10, '\0'));
 
-    ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\limit.bin", std::string(kMaxBodyBytes, 'x')));
+    ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\limit.bin", std::string(kPiece, 'x')));
     Answer whole = Serve(site_, base_ + "/limit.bin", "");
-    EXPECT_EQ(whole.status, 200) << "a file of the limit's size is served whole";
-    EXPECT_EQ(whole.body.size(), kMaxBodyBytes);
+    EXPECT_EQ(whole.status, 200) << "a file of one piece's size is served whole";
+    EXPECT_EQ(whole.body.size(), kPiece);
 
     // Asked for whole, a file too large for one piece comes whole, read as it is sent;
     // one too large to send whole is refused, and ranges of it are served as before.
-    std::string content(kMaxBodyBytes + 5, '\0');
+    std::string content(kPiece + 5, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4099);
     ASSERT_TRUE(lvtest::WriteFileBytes(temp_ / "site\\script.js", content));
     Answer script = Serve(site_, base_ + "/script.js", "");
@@ -270,7 +280,15 @@ TEST_F(FileServerAnswers, LargeFilesAreServedInBoundedPieces) {
     Answer tooLarge = Serve(site_, base_ + "/big.bin", "");
     EXPECT_EQ(tooLarge.status, 413);
     EXPECT_FALSE(tooLarge.file);
-    EXPECT_GT(size, kMaxWholeBodyBytes);
+
+    // The bound for whole files, and one byte over it.
+    ASSERT_TRUE(MakeSparseFile(temp_ / "site\\at-limit.bin", kWholeLimit));
+    ASSERT_TRUE(MakeSparseFile(temp_ / "site\\over-limit.bin", kWholeLimit + 1));
+    Answer atLimit = Serve(site_, base_ + "/at-limit.bin", "");
+    EXPECT_EQ(atLimit.status, 200);
+    EXPECT_TRUE(atLimit.file);
+    EXPECT_EQ(atLimit.fileLength, kWholeLimit);
+    EXPECT_EQ(Serve(site_, base_ + "/over-limit.bin", "").status, 413);
 }
 
 TEST_F(FileServerAnswers, EveryRefusalLooksLikeAMissingFile) {

@@ -4,35 +4,25 @@
 #include <thread>
 #include <utility>
 
-#include "Base64.h"
-#include "Engine.h"
+#include "Browser.h"
 #include "FileServer.h"
 #include "Supervisor.h"
 #include "VisibilityWatch.h"
-#include "base/Bitmap.h"
 #include "base/Dpi.h"
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/WineShim.h"
 #include "base/Window.h"
 
-#include <turbojpeg.h>
-
 namespace lvb {
 
 namespace {
 
 const char kWindowClass[] = "LumivaneBrowserWindow";
-// Threads that answer a browser's intercepted requests, each holding at most one body
-// (kMaxBodyBytes) at a time, and how many requests may wait for them.
-constexpr int kRequestThreads = 2;
-constexpr size_t kMaxWaitingRequests = 256;
 // A new page answers its set-up at once; one that does not is given up and another
 // opened, so that a page is back within seconds of its renderer's crash.
 constexpr DWORD kSetUpCallMs = 4000;
 constexpr int kSetUpAttempts = 3;
-// Longer addresses on the virtual origin are not looked at.
-constexpr size_t kMaxRequestUrlBytes = 16 * 1024;
 
 LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -82,27 +72,18 @@ HWND CreateBrowserWindow(HWND parent, int x, int y, int width, int height) {
     return window;
 }
 
-void Browser::Begin() {
-    decoder_ = std::thread([this] { DecodeLoop(); });
-    navigator_ = std::thread([this] { NavigateLoop(); });
-    requests_ = std::make_unique<RequestPool>(kRequestThreads, kMaxWaitingRequests,
-                                              [this](const PausedRequest& request) { ServeRequest(request); });
-}
+void Browser::Begin() { navigator_ = std::thread([this] { NavigateLoop(); }); }
 
 void Browser::Shutdown() {
-    {
-        std::lock_guard<std::mutex> guard(frameLock_);
-        stopping_ = true;
-    }
-    frameArrived_.notify_all();
-    if (decoder_.joinable()) decoder_.join();
+    stopping_ = true;
+    screencast_.Shutdown();
     {
         std::lock_guard<std::mutex> guard(navigationLock_);
         navigatorStopping_ = true;
     }
     navigationWanted_.notify_all();
     if (navigator_.joinable()) navigator_.join();
-    if (requests_) requests_->Stop();
+    requests_.Stop();
     pageHost_.Shutdown();
 }
 
@@ -118,7 +99,7 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     }
     // No event of the old page reaches us from here on.
     endingUnansweringPage_ = false;
-    screencasting_ = false;
+    screencast_.Forget();
     bool ok = false;
     Json created = client.Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
     std::string target = TextOf(At(created, {"targetId"}));
@@ -169,10 +150,7 @@ bool Browser::SetUpPage(DevtoolsClient& client) {
     return allOk;
 }
 
-bool Browser::ShutDown() {
-    std::lock_guard<std::mutex> guard(frameLock_);
-    return stopping_;
-}
+bool Browser::ShutDown() { return stopping_; }
 
 bool Browser::Attach(DevtoolsClient& client) {
     needsAttach_ = false;
@@ -197,7 +175,7 @@ bool Browser::Attach(DevtoolsClient& client) {
     pageHost_.OnNewSession();
     // A page given up is not loaded again until it is chosen again.
     if (!url.empty() && !heldBack_) SendToPage("Page.navigate", {{"url", url}});
-    if (!reported_.exchange(true)) FireBrowserEvent(10, shared_from_this());
+    if (!reported_.exchange(true)) FireBrowserEvent(LVB_EVENT_BROWSER_CREATED, shared_from_this());
     return true;
 }
 
@@ -210,28 +188,12 @@ void Browser::EndForMemory(uint64_t bytes) {
     SendToPage("Page.crash");
 }
 
-void Browser::ShowBlack() {
-    blank_ = true;
-    ClearToBlack();
-}
+void Browser::ShowBlack() { screencast_.ShowBlack(); }
 
 void Browser::StartScreencastIfNeeded() {
     if (wallpaperPaused_) return KeepPausedPageFrozen();
-    if (paused_ || sessionId().empty() || screencasting_.exchange(true)) return;
-    {
-        // Frames of an earlier screencast need no acknowledgement.
-        std::lock_guard<std::mutex> guard(frameLock_);
-        unacknowledged_.clear();
-        awaitingPacedFrame_ = false;
-        acknowledgeAtOnce_ = false;
-        roundTripMs_ = 0;
-        mayHaveLostFrame_ = false;
-    }
-    SendToPage("Page.startScreencast", {{"format", "jpeg"},
-                                        {"quality", 75},
-                                        {"maxWidth", width_},
-                                        {"maxHeight", height_},
-                                        {"everyNthFrame", 1}});
+    if (paused_ || sessionId().empty()) return;
+    screencast_.Start();
 }
 
 // A wallpaper nobody can see costs nothing: while the window (or a window it sits in)
@@ -240,7 +202,7 @@ void Browser::OnVisibilityChanged() {
     bool visible = IsWindowVisible(window_) != FALSE;
     if (!visible && !paused_) {
         paused_ = true;
-        if (screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+        screencast_.Stop();
         pageHost_.SetPaused(PageHost::Pause::Hidden, true);
     } else if (visible && paused_) {
         paused_ = false;
@@ -271,11 +233,10 @@ Json Browser::CallPage(const std::string& method, Json params, bool* ok) {
     return client->Call(method, std::move(params), sessionId(), 10000, ok);
 }
 
-std::string Browser::VirtualUrlForFile(const std::string& fileUrl) {
+std::string Browser::VirtualUrlForFile(const std::string& fileUrl, Site& site) {
     std::string virtualUrl;
-    Site site = SiteForFileUrl(fileUrl, virtualUrl);
-    std::lock_guard<std::mutex> guard(stateLock_);
-    site_ = std::move(site);
+    site = SiteForFileUrl(fileUrl, virtualUrl);
+    requests_.SetSite(site);
     return virtualUrl;
 }
 
@@ -308,18 +269,16 @@ bool Browser::SetUserProperty(const std::string& pageUrl, const std::string& key
 void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     bool isMain = frameId.empty() || frameId == MainFrameId();
     bool served = false;  // from a wallpaper folder
+    Site site;
     if (url.empty()) {
-        if (isMain) {
-            blank_ = true;
-            ClearToBlack();
-        }
+        if (isMain) screencast_.ShowBlack();
         url = "about:blank";
     } else {
         std::string scheme = url.substr(0, 5);
         std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
         served = scheme == "file:";
-        if (served) url = VirtualUrlForFile(url);
-        if (isMain) blank_ = false;
+        if (served) url = VirtualUrlForFile(url, site);
+        if (isMain) screencast_.ShowFrames();
     }
     if (!isMain) {
         SendToPage("Page.navigate", {{"url", url}, {"frameId", frameId}});
@@ -329,16 +288,15 @@ void Browser::NavigateUtf8(const std::string& frameId, std::string url) {
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         mainUrl_ = url;
-        reportedLeaving_ = reportedOutside_ = false;
-        if (served) next.site = site_;
-        // What the last page asked for and has not been answered yet is dropped.
-        ++pageNumber_;
         // A choice starts afresh: a page given up before may be shown again.
         crashTimes_.clear();
         heldBack_ = false;
     }
+    // What the last page asked for and has not been answered yet is dropped.
+    requests_.NewPage();
     next.url = std::move(url);
     next.served = served;
+    next.site = std::move(site);
     if (served) TheSupervisor().StartAfresh();
     // The caller (the panel) never waits for the page: the navigator thread does.
     {
@@ -399,7 +357,7 @@ void Browser::ClosePage(bool answered) {
         std::lock_guard<std::mutex> guard(stateLock_);
         sessionId_.clear();
     }
-    screencasting_ = false;
+    screencast_.Forget();
     if (auto client = Runtime()) client->Send("Target.closeTarget", {{"targetId", target}});
 }
 
@@ -452,7 +410,7 @@ void Browser::OnWindowDestroyed() {
     if (auto client = Runtime(); client && !targetId().empty())
         client->Send("Target.closeTarget", {{"targetId", targetId()}});
     Shutdown();
-    FireBrowserEvent(12, self);
+    FireBrowserEvent(LVB_EVENT_BROWSER_GONE, self);
     RemoveBrowser(this);
 }
 
@@ -479,9 +437,9 @@ bool Browser::FindFrame(const std::string& id, FrameInfo& info) {
 
 void Browser::OnEvent(const std::string& method, const Json& params) {
     if (method == "Page.screencastFrame") {
-        OnScreencastFrame(params);
+        screencast_.OnFrame(params);
     } else if (method == "Fetch.requestPaused") {
-        OnRequestPaused(params);
+        requests_.OnRequestPaused(params);
     } else if (method == "Page.javascriptDialogOpening") {
         OnDialog(params);
     } else if (method == "Inspector.targetCrashed") {
@@ -491,7 +449,9 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     } else if (method == "Page.windowOpen") {
         OnWindowOpen(params);
     } else if (method == "Page.loadEventFired") {
-        // Frames only come once a page has loaded.
+        // Frames only come once a page has loaded. Each page gets a screencast of its own,
+        // so that frames the page before left in flight cannot hold back its first one.
+        screencast_.Stop();
         StartScreencastIfNeeded();
     } else if (method == "Page.frameNavigated") {
         const Json& frame = At(params, {"frame"});
@@ -508,7 +468,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
     } else if (method == "Page.frameStoppedLoading") {
         std::string frameId = TextOf(At(params, {"frameId"}));
         if (frameId == MainFrameId()) loading_ = false;
-        FireFrameEvent(14, shared_from_this(), frameId);
+        FireFrameEvent(LVB_EVENT_FRAME_LOADED, shared_from_this(), frameId);
     } else if (method == "Runtime.executionContextCreated") {
         const Json& context = At(params, {"context"});
         std::string frameId = TextOf(At(context, {"auxData", "frameId"}));
@@ -518,7 +478,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
             std::lock_guard<std::mutex> guard(stateLock_);
             contexts_[id] = frameId;
         }
-        FireContextEvent(4, shared_from_this(), frameId, id);
+        FireContextEvent(LVB_EVENT_CONTEXT_CREATED, shared_from_this(), frameId, id);
     } else if (method == "Runtime.executionContextDestroyed") {
         int id = IntegerOf(At(params, {"executionContextId"}));
         std::string frameId;
@@ -529,7 +489,7 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
             frameId = it->second;
             contexts_.erase(it);
         }
-        FireContextEvent(5, shared_from_this(), frameId, id);
+        FireContextEvent(LVB_EVENT_CONTEXT_RELEASED, shared_from_this(), frameId, id);
     } else if (method == "Runtime.executionContextsCleared") {
         std::lock_guard<std::mutex> guard(stateLock_);
         contexts_.clear();
@@ -596,241 +556,11 @@ void Browser::OnRendererCrashed() {
     TheSupervisor().ReportRendererCrash();
 }
 
-// On the reader thread: queued for the browser's own threads, or answered at once when
-// it cannot be.
-void Browser::OnRequestPaused(const Json& params) {
-    PausedRequest request;
-    request.requestId = TextOf(At(params, {"requestId"}));
-    const std::string& url = At(params, {"request", "url"}).is_string()
-                                 ? At(params, {"request", "url"}).get_ref<const std::string&>()
-                                 : std::string();
-    if (url.size() > kMaxRequestUrlBytes) return AnswerRequest(request.requestId, NotFound());
-    bool onSite;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        onSite = IsOnSite(site_, url);
-    }
-    if (!onSite) return RefuseRequest(params);
-    request.url = url;
-    request.range = RangeHeader(At(params, {"request", "headers"}));
-    request.page = pageNumber_;
-    std::string requestId = request.requestId;
-    if (!requests_ || !requests_->Offer(std::move(request))) AnswerRequest(requestId, Unavailable());
-}
-
-// A page reaches its own folder and nothing else: no local service, no other machine,
-// no other wallpaper. A navigation of the whole page is cancelled rather than failed, so
-// no error page replaces the wallpaper.
-void Browser::RefuseRequest(const Json& params) {
-    const std::string url = TextOf(At(params, {"request", "url"})).substr(0, 200);
-    const bool leaving =
-        TextOf(At(params, {"resourceType"})) == "Document" && TextOf(At(params, {"frameId"})) == MainFrameId();
-    std::atomic<bool>& reported = leaving ? reportedLeaving_ : reportedOutside_;
-    if (!reported.exchange(true)) {
-        if (leaving)
-            LV_LOG_WARN("a wallpaper page tried to leave its own origin for %s; it stays", lv::Utf8ToSystem(url).c_str());
-        else
-            LV_LOG_WARN("a wallpaper page asked for %s outside its own origin; refused", lv::Utf8ToSystem(url).c_str());
-    }
-    SendToPage("Fetch.failRequest", {{"requestId", TextOf(At(params, {"requestId"}))},
-                                     {"errorReason", leaving ? "Aborted" : "BlockedByClient"}});
-}
-
-void Browser::DropRequest(const std::string& requestId) {
-    SendToPage("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
-}
-
-void Browser::AnswerRequest(const std::string& requestId, lvb::Answer answer) {
-    if (!answer.file) return SendToPage("Fetch.fulfillRequest", FulfilParams(requestId, std::move(answer)));
-    // A whole file is read as it is written into its message, one such file at a time,
-    // and given up as soon as its page is gone.
-    std::lock_guard<std::mutex> guard(wholeFileLock_);
-    const uint64_t page = pageNumber_;
+// A fulfilment whose body is written straight into the message on the pipe.
+bool Browser::SendWithBody(const Json& params, const std::function<bool(std::string& text)>& appendBody) {
     auto client = Runtime();
     const std::string session = sessionId();
-    if (!client || session.empty()) return;
-    Json params = FulfilParams(requestId, Answer{answer.status, answer.headers, {}, {}, 0});
-    params.erase("body");
-    const bool sent = client->SendWithTail(
-        "Fetch.fulfillRequest", params, "body",
-        [&](std::string& text) { return ReadBodyAsBase64(answer, text, [&] { return page == pageNumber_; }); }, session);
-    if (!sent) DropRequest(requestId);
-}
-
-void Browser::ServeRequest(const PausedRequest& request) {
-    if (request.page != pageNumber_) return DropRequest(request.requestId);
-    Site site;
-    {
-        std::lock_guard<std::mutex> guard(stateLock_);
-        site = site_;
-    }
-    lvb::Answer answer;
-    try {
-        answer = Serve(site, request.url, request.range);
-    } catch (const std::bad_alloc&) {
-        LV_LOG_ERROR("out of memory answering %s", request.requestId.c_str());
-        answer = Unavailable();
-    }
-    AnswerRequest(request.requestId, std::move(answer));
-}
-
-// At most FrameRate() frames a second are drawn. Each turn the oldest waiting frame is
-// acknowledged one round trip ahead, so the browser captures and encodes about one
-// frame a turn and it arrives in time; a frame that comes early replaces the one
-// waiting, so none is decoded only to be dropped. Begin-frame control of
-// chromium-headless-shell costs the browser as much a frame and does not reach 30 frames
-// a second at 1080p (bench/web/pacing_methods.py).
-void Browser::OnScreencastFrame(const Json& params) {
-    ++received_;
-    const int frame = IntegerOf(At(params, {"sessionId"}));
-    bool atOnce = false;
-    {
-        std::lock_guard<std::mutex> guard(frameLock_);
-        if (awaitingPacedFrame_) {
-            awaitingPacedFrame_ = false;
-            const double sample =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pacedAcknowledgedAt_).count();
-            roundTripMs_ = roundTripMs_ == 0 ? sample : 0.8 * roundTripMs_ + 0.2 * sample;
-            // Slower than a turn even when asked in time: let the browser run at its own rate.
-            if (roundTripMs_ > 1000.0 / FrameRate()) acknowledgeAtOnce_ = true;
-        }
-        atOnce = acknowledgeAtOnce_;
-        if (!atOnce) {
-            if (!unacknowledged_.empty()) mayHaveLostFrame_ = true;
-            unacknowledged_.push_back(frame);
-        }
-        pendingFrame_ = TextOf(At(params, {"data"}));
-        pendingNumber_ = ++frameNumber_;
-        hasPending_ = true;
-    }
-    if (atOnce) Acknowledge(frame);
-    frameArrived_.notify_one();
-}
-
-void Browser::Acknowledge(int frame) { SendToPage("Page.screencastFrameAck", {{"sessionId", frame}}); }
-
-// A new screencast starts with nothing in flight and sends the page as it is.
-void Browser::RefreshScreencast() {
-    if (!screencasting_.exchange(false)) return;  // stopped meanwhile: hidden or paused
-    SendToPage("Page.stopScreencast");
-    StartScreencastIfNeeded();
-}
-
-bool Browser::TakeFrame(std::unique_lock<std::mutex>& guard, std::string& data, uint64_t& number) {
-    using namespace std::chrono;
-    const auto interval = microseconds(1000000 / FrameRate());
-    const auto due = lastTaken_ + interval;
-    const auto lead = std::min(duration_cast<microseconds>(duration<double, std::milli>(roundTripMs_)), interval);
-    frameArrived_.wait_until(guard, due - lead, [&] { return static_cast<bool>(stopping_); });
-    if (stopping_) return false;
-    if (!unacknowledged_.empty()) {
-        const int frame = unacknowledged_.front();
-        unacknowledged_.pop_front();
-        pacedAcknowledgedAt_ = steady_clock::now();
-        awaitingPacedFrame_ = true;
-        guard.unlock();
-        Acknowledge(frame);
-        guard.lock();
-    }
-    frameArrived_.wait_until(guard, due, [&] { return static_cast<bool>(stopping_); });
-    // A page that stops changing sends nothing more: when the browser may have thrown its
-    // last frame away, one fresh frame is asked for after two quiet turns.
-    while (!frameArrived_.wait_until(guard, due + 2 * interval, [&] { return hasPending_ || stopping_; }) &&
-           mayHaveLostFrame_) {
-        mayHaveLostFrame_ = false;
-        guard.unlock();
-        RefreshScreencast();
-        guard.lock();
-    }
-    frameArrived_.wait(guard, [&] { return hasPending_ || stopping_; });
-    if (stopping_) return false;
-    // Keep the cadence, but after a pause or a slow frame start afresh rather than catch up.
-    const auto now = steady_clock::now();
-    lastTaken_ = now - due < interval ? due : now;
-    data.swap(pendingFrame_);
-    number = pendingNumber_;
-    hasPending_ = false;
-    return true;
-}
-
-namespace {
-struct DecompressorCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-}  // namespace
-
-void Browser::DecodeLoop() {
-    std::unique_ptr<void, DecompressorCloser> decompressor(tjInitDecompress());
-    std::vector<uint32_t> decoded;
-    for (;;) {
-        std::string data;
-        uint64_t number = 0;
-        {
-            std::unique_lock<std::mutex> guard(frameLock_);
-            if (!TakeFrame(guard, data, number)) return;
-        }
-        if (blank_ || !decompressor) continue;
-        const std::string jpeg = Base64Decode(data);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-        const auto size = static_cast<unsigned long>(jpeg.size());
-        int w = 0, h = 0, subsampling = 0, colourspace = 0;
-        if (tjDecompressHeader3(decompressor.get(), bytes, size, &w, &h, &subsampling, &colourspace) != 0 || w <= 0 ||
-            h <= 0 || w > 2 * width_ || h > 2 * height_) {
-            continue;
-        }
-        decoded.resize(static_cast<size_t>(w) * h);
-        // Straight into the display's layout: B, G, R and an unused byte.
-        if (tjDecompress2(decompressor.get(), bytes, size, reinterpret_cast<unsigned char*>(decoded.data()), w, w * 4, h,
-                          TJPF_BGRX, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) != 0) {
-            continue;
-        }
-        if (blank_) continue;
-        {
-            std::lock_guard<std::mutex> guard(pixelLock_);
-            shownNumber_ = number;
-            pixels_.swap(decoded);
-            pixelWidth_ = w;
-            pixelHeight_ = h;
-        }
-        Draw();
-        ++shown_;
-    }
-}
-
-void Browser::Paint(HDC dc) {
-    lv::PrepareForeignParentDc(window_, dc);
-    RECT client{};
-    GetClientRect(window_, &client);
-    std::lock_guard<std::mutex> guard(pixelLock_);
-    if (pixels_.empty() || blank_) {
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        return;
-    }
-    BITMAPINFO info = lv::TopDownBitmapInfo(pixelWidth_, pixelHeight_);
-    if (pixelWidth_ == client.right && pixelHeight_ == client.bottom) {
-        SetDIBitsToDevice(dc, 0, 0, pixelWidth_, pixelHeight_, 0, 0, 0, pixelHeight_, pixels_.data(), &info,
-                          DIB_RGB_COLORS);
-    } else {
-        SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, pixelWidth_, pixelHeight_, pixels_.data(), &info,
-                      DIB_RGB_COLORS, SRCCOPY);
-    }
-}
-
-void Browser::Draw() {
-    HDC dc = GetDC(window_);
-    if (!dc) return;
-    Paint(dc);
-    ReleaseDC(window_, dc);
-    lv::RepaintTransparentWindowsAbove(window_);
-}
-
-void Browser::ClearToBlack() {
-    {
-        std::lock_guard<std::mutex> guard(pixelLock_);
-        pixels_.clear();
-    }
-    Draw();
+    return client && !session.empty() && client->SendWithTail("Fetch.fulfillRequest", params, "body", appendBody, session);
 }
 
 }  // namespace lvb

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "AudioCapture.h"
-#include "Engine.h"
+#include "Browser.h"
 #include "base/Log.h"
 #include "base/Text.h"
 
@@ -126,7 +126,7 @@ int __stdcall elibCreateBrowser(const char* url, void* parent, int x, int y, int
         if (!window) return 0;
         auto browser = std::make_shared<Browser>(window, width, height, Utf8(url));
         browser->Begin();
-        // Starting the browser process takes a second or two: event 10 reports it later.
+        // Starting the browser process takes a second or two: the browser-created event reports it later.
         AddBrowser(browser);
         return 1;
     })

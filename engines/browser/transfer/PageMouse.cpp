@@ -1,6 +1,6 @@
 // The mouse handed to a wallpaper's page: the program watches the desktop and sends what
 // the page should see, in the page's own pixels, through the DevTools input domain.
-#include "Engine.h"
+#include "Browser.h"
 #include "base/Log.h"
 
 namespace lvb {

@@ -11,11 +11,12 @@ RequestPool::RequestPool(int threads, size_t maxQueued, Answerer answer)
 
 RequestPool::~RequestPool() { Stop(); }
 
-bool RequestPool::Offer(PausedRequest request) {
+bool RequestPool::Offer(PausedRequest request, bool first) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (stopping_ || queue_.size() >= maxQueued_) return false;
-        queue_.push_back(std::move(request));
+        if (first) queue_.push_front(std::move(request));
+        else queue_.push_back(std::move(request));
     }
     arrived_.notify_one();
     return true;

@@ -16,7 +16,7 @@ struct PausedRequest {
     std::string requestId;
     std::string url;
     std::string range;  // the Range header, or ""
-    uint64_t page = 0;  // the browser's page it was asked for (Browser::pageNumber_)
+    uint64_t page = 0;  // the page that asked for it (RequestServer counts them)
 };
 
 class RequestPool {
@@ -27,8 +27,9 @@ public:
     RequestPool(const RequestPool&) = delete;
     RequestPool& operator=(const RequestPool&) = delete;
 
-    // False when the queue is full or the pool has stopped.
-    bool Offer(PausedRequest request);
+    // False when the queue is full or the pool has stopped. A request offered first is
+    // answered before every request waiting.
+    bool Offer(PausedRequest request, bool first = false);
     // Wakes and joins the threads; requests still queued are dropped. Idempotent.
     void Stop();
 

@@ -1,6 +1,6 @@
 #include "Supervisor.h"
 
-#include "Engine.h"
+#include "Browser.h"
 #include "Launcher.h"
 #include <psapi.h>
 

@@ -2,7 +2,7 @@
 // makes the page hidden (visibilitychange, no animation frames, so nothing is drawn and
 // no frames come); freezing it then stops its timers too. Resuming undoes both in
 // reverse order. The browser window keeps showing the last frame it drew.
-#include "Engine.h"
+#include "Browser.h"
 
 namespace lvb {
 namespace {
@@ -15,7 +15,7 @@ void SetWindowState(DevtoolsClient& client, int windowId, const char* state) {
 
 void Browser::SetWallpaperPaused(bool paused) {
     if (wallpaperPaused_.exchange(paused) == paused) return;
-    if (paused && screencasting_.exchange(false)) SendToPage("Page.stopScreencast");
+    if (paused) screencast_.Stop();
     // The page hears of it while it still runs script; its sound capture stops with it.
     if (paused) pageHost_.SetPaused(PageHost::Pause::StandingAside, true);
     auto client = Runtime();
