@@ -18,8 +18,8 @@ using namespace lvb;
 
 constexpr char kMainFrame[] = "MAIN";
 
-// Records what the server sends; a body can be held back until released, as a pipe the
-// browser is slow to read would.
+// Records what the server sends; a whole file's message can be held back before its
+// body is read, as a pipe the browser is slow to read would hold it.
 class RecordingPage {
 public:
     RequestServer::Page Callbacks() {
@@ -30,14 +30,14 @@ public:
                                                       : std::to_string(IntegerOf(At(params, {"responseCode"})))));
             },
             [this](const Json& params, const std::function<bool(std::string&)>& appendBody) {
-                std::string text;
-                if (!appendBody(text)) return false;
                 {
                     std::unique_lock<std::mutex> guard(lock_);
                     ++bodiesWaiting_;
                     changed_.notify_all();
                     changed_.wait(guard, [&] { return bodiesReleased_; });
                 }
+                std::string text;
+                if (!appendBody(text)) return false;
                 Record("body " + TextOf(At(params, {"requestId"})) + " " + std::to_string(text.size()));
                 return true;
             },
@@ -133,8 +133,8 @@ TEST_F(RequestServing, APageThatIsGoneGetsNothingAndTheNextPageGoesFirst) {
 
     EXPECT_EQ(page.Entry("new-document"), "Fetch.fulfillRequest new-document 200");
     EXPECT_EQ(page.Entry("new-small"), "Fetch.fulfillRequest new-small 200");
-    // Being sent when the choice came: it goes out; nothing else of the old page does.
-    EXPECT_EQ(page.Entry("old-whole-1").rfind("body old-whole-1 ", 0), 0u) << page.Entry("old-whole-1");
+    // Nothing of the old page goes out: the whole file about to be read is given up too.
+    EXPECT_EQ(page.Entry("old-whole-1"), "Fetch.failRequest old-whole-1 Aborted");
     EXPECT_EQ(page.Entry("old-whole-2"), "Fetch.failRequest old-whole-2 Aborted");
     for (int i = 0; i < 5; ++i) {
         const std::string id = "old-small-" + std::to_string(i);
@@ -159,6 +159,7 @@ TEST_F(RequestServing, ANewDocumentOfTheMainFrameEndsTheOldDocumentsRequests) {
     page.ReleaseBodies();
     ASSERT_TRUE(page.WaitForEntries(4)) << ::testing::PrintToString(page.Log());
     EXPECT_EQ(page.Entry("reload"), "Fetch.fulfillRequest reload 200");
+    EXPECT_EQ(page.Entry("busy"), "Fetch.failRequest busy Aborted");
     EXPECT_EQ(page.Entry("old"), "Fetch.failRequest old Aborted");
     EXPECT_EQ(page.Entry("frame-document"), "Fetch.failRequest frame-document Aborted")
         << "a frame's document is of the page that is going";
