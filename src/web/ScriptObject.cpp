@@ -95,20 +95,26 @@ bool ScriptObject::GetProperty(const wchar_t* name, VARIANT* result) {
     return Invoke(name, DISPATCH_PROPERTYGET, nullptr, 0, result);
 }
 
+// The setters return what the control holds afterwards: a value it refuses is logged
+// (by Invoke) and shows in what is read back.
+void ScriptObject::WriteProperty(const wchar_t* name, VARIANT value) {
+    if (!PutProperty(name, value)) LV_LOG_WARN("the Script Control keeps its %s", WideToAnsi(name).c_str());
+}
+
 bool ScriptObject::ExecuteStatement(const std::string& statement) {
     if (!control_) return false;
     Variant text(statement);
-    Invoke(L"ExecuteStatement", DISPATCH_METHOD, &text.v, 1, nullptr);
-    return ErrorText().empty();
+    // A script error fails the call too; the control's Error says what it was.
+    return Invoke(L"ExecuteStatement", DISPATCH_METHOD, &text.v, 1, nullptr) && ErrorText().empty();
 }
 
 std::string ScriptObject::Eval(const std::string& expression) {
     Variant text(expression), result;
-    Invoke(L"Eval", DISPATCH_METHOD, &text.v, 1, &result.v);
+    if (!Invoke(L"Eval", DISPATCH_METHOD, &text.v, 1, &result.v)) return {};
     return result.Text();
 }
 
-void ScriptObject::Reset() { Invoke(L"Reset", DISPATCH_METHOD, nullptr, 0, nullptr); }
+bool ScriptObject::Reset() { return Invoke(L"Reset", DISPATCH_METHOD, nullptr, 0, nullptr); }
 
 std::string ScriptObject::ErrorText() {
     Variant error;
@@ -150,18 +156,18 @@ std::string ScriptObject::Run(const std::string& procedure, std::optional<std::s
         v.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     }
     Variant result;
-    Invoke(L"Run", DISPATCH_METHOD, arguments.data(), static_cast<UINT>(arguments.size()), &result.v);
+    const bool ran = Invoke(L"Run", DISPATCH_METHOD, arguments.data(), static_cast<UINT>(arguments.size()), &result.v);
     for (VARIANT& v : arguments) VariantClear(&v);
-    return result.Text();
+    return ran ? result.Text() : std::string();
 }
 
 std::string ScriptObject::Language(int mode) {
     if (mode == 0 || mode == 1) {
         Variant language(mode == 0 ? "JScript" : "vbs");
-        PutProperty(L"Language", language.v);
+        WriteProperty(L"Language", language.v);
     }
     Variant value;
-    GetProperty(L"Language", &value.v);
+    if (!GetProperty(L"Language", &value.v)) return {};
     return value.Text();
 }
 
@@ -169,9 +175,9 @@ int ScriptObject::Timeout(std::optional<int> milliseconds) {
     Variant value;
     value.v.vt = VT_I4;
     value.v.lVal = milliseconds.value_or(-1);
-    PutProperty(L"Timeout", value.v);
+    WriteProperty(L"Timeout", value.v);
     Variant read;
-    GetProperty(L"Timeout", &read.v);
+    if (!GetProperty(L"Timeout", &read.v)) return 0;
     return read.Integer();
 }
 
@@ -180,10 +186,10 @@ int ScriptObject::State(std::optional<int> state) {
         Variant value;
         value.v.vt = VT_I4;
         value.v.lVal = *state;
-        PutProperty(L"State", value.v);
+        WriteProperty(L"State", value.v);
     }
     Variant read;
-    GetProperty(L"State", &read.v);
+    if (!GetProperty(L"State", &read.v)) return 0;
     return read.Integer();
 }
 
@@ -192,10 +198,10 @@ bool ScriptObject::AllowUI(std::optional<bool> allow) {
         Variant value;
         value.v.vt = VT_BOOL;
         value.v.boolVal = *allow ? VARIANT_TRUE : VARIANT_FALSE;
-        PutProperty(L"AllowUI", value.v);
+        WriteProperty(L"AllowUI", value.v);
     }
     Variant read;
-    GetProperty(L"AllowUI", &read.v);
+    if (!GetProperty(L"AllowUI", &read.v)) return false;
     return read.Integer() != 0;
 }
 
@@ -204,16 +210,16 @@ int ScriptObject::SitehWnd(std::optional<HWND> window) {
         Variant value;
         value.v.vt = VT_I4;
         value.v.lVal = static_cast<LONG>(reinterpret_cast<LONG_PTR>(*window));
-        PutProperty(L"SitehWnd", value.v);
+        WriteProperty(L"SitehWnd", value.v);
     }
     Variant read;
-    GetProperty(L"SitehWnd", &read.v);
+    if (!GetProperty(L"SitehWnd", &read.v)) return 0;
     return read.Integer();
 }
 
-void ScriptObject::AddCode(const std::string& code) {
+bool ScriptObject::AddCode(const std::string& code) {
     Variant text(code);
-    Invoke(L"AddCode", DISPATCH_METHOD, &text.v, 1, nullptr);
+    return Invoke(L"AddCode", DISPATCH_METHOD, &text.v, 1, nullptr);
 }
 
 std::string EncodeUriNative(const std::string& text, int mode) {

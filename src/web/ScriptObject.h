@@ -20,9 +20,11 @@ public:
 
     bool Available() const { return control_ != nullptr; }
 
+    // False (or "") when the control fails the call or the script fails; each failure is
+    // logged.
     bool ExecuteStatement(const std::string& statement);
     std::string Eval(const std::string& expression);
-    void Reset();
+    bool Reset();
     std::string ErrorText();
     // A further reference to the control; the caller releases it.
     IDispatch* ComObject();
@@ -37,12 +39,14 @@ public:
     int State(std::optional<int> state = {});
     bool AllowUI(std::optional<bool> allow = {});
     int SitehWnd(std::optional<HWND> window = {});
-    void AddCode(const std::string& code);
+    bool AddCode(const std::string& code);
 
 private:
-    bool Invoke(const wchar_t* member, WORD flags, VARIANT* arguments, UINT count, VARIANT* result);
-    bool PutProperty(const wchar_t* name, VARIANT value);
-    bool GetProperty(const wchar_t* name, VARIANT* result);
+    // Each failure is logged with the member's name; false then.
+    [[nodiscard]] bool Invoke(const wchar_t* member, WORD flags, VARIANT* arguments, UINT count, VARIANT* result);
+    [[nodiscard]] bool PutProperty(const wchar_t* name, VARIANT value);
+    [[nodiscard]] bool GetProperty(const wchar_t* name, VARIANT* result);
+    void WriteProperty(const wchar_t* name, VARIANT value);
 
     IDispatch* control_ = nullptr;
     bool comInitialized_ = false;

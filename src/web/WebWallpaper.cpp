@@ -51,17 +51,21 @@ bool PageHeld() { return g_standingAside || g_pausedByUser; }
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
     const std::string& run = RunDirectory();
+    // The browser's disk cache, and the folder its profiles are made in (one per run).
     settings->cacheFolder = run + "\\Cache";
-    settings->record.cacheFolder = settings->cacheFolder.c_str();  // 0
+    settings->record.cacheFolder = settings->cacheFolder.c_str();
     settings->userDataFolder = run + "\\UserData";
-    settings->record.userDataFolder = settings->userDataFolder.c_str();  // 4
+    settings->record.userDataFolder = settings->userDataFolder.c_str();
+    // The pages' language and the languages they are told the user reads.
     settings->locale = "zh-CN";
-    settings->record.locale = settings->locale.c_str();  // 16
+    settings->record.locale = settings->locale.c_str();
     settings->acceptLanguages = "zh-CN,zh";
-    settings->record.acceptLanguages = settings->acceptLanguages.c_str();  // 24
-    settings->record.singleProcess = 1;  // 20
+    settings->record.acceptLanguages = settings->acceptLanguages.c_str();
+    // Asked for one process; the browser decides.
+    settings->record.singleProcess = 1;
+    // A plug-in helper beside the program, which this engine does not use.
     settings->companionProgram = run + "\\Pepper.exe";
-    settings->record.companionProgram = settings->companionProgram.c_str();  // 28
+    settings->record.companionProgram = settings->companionProgram.c_str();
     g_settings = std::move(settings);
     return g_settings.get();
 }

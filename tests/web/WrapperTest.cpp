@@ -1,6 +1,6 @@
 // The program's side of the browser engine, checked call by call against a scripted
 // bridge: wrapper rules, the start-up registration, the page operations and the
-// answers of the 33 event operations.
+// answers of every operation of the event table.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -59,15 +59,24 @@ TEST(BrowserWrappers, ConstructionBeforeTheRuntimeIsLoadedLoadsItOnce) {
     EXPECT_TRUE(lv::BrowserRuntimeLoaded());
     std::string installer = Log("Installer32.dll");
     EXPECT_EQ(installer, "OpenInstaller " + lv::RunDirectory() + "\\Cef3-Library libtransfer.dll\n");
-    EXPECT_EQ(Log(), "elibNewClass 32003 ref 0\nelibNewClass 32002 ref 0\n");
+    // Each wrapper registers its own class, holding nothing yet.
+    EXPECT_EQ(Count(Log(), "elibNewClass 32003 ref 0\n"), 1);
+    EXPECT_EQ(Count(Log(), "elibNewClass 32002 ref 0\n"), 1);
+    EXPECT_EQ(Count(Log(), "elibNewClass"), 2);
 
     ClearLogs();
     lv::InitBrowserRuntime();
     EXPECT_EQ(Count(Log("Installer32.dll"), "OpenInstaller"), 1);
-    EXPECT_EQ(Log(),
-              "elibNewClass 32001 ref 0\nelibNewClass 32002 ref 0\nelibNewClass 32003 ref 0\n"
-              "elibNewClass 32004 ref 0\nelibNewClass 32007 ref 0\nelibNewClass 32009 ref 0\n"
-              "elibNewClass 32008 ref 0\nelibNewClass 32014 ref 0\nelibNewClass 32015 ref 0\n");
+    // Every class is known to the engine before any event can bring an object of it, each
+    // by a type word of its own that names its class.
+    auto type = Scripted<const void* (*)(int)>("libtransfer.dll", "ScriptedRegisteredType");
+    const int classes[] = {32001, 32002, 32003, 32004, 32007, 32008, 32009, 32014, 32015};
+    for (int number : classes) {
+        EXPECT_EQ(Count(Log(), "elibNewClass " + std::to_string(number) + " ref 0\n"), 1) << number;
+        ASSERT_NE(type(number), nullptr) << number;
+        EXPECT_EQ(static_cast<const lv::WrapperType*>(type(number))->classNumber, number);
+    }
+    EXPECT_EQ(Count(Log(), "elibRelease"), 0) << "wrappers holding nothing give nothing back";
 
     ClearLogs();
     { lv::MenuModelObject later; }
@@ -186,10 +195,14 @@ TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     lv::CreateBrowserOnSurface(surface_, 300, 200);
     char expected[160];
     // No "帧率" in the test's Settings.ini: the engine is told the default 30.
-    std::snprintf(expected, sizeof expected,
-                  "elibBasisInterface\nlvbSetFrameRate 30\nelibCreateBrowser '' %p 0 0 0 0 300 200\n",
-                  static_cast<void*>(surface_));
-    EXPECT_EQ(Log(), expected);
+    std::snprintf(expected, sizeof expected, "elibCreateBrowser '' %p 0 0 0 0 300 200\n", static_cast<void*>(surface_));
+    // The settings and the frame rate reach the engine before the browser it starts with them.
+    const std::string log = Log();
+    const size_t created = log.find(expected);
+    ASSERT_NE(created, std::string::npos) << log;
+    EXPECT_LT(log.find("elibBasisInterface\n"), created) << log;
+    EXPECT_LT(log.find("lvbSetFrameRate 30\n"), created) << log;
+    EXPECT_EQ(Count(log, "elibCreateBrowser"), 1) << log;
     std::snprintf(expected, sizeof expected, "browser starting on surface %p (300x200)", static_cast<void*>(surface_));
     EXPECT_TRUE(logged.Contains(expected)) << logged.Text();
     auto settings = Scripted<const lvb_settings* (*)()>("libtransfer.dll", "ScriptedSettings")();
@@ -251,7 +264,7 @@ TEST_F(BrowserEventsTest, TheBrowserGoingAwayIsLogged) {
     SetWindow(window);
     lvtest::LogCapture logged;
     intptr_t answer;
-    EXPECT_EQ(Fire(12, {EngineWrapper(LVB_CLASS_BROWSER, 0x55)}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_BROWSER_GONE, {EngineWrapper(LVB_CLASS_BROWSER, 0x55)}, answer), 0);
     char handle[16];
     std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(window));
     EXPECT_TRUE(logged.Contains(std::string("OnBrowserGone: browser exited: the engine reports the browser of window ") +
@@ -266,8 +279,8 @@ TEST_F(BrowserEventsTest, TheCommandLineEventAddsBothSwitchesEachTime) {
     ClearLogs();
     intptr_t answer;
     uint32_t commandLine = EngineWrapper(LVB_CLASS_COMMAND_LINE, 0x11);
-    EXPECT_EQ(Fire(1, {commandLine}, answer), 0);
-    EXPECT_EQ(Fire(1, {commandLine}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_COMMAND_LINE, {commandLine}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_COMMAND_LINE, {commandLine}, answer), 0);
     const std::string once =
         "elibAddCmdAppendSwitch 11 enable-system-flash\nelibAddCmdAppendSwitchWithValue 11 --touch-events enabled\n";
     EXPECT_EQ(Log(), once + once);
@@ -279,7 +292,7 @@ TEST_F(BrowserEventsTest, TheBrowserReportSetsBrowserWindowAndTheLastOneWins) {
     intptr_t answer;
     SetWindow(first);
     ClearLogs();
-    EXPECT_EQ(Fire(10, {EngineWrapper(LVB_CLASS_BROWSER, 0x21)}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_BROWSER_CREATED, {EngineWrapper(LVB_CLASS_BROWSER, 0x21)}, answer), 0);
     EXPECT_EQ(lv::BrowserWindow(), first);
     // The wallpaper asked for before the report is loaded now, and only it.
     std::string log = Log();
@@ -290,7 +303,7 @@ TEST_F(BrowserEventsTest, TheBrowserReportSetsBrowserWindowAndTheLastOneWins) {
 
     SetWindow(second);
     ClearLogs();
-    EXPECT_EQ(Fire(10, {EngineWrapper(LVB_CLASS_BROWSER, 0x22)}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_BROWSER_CREATED, {EngineWrapper(LVB_CLASS_BROWSER, 0x22)}, answer), 0);
     EXPECT_EQ(lv::BrowserWindow(), second);
     EXPECT_EQ(Count(Log(), "elibLoadURL"), 0) << "a pending wallpaper is loaded once";
     DestroyWindow(first);
@@ -305,9 +318,16 @@ TEST_F(BrowserEventsTest, LoadingAWallpaperLoadsItsEncodedFileAddressIntoTheMain
     lv::LoadWebWallpaper("My Sea");
     char handle[16];
     wsprintfA(handle, "%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(lv::BrowserWindow())));
-    EXPECT_EQ(Log(), std::string("elibNewClass 32002 ref 0\nelibGetBrowserObject ") + handle +
-                         "\nelibNewClass 32003 ref 0\nelibGetMainFrame 70\nelibRelease 70 32002\n"
-                         "elibLoadURL 90 'file:///" + folder + "/My%20Sea/index.html'\nelibRelease 90 32003\n");
+    // One load, of the encoded address, into the main frame of the browser of BrowserWindow;
+    // each reference the engine handed out is given back once.
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, std::string("elibGetBrowserObject ") + handle + "\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibGetMainFrame 70\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibLoadURL"), 1) << log;
+    EXPECT_EQ(Count(log, "elibLoadURL 90 'file:///" + folder + "/My%20Sea/index.html'\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibRelease 70 32002\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibRelease 90 32003\n"), 1) << log;
+    EXPECT_EQ(Count(log, "elibRelease"), 2) << log;
     ClearLogs();
     lv::ClearWebPage();
     EXPECT_EQ(Count(Log(), "elibLoadURL 90 ''\n"), 1) << Log();
@@ -323,7 +343,7 @@ TEST_F(BrowserEventsTest, ANewWindowIsLoadedIntoTheFrameItNames) {
     ClearLogs();
     intptr_t answer = 0;
     const char* url = "https://example.org/a b?x=1";
-    EXPECT_EQ(Fire(9, {0, EngineWrapper(LVB_CLASS_FRAME, 0x33), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(url)),
+    EXPECT_EQ(Fire(LVB_EVENT_NEW_WINDOW, {0, EngineWrapper(LVB_CLASS_FRAME, 0x33), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(url)),
                        0, 3, 1},
                    answer),
               0);
@@ -342,7 +362,7 @@ TEST_P(CloseAnswers, OnlyTheExactDevToolsTitleAnswersZero) {
     HWND window = CreateWindowA("STATIC", GetParam().title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SetWindow(window);
     intptr_t answer = 99;
-    EXPECT_EQ(Fire(28, {EngineWrapper(LVB_CLASS_BROWSER, 0x44)}, answer), 0);
+    EXPECT_EQ(Fire(LVB_EVENT_CLOSE, {EngineWrapper(LVB_CLASS_BROWSER, 0x44)}, answer), 0);
     EXPECT_EQ(answer, GetParam().answer) << "'" << GetParam().title << "'";
     SetWindow(nullptr);
     DestroyWindow(window);

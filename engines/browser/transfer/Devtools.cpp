@@ -161,9 +161,9 @@ void DevtoolsClient::ReadLoop() {
     while (connected_ && transport_->Receive(message)) {
         try {
             Dispatch(message);
-        } catch (const std::exception& e) {
-            LV_LOG_ERROR("DevTools: a message of %u bytes could not be handled: %s",
-                         static_cast<unsigned>(message.size()), e.what());
+        } catch (...) {
+            LV_LOG_WARN("DevTools: a message of %u bytes could not be handled", static_cast<unsigned>(message.size()));
+            LV_LOG_CAUGHT();
         }
     }
     connected_ = false;

@@ -12,7 +12,18 @@
 
 #include "Devtools.h"
 #include "Launcher.h"
+#include "base/Log.h"
 #include "lumivane_browser.h"
+
+// The body of every export: no exception leaves the bridge. One that is thrown is logged
+// with its place and the function gives fallback, as it does when the body ends without
+// a return of its own.
+#define GUARDED(fallback, ...)      \
+    try {                           \
+        __VA_ARGS__                 \
+    }                               \
+    LV_CATCH_LOG_RETURN(fallback)   \
+    return fallback;
 
 namespace lvb {
 

@@ -9,12 +9,6 @@
 
 using namespace lvb;
 
-#define GUARDED(fallback, ...) \
-    try {                      \
-        __VA_ARGS__            \
-    }                          \
-    LV_CATCH_LOG()             \
-    return fallback;
 
 namespace {
 

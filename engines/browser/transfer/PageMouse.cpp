@@ -16,7 +16,7 @@ constexpr double kPixelsPerWheelUnit = 100.0 / 120.0;
 
 int __stdcall lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int button, int buttons, int clicks,
                                 int delta) {
-    try {
+    GUARDED(0, {
         if (kind < LVB_MOUSE_MOVE || kind > LVB_MOUSE_HORIZONTAL_WHEEL) return 0;
         if (button < LVB_BUTTON_NONE || button > LVB_BUTTON_RIGHT) return 0;
         auto b = lvb::LookUpAs<lvb::Browser>(browser);
@@ -35,11 +35,5 @@ int __stdcall lvbSendMouseEvent(uint32_t browser, int kind, int x, int y, int bu
         }
         b->SendToPage("Input.dispatchMouseEvent", std::move(params));
         return 1;
-    } catch (const std::exception& e) {
-        LV_LOG_ERROR("mouse event not sent: %s", e.what());
-        return 0;
-    } catch (...) {
-        LV_LOG_ERROR("mouse event not sent: unknown exception");
-        return 0;
-    }
+    })
 }

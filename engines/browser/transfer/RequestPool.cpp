@@ -45,9 +45,8 @@ void RequestPool::Work() {
         }
         try {
             answer_(request);
-        } catch (const std::exception& e) {
-            LV_LOG_ERROR("request %s could not be answered: %s", request.requestId.c_str(), e.what());
         }
+        LV_CATCH_LOG()
     }
 }
 

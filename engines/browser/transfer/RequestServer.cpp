@@ -102,8 +102,9 @@ void RequestServer::ServeQueued(const PausedRequest& request) {
     lvb::Answer answer;
     try {
         answer = Serve(site(), request.url, request.range);
-    } catch (const std::bad_alloc&) {
-        LV_LOG_ERROR("out of memory answering %s", request.requestId.c_str());
+    } catch (...) {
+        // Out of memory, most likely: the page is told to come again.
+        LV_LOG_CAUGHT();
         answer = Unavailable();
     }
     Answer(request.requestId, std::move(answer), request.page);

@@ -52,12 +52,10 @@ void Browser::KeepPausedPageFrozen() { SendToPage("Page.setWebLifecycleState", {
 }  // namespace lvb
 
 int __stdcall lvbSetWallpaperPaused(uint32_t browser, int paused) {
-    try {
+    GUARDED(0, {
         auto b = lvb::LookUpAs<lvb::Browser>(browser);
         if (!b) return 0;
         b->SetWallpaperPaused(paused != 0);
         return 1;
-    } catch (...) {
-        return 0;
-    }
+    })
 }
