@@ -440,6 +440,9 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         // The page still draws.
         EXPECT_TRUE(WaitForColour(RGB(20, 120, 60), 5000));
     }
+    // The page chosen next, while the big one's player may still be reading, shows as any
+    // page does: nothing the big page asked for holds it back.
+    EXPECT_TRUE(ShowColourPage("AfterBig", 90, 30, 140));
 }
 
 // Every refusal answers as a missing file does: a page cannot tell which files exist.

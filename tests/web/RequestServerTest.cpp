@@ -106,6 +106,16 @@ protected:
                     {"frameId", frame}};
     }
 
+    // A server of the folder whose page on show has a whole file stuck in a slow pipe
+    // (requestId), so that what it asks for next waits.
+    void StartWithAStuckWholeFile(RequestServer& server, RecordingPage& page, const std::string& requestId) {
+        server.SetSite(site_);
+        server.NewPage();
+        page.HoldBodies();
+        server.OnRequestPaused(Paused(requestId, "whole.bin"));
+        ASSERT_TRUE(page.WaitForBodiesWaiting(1));
+    }
+
     lvtest::TempDirectory temp_;
     Site site_;
 };
@@ -113,14 +123,9 @@ protected:
 TEST_F(RequestServing, APageThatIsGoneGetsNothingAndTheNextPageGoesFirst) {
     RecordingPage page;
     RequestServer server(page.Callbacks());
-    server.SetSite(site_);
-    server.NewPage();
-
     // The page on show asks for two whole files and some small ones; the first whole file
     // is stuck in a slow pipe, so the other requests wait.
-    page.HoldBodies();
-    server.OnRequestPaused(Paused("old-whole-1", "whole.bin"));
-    ASSERT_TRUE(page.WaitForBodiesWaiting(1));
+    StartWithAStuckWholeFile(server, page, "old-whole-1");
     server.OnRequestPaused(Paused("old-whole-2", "whole.bin"));
     for (int i = 0; i < 5; ++i) server.OnRequestPaused(Paused("old-small-" + std::to_string(i), "small.txt"));
 
@@ -148,11 +153,7 @@ TEST_F(RequestServing, APageThatIsGoneGetsNothingAndTheNextPageGoesFirst) {
 TEST_F(RequestServing, ANewDocumentOfTheMainFrameEndsTheOldDocumentsRequests) {
     RecordingPage page;
     RequestServer server(page.Callbacks());
-    server.SetSite(site_);
-    server.NewPage();
-    page.HoldBodies();
-    server.OnRequestPaused(Paused("busy", "whole.bin"));
-    ASSERT_TRUE(page.WaitForBodiesWaiting(1));
+    StartWithAStuckWholeFile(server, page, "busy");
     server.OnRequestPaused(Paused("old", "small.txt"));
     server.OnRequestPaused(Paused("frame-document", "index.html", "Document", "SUB"));
     server.OnRequestPaused(Paused("reload", "index.html", "Document", kMainFrame));

@@ -23,6 +23,10 @@ const char kWindowClass[] = "LumivaneBrowserWindow";
 // opened, so that a page is back within seconds of its renderer's crash.
 constexpr DWORD kSetUpCallMs = 4000;
 constexpr int kSetUpAttempts = 3;
+// The page on show lets the next one in within this (the browser answers a navigation
+// once it has started); one that does not, stuck in a dialog or an unload handler, is
+// ended like a page that does not answer.
+constexpr std::chrono::milliseconds kNavigationStartMs{8000};
 
 LRESULT CALLBACK BrowserWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -332,12 +336,31 @@ void Browser::NavigateLoop() {
             // one and loads the choice.
             needsAttach_ = true;
             TheSupervisor().Wake();
-        } else if (answered) {
-            SendToPage("Page.navigate", {{"url", next.url}});
-        } else {
+        } else if (!answered || !NavigationStarted(next.url)) {
             EndUnansweringPage();
         }
     }
+}
+
+// Navigates the main frame and waits for the browser's answer; false when none came in
+// time and no other choice or the end came meanwhile.
+bool Browser::NavigationStarted(const std::string& url) {
+    auto client = Runtime();
+    const std::string session = sessionId();
+    if (!client || session.empty()) return true;
+    auto answered = std::make_shared<bool>(false);
+    std::weak_ptr<Browser> browser = weak_from_this();
+    client->Send("Page.navigate", {{"url", url}}, session, [browser, answered](const Json&, bool) {
+        auto self = browser.lock();
+        if (!self) return;
+        std::lock_guard<std::mutex> guard(self->navigationLock_);
+        *answered = true;
+        self->navigationWanted_.notify_all();
+    });
+    std::unique_lock<std::mutex> guard(navigationLock_);
+    return navigationWanted_.wait_for(guard, kNavigationStartMs, [&] {
+        return *answered || navigatorStopping_ || nextNavigation_.has_value();
+    });
 }
 
 // While no web wallpaper shows, no page is open: its renderer ends and the browser

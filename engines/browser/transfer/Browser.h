@@ -99,6 +99,7 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void NavigateLoop();
+    bool NavigationStarted(const std::string& url);
     void EndUnansweringPage();
     void ClosePage(bool answered);
     std::string mainUrl();
