@@ -336,7 +336,11 @@ void Browser::NavigateLoop() {
             // one and loads the choice.
             needsAttach_ = true;
             TheSupervisor().Wake();
-        } else if (!answered || !NavigationStarted(next.url)) {
+        } else if (!answered) {
+            EndUnansweringPage();
+        } else if (!NavigationStarted(next.url)) {
+            LV_LOG_WARN("the page on show did not let the next one in within %lld ms",
+                        static_cast<long long>(kNavigationStartMs.count()));
             EndUnansweringPage();
         }
     }
