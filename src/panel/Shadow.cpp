@@ -8,8 +8,8 @@
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Window.h"
-#include "library/MemoryImage.h"
-#include "toolkit/ImageDecode.h"
+#include "picture/Dib.h"
+#include "picture/MemoryImage.h"
 #include "toolkit/Scale.h"
 
 namespace lv {
@@ -140,7 +140,11 @@ void DrawNineSliced(GpGraphics* graphics, GpImage* image, int width, int height)
 
 GpImage* BuiltInPicture(ShadowPicture& picture) {
     if (!picture.image) return nullptr;
-    if (!picture.image->Handle()) picture.image->LoadFromBytes(picture.pngBytes);
+    if (!picture.image->Handle() && !picture.image->LoadFromBytes(picture.pngBytes) && !picture.failureLogged) {
+        picture.failureLogged = true;
+        LV_LOG_ERROR("shadow: the built-in picture of %u bytes decodes to nothing",
+                     static_cast<unsigned>(picture.pngBytes.size()));
+    }
     return picture.image->Handle();
 }
 
@@ -175,10 +179,10 @@ void PaintIntoPixels(HWND shadow, void* bits, int width, int height, bool bottom
 // grown smoothly to the window's, so its corners keep their shape and its band its fall.
 void PaintIntoDib(HWND shadow, void* bits, int width, int height, const toolkit::Scale& scale) {
     if (scale.designSize()) return PaintIntoPixels(shadow, bits, width, height, true);
-    toolkit::Dib design, grown;
+    picture::Dib design, grown;
     if (!design.Create(std::max(1, scale.Design(width)), std::max(1, scale.Design(height)))) return;
     PaintIntoPixels(shadow, design.bits, design.width, design.height, false);
-    if (!toolkit::Resample(design, width, height, grown)) return;
+    if (!picture::Resample(design, width, height, grown)) return;
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(height - 1 - y) * stride,

@@ -7,6 +7,7 @@
 #include "base/GdiPlus.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
 #include "toolkit/IconList.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Label.h"
