@@ -50,14 +50,7 @@ double Median(std::vector<double> values) {
 // counters at 0, so the address space is walked instead; where the counter is filled in
 // (Windows), it is printed too.
 double PrivateMegabytes(double* reported = nullptr) {
-    size_t committed = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof region) == sizeof region;
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
-        if (region.RegionSize == 0) break;
-    }
+    const unsigned long long committed = lvtest::CommittedPrivateBytes();
     if (reported) {
         PROCESS_MEMORY_COUNTERS_EX counters{};
         counters.cb = sizeof counters;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "base/Window.h"
 #include "picture/MemoryImage.h"
@@ -26,19 +27,8 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
 }
 
-// Committed private memory of the process, counted region by region (Wine leaves the
-// PrivateUsage counter at 0).
-double PrivateMegabytes() {
-    double bytes = 0;
-    MEMORY_BASIC_INFORMATION info{};
-    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
-        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) bytes += static_cast<double>(info.RegionSize);
-        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-        if (next <= at) break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
-}
+// Committed private memory of the process (Wine leaves the PrivateUsage counter at 0).
+double PrivateMegabytes() { return static_cast<double>(lvtest::CommittedPrivateBytes()) / (1024.0 * 1024.0); }
 
 std::vector<std::string> ReadJpegs(const std::string& folder) {
     std::vector<std::string> files;

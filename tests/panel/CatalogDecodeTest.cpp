@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "LibraryFixtures.h"
+#include "PanelListsHost.h"
 #include "PictureFixtures.h"
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
@@ -53,26 +54,10 @@ std::vector<DWORD> WindowPixels(HWND window) {
     return lvtest::ScreenPixels(r);
 }
 
-class CatalogDecode : public ::testing::Test {
+class CatalogDecode : public lvtest::PanelListsHost {
 protected:
+    CatalogDecode() : PanelListsHost(0, 0, WS_EX_TOPMOST) {}
     static void SetUpTestSuite() { lv::StartGdiPlus(); }
-
-    void SetUp() override {
-        lv::RegisterWindowClassOnce("LvCatalogDecodeHost", DefWindowProcA, 0,
-                                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        host_ = CreateWindowExA(WS_EX_TOPMOST, "LvCatalogDecodeHost", "catalog decode",
-                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1107, 656, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(host_, nullptr);
-        ASSERT_TRUE(titleFont_.Create(host_, "标签EX1", 40, 424, 72, 72));
-        titleFont_.SetFont(tk::Font::SimSun(12));
-        ASSERT_TRUE(nameFont_.Create(host_, "标签EX4", 40, 544, 72, 56));
-        nameFont_.SetFont(tk::Font::SimSun());
-    }
-
-    void TearDown() override {
-        if (host_) DestroyWindow(host_);
-    }
 
     // A list at the panel's place, filled in place (no decoder) or by the decoder.
     std::unique_ptr<tk::IconList> Fill(const std::string& root, tk::ImageList& pictures, lv::PreviewDecoder* decoder) {
@@ -85,10 +70,6 @@ protected:
     static bool WaitForDecoder(lv::PreviewDecoder& decoder, DWORD timeoutMs = 60000) {
         return lvtest::WaitUntil([&] { return decoder.Outstanding() == 0; }, timeoutMs);
     }
-
-    HWND host_ = nullptr;
-    tk::Label titleFont_;
-    tk::Label nameFont_;
 };
 
 // Both fills decode with the one picture decode, in place or on the workers: the two

@@ -133,19 +133,7 @@ TEST(MemoryImage, AnAnimatedGifGivesEveryFrameWithItsDelay) {
     EXPECT_EQ(MemoryImage().FrameDelaysMs().size(), 0u);
 }
 
-// Committed private memory, region by region (Wine leaves PrivateUsage at 0): where GDI+
-// keeps its decoded pixels, the streams and byte copies, our DIB sections and heaps.
-double PrivateMegabytes() {
-    double bytes = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += static_cast<double>(region.RegionSize);
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= at) break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
-}
+double PrivateMegabytes() { return static_cast<double>(lvtest::CommittedPrivateBytes()) / (1024.0 * 1024.0); }
 
 long GdiObjects() { return static_cast<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)); }
 
