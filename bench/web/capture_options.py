@@ -14,11 +14,12 @@ CHROMIUM = '/usr/lib/chromium/chromium'
 # As the bridge starts the browser (engines/browser/transfer/Launcher.cpp), less the pipes.
 BRIDGE_SWITCHES = ['--headless=new', '--no-default-browser-check', '--disable-background-networking',
                    '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-extensions',
-                   '--disable-default-apps', '--disable-breakpad', '--js-flags=--max-old-space-size=512']
-# Each cuts memory without changing what a page may do.
-MEMORY_SWITCHES = ['--renderer-process-limit=1', '--in-process-gpu',
-                   '--disable-features=BackForwardCache,Translate,OptimizationHints,MediaRouter,PaintHolding',
-                   '--disk-cache-size=1', '--aggressive-cache-discard']
+                   '--disable-default-apps', '--disable-breakpad', '--js-flags=--max-old-space-size=512',
+                   '--disable-features=SpareRendererForSitePerProcess']
+# Switches tried for memory beside the bridge's (its spare renderer switch cut 30-70 MB;
+# these measured within the noise, and a renderer limit would put the pages of several
+# monitors into one process).
+MEMORY_SWITCHES = ['--in-process-gpu', '--aggressive-cache-discard', '--disk-cache-size=1']
 
 
 def process_tree(root):
@@ -235,6 +236,8 @@ def main():
     print('browser memory for one page (PSS, bound 350 MB):')
     default = memory(page, [])
     print(f'  {"switches the bridge uses":44s} {default:6.0f} MB')
+    spare = memory(page, ['--disable-features=NoSuchFeature'])  # a later --disable-features replaces the bridge's
+    print(f'  {"with the spare renderer":44s} {spare:6.0f} MB')
     cut = memory(page, MEMORY_SWITCHES)
     print(f'  {"and " + " ".join(s.split("=")[0] for s in MEMORY_SWITCHES):44s} {cut:6.0f} MB   {cut / default:4.2f}x')
     for switch in MEMORY_SWITCHES:
