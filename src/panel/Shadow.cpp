@@ -126,16 +126,15 @@ void DrawNineSliced(GpGraphics* graphics, GpImage* image, int width, int height)
     // Rows and columns are copied whole: no blending with the neighbouring band pixels,
     // and a sample that falls just outside a piece reads the piece's own edge.
     GdipSetInterpolationMode(graphics, InterpolationModeNearestNeighbor);
-    GpImageAttributes* attributes = nullptr;
-    GdipCreateImageAttributes(&attributes);
-    if (attributes) GdipSetImageAttributesWrapMode(attributes, WrapModeTileFlipXY, 0, FALSE);
+    UniqueGpImageAttributes attributes;
+    GdipCreateImageAttributes(attributes.put());
+    if (attributes) GdipSetImageAttributesWrapMode(attributes.get(), WrapModeTileFlipXY, 0, FALSE);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            DrawPiece(graphics, image, attributes, dx[column], dy[row], dx[column + 1] - dx[column],
+            DrawPiece(graphics, image, attributes.get(), dx[column], dy[row], dx[column + 1] - dx[column],
                       dy[row + 1] - dy[row], sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]);
         }
     }
-    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
 GpImage* BuiltInPicture(ShadowPicture& picture) {

@@ -46,8 +46,9 @@ bool MemoryImage::LoadFromBytes(std::string_view bytes) {
     StartGdiPlus();
     ComPtr<IStream> stream = StreamOverCopy(bytes);
     if (!stream) return false;
-    UniqueGpImage image;
-    GdipCreateBitmapFromStream(stream.get(), reinterpret_cast<GpBitmap**>(image.put()));
+    GpBitmap* bitmap = nullptr;
+    GdipCreateBitmapFromStream(stream.get(), &bitmap);
+    UniqueGpImage image(bitmap);
     if (!image) return false;  // no picture: outside input, its caller says what it was
     stream_ = std::move(stream);
     image_ = std::move(image);
