@@ -336,35 +336,47 @@ void Browser::NavigateLoop() {
             // one and loads the choice.
             needsAttach_ = true;
             TheSupervisor().Wake();
-        } else if (!answered) {
-            EndUnansweringPage();
-        } else if (!NavigationStarted(next.url)) {
-            LV_LOG_WARN("the page on show did not let the next one in within %lld ms",
-                        static_cast<long long>(kNavigationStartMs.count()));
+        } else if (!answered || !NavigationStarted(next)) {
             EndUnansweringPage();
         }
     }
 }
 
-// Navigates the main frame and waits for the browser's answer; false when none came in
-// time and no other choice or the end came meanwhile.
-bool Browser::NavigationStarted(const std::string& url) {
+// Navigates the main frame to the choice and waits for the browser's answer. False when
+// the page on show did not let it in: no answer in time, or (for a wallpaper, whose
+// document is always served) the navigation was cancelled, by the page's unload handler
+// or a navigation of its own. True too when another choice or the end came meanwhile.
+bool Browser::NavigationStarted(const Navigation& next) {
     auto client = Runtime();
     const std::string session = sessionId();
     if (!client || session.empty()) return true;
-    auto answered = std::make_shared<bool>(false);
+    struct Outcome {
+        bool answered = false;
+        std::string errorText;
+    };
+    auto outcome = std::make_shared<Outcome>();
     std::weak_ptr<Browser> browser = weak_from_this();
-    client->Send("Page.navigate", {{"url", url}}, session, [browser, answered](const Json&, bool) {
+    client->Send("Page.navigate", {{"url", next.url}}, session, [browser, outcome](const Json& result, bool ok) {
         auto self = browser.lock();
         if (!self) return;
         std::lock_guard<std::mutex> guard(self->navigationLock_);
-        *answered = true;
+        outcome->answered = true;
+        outcome->errorText = ok ? TextOf(At(result, {"errorText"})) : "no answer";
         self->navigationWanted_.notify_all();
     });
     std::unique_lock<std::mutex> guard(navigationLock_);
-    return navigationWanted_.wait_for(guard, kNavigationStartMs, [&] {
-        return *answered || navigatorStopping_ || nextNavigation_.has_value();
-    });
+    navigationWanted_.wait_for(guard, kNavigationStartMs,
+                               [&] { return outcome->answered || navigatorStopping_ || nextNavigation_.has_value(); });
+    if (navigatorStopping_ || nextNavigation_) return true;
+    if (!outcome->answered) {
+        LV_LOG_WARN("the page on show did not let %s in within %lld ms", lv::Utf8ToSystem(next.url).c_str(),
+                    static_cast<long long>(kNavigationStartMs.count()));
+        return false;
+    }
+    if (!next.served || outcome->errorText.empty()) return true;
+    LV_LOG_WARN("the page on show did not let %s in (%s)", lv::Utf8ToSystem(next.url).c_str(),
+                outcome->errorText.c_str());
+    return false;
 }
 
 // While no web wallpaper shows, no page is open: its renderer ends and the browser

@@ -99,7 +99,6 @@ private:
     void OnDialog(const Json& params);
     void OnRendererCrashed();
     void NavigateLoop();
-    bool NavigationStarted(const std::string& url);
     void EndUnansweringPage();
     void ClosePage(bool answered);
     std::string mainUrl();
@@ -134,6 +133,7 @@ private:
         bool served = false;
         Site site;
     };
+    bool NavigationStarted(const Navigation& next);
     std::mutex navigationLock_;
     std::condition_variable navigationWanted_;
     std::optional<Navigation> nextNavigation_;
