@@ -154,9 +154,9 @@ void SetEventObject(lvb_events* events);
 void FireCommandLineEvent(const std::shared_ptr<CommandLine>& commandLine);
 // The runtime-ready event.
 void ReportRuntimeReady();
-void FireBrowserEvent(int index, const std::shared_ptr<Browser>& browser);
-void FireFrameEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId);
-void FireContextEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId);
+void FireBrowserEvent(int slot, const std::shared_ptr<Browser>& browser);
+void FireFrameEvent(int slot, const std::shared_ptr<Browser>& browser, const std::string& frameId);
+void FireContextEvent(int slot, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId);
 int FirePopupEvent(const std::shared_ptr<Browser>& browser, const std::string& ansiUrl);
 int FireCloseEvent(const std::shared_ptr<Browser>& browser);
 

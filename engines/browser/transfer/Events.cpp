@@ -14,11 +14,11 @@ std::recursive_mutex g_eventLock;
 void SetEventObject(lvb_events* events) { g_events = events; }
 
 template <typename... Words>
-static intptr_t CallEvent(int index, Words... words) {
-    lvb_events* events = g_events;
-    if (!events || !events->operations || index < 1 || index > LVB_EVENT_COUNT) return 0;
+static intptr_t CallEvent(int slot, Words... words) {
+    lvb_events* const events = g_events;
+    if (!events || !events->operations || slot < 1 || slot > LVB_EVENT_COUNT) return 0;
     auto operation = reinterpret_cast<intptr_t(__stdcall*)(lvb_events*, Words...)>(
-        const_cast<void*>(events->operations[index - 1]));
+        const_cast<void*>(events->operations[slot - 1]));
     if (!operation) return 0;
     std::lock_guard<std::recursive_mutex> guard(g_eventLock);
     return operation(events, words...);
@@ -38,22 +38,22 @@ private:
     lvb_object wrapper_{};
 };
 
-void FireBrowserEvent(int index, const std::shared_ptr<Browser>& browser) {
+void FireBrowserEvent(int slot, const std::shared_ptr<Browser>& browser) {
     EventArgument b(LVB_CLASS_BROWSER, browser);
-    CallEvent(index, b.get());
+    CallEvent(slot, b.get());
 }
 
-void FireFrameEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId) {
+void FireFrameEvent(int slot, const std::shared_ptr<Browser>& browser, const std::string& frameId) {
     EventArgument b(LVB_CLASS_BROWSER, browser);
     EventArgument f(LVB_CLASS_FRAME, std::make_shared<FrameHandle>(browser, frameId));
-    CallEvent(index, b.get(), f.get());
+    CallEvent(slot, b.get(), f.get());
 }
 
-void FireContextEvent(int index, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId) {
+void FireContextEvent(int slot, const std::shared_ptr<Browser>& browser, const std::string& frameId, int contextId) {
     EventArgument b(LVB_CLASS_BROWSER, browser);
     EventArgument f(LVB_CLASS_FRAME, std::make_shared<FrameHandle>(browser, frameId));
     EventArgument c(LVB_CLASS_SCRIPT_CONTEXT, std::make_shared<ScriptContext>(browser, contextId));
-    CallEvent(index, b.get(), f.get(), c.get());
+    CallEvent(slot, b.get(), f.get(), c.get());
 }
 
 int FirePopupEvent(const std::shared_ptr<Browser>& browser, const std::string& ansiUrl) {
