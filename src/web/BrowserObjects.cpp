@@ -57,8 +57,8 @@ bool BrowserBridgePresent() {
 
 void InitBrowserRuntime() {
     // A run directory without the browser runtime still starts: the failed load is
-    // logged, never shown to the user, and no engine call is made until a web wallpaper
-    // is asked for.
+    // logged, never shown to the user, and no engine call is made at all (a web
+    // wallpaper asked for later leaves its surface empty and logs why).
     if (FindEngineModule(bridge::kInstaller)) {
         OpenBrowserRuntime();
     } else {
