@@ -203,8 +203,9 @@ std::thread GuardedThread(const char* name, Body body, std::function<void()> onF
     return std::thread([name, body = std::move(body), onFailure = std::move(onFailure)]() mutable {
         try {
             body();
-        } catch (const std::exception& e) {
-            LV_LOG_ERROR("the %s thread ends on an exception: %s", name, e.what());
+        } catch (...) {
+            LV_LOG_ERROR("the %s thread ends on an exception", name);
+            LV_LOG_CAUGHT();
             if (onFailure) onFailure();
         }
     });
