@@ -125,16 +125,26 @@ bool VideoPlayer::PostponeWhileStandingAside(std::function<void()> action) {
 // Progress: the program shows none.
 void __stdcall VideoPlayer::EngineNotify(int, int, int) {}
 
+// Called from inside the engine: nothing may be thrown back into it.
 void __stdcall VideoPlayer::EngineStatus(int state, int error) {
-    if (eventTarget_) eventTarget_->OnPlayerStatus(state, error);
+    try {
+        if (eventTarget_) eventTarget_->OnPlayerStatus(state, error);
+    }
+    LV_CATCH_LOG()
 }
 
 void __stdcall VideoPlayer::EngineReady() {
-    if (eventTarget_) eventTarget_->OnPlayerReady();
+    try {
+        if (eventTarget_) eventTarget_->OnPlayerReady();
+    }
+    LV_CATCH_LOG()
 }
 
 void __stdcall VideoPlayer::EngineCodecMissing(const char* name) {
-    if (eventTarget_) eventTarget_->OnCodecMissing(name);
+    try {
+        if (eventTarget_) eventTarget_->OnCodecMissing(name);
+    }
+    LV_CATCH_LOG()
 }
 
 void VideoPlayer::OnPlayerStatus(int first, int second) {
