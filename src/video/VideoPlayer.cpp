@@ -33,6 +33,7 @@ VideoPlayer::VideoPlayer(VideoPlayer&& other) noexcept
     : actions_(other.actions_), engineHandle_(std::exchange(other.engineHandle_, 0)),
       currentVideoPath_(std::move(other.currentVideoPath_)), standingAside_(other.standingAside_),
       pausedByUser_(other.pausedByUser_), postponed_(std::move(other.postponed_)) {
+    other.postponed_ = nullptr;
     if (eventTarget_ == &other) eventTarget_ = this;
 }
 
