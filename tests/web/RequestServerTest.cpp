@@ -154,13 +154,16 @@ TEST_F(RequestServing, ANewDocumentOfTheMainFrameEndsTheOldDocumentsRequests) {
     RecordingPage page;
     RequestServer server(page.Callbacks());
     StartWithAStuckWholeFile(server, page, "busy");
+    // The other thread waits for the whole-file turn: the next requests wait in the queue.
+    server.OnRequestPaused(Paused("busy-2", "whole.bin"));
     server.OnRequestPaused(Paused("old", "small.txt"));
     server.OnRequestPaused(Paused("frame-document", "index.html", "Document", "SUB"));
     server.OnRequestPaused(Paused("reload", "index.html", "Document", kMainFrame));
     page.ReleaseBodies();
-    ASSERT_TRUE(page.WaitForEntries(4)) << ::testing::PrintToString(page.Log());
+    ASSERT_TRUE(page.WaitForEntries(5)) << ::testing::PrintToString(page.Log());
     EXPECT_EQ(page.Entry("reload"), "Fetch.fulfillRequest reload 200");
     EXPECT_EQ(page.Entry("busy"), "Fetch.failRequest busy Aborted");
+    EXPECT_EQ(page.Entry("busy-2"), "Fetch.failRequest busy-2 Aborted");
     EXPECT_EQ(page.Entry("old"), "Fetch.failRequest old Aborted");
     EXPECT_EQ(page.Entry("frame-document"), "Fetch.failRequest frame-document Aborted")
         << "a frame's document is of the page that is going";
