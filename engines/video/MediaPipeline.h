@@ -160,6 +160,7 @@ private:
     std::deque<int64_t> passStarts_;  // timeline starts of recent passes (guarded by timelineLock_)
     std::mutex timelineLock_;
     std::atomic<int64_t> pendingSeekUs_{-1};  // shown as the position until the seek lands
+    std::atomic<int64_t> shownUs_{-1};        // timeline time of the picture on screen
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 
