@@ -481,10 +481,6 @@ void MediaPipeline::ReadLoop() {
 
 // ---- video -----------------------------------------------------------------------
 
-bool MediaPipeline::PictureFor(const AVFrame* frame, Picture* picture) {
-    return converter_.Convert(SourceOf(frame), display_.ClientSize(), display_.scaling(), picture);
-}
-
 void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {
     AVStream* stream = media_.format->streams[media_.videoStream];
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -602,7 +598,7 @@ void MediaPipeline::PresentLoop() {
         items.pop_front();
         pictures_.changed.notify_all();
         guard.unlock();
-        bool shown = PictureFor(item.frame.get(), &picture_) && display_.Show(picture_);
+        bool shown = display_.Present(SourceOf(item.frame.get()));
         item.frame.reset();
         if (first) {
             StartClockAt(item.timeUs, item.serial);

@@ -121,7 +121,6 @@ private:
     // Video helpers.
     void OutputVideoFrames(int serial, int64_t offsetUs);
     // Presenter helpers.
-    bool PictureFor(const AVFrame* frame, Picture* picture);
     int64_t MasterUs();
     void StartClockAt(int64_t timeUs, int serial);
 
@@ -141,8 +140,6 @@ private:
     std::atomic<int> dropped_{0};
 
     PacketQueues packets_;
-    PictureConverter converter_;   // presenter thread
-    Picture picture_;              // presenter thread: swapped with the display's
     int64_t nextVideoUs_ = 0;      // video decoder thread
     int64_t lastQueuedQpc_ = 0;    // video decoder thread
     PictureQueue pictures_;
