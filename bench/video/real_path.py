@@ -13,7 +13,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cpu  # noqa: E402
 import wineproc as w  # noqa: E402
 
-SETTLE = 8  # s: start-up, the panel, the first pictures
+PAST_START = 4  # s after the presenter thread appears: the first pictures, the sound device
+
+
+def presenting(pid):
+    """The video's presenter thread runs: the splash and the panel's start are over."""
+    try:
+        return any("lv_video_presen" in open(f"/proc/{pid}/task/{tid}/comm").read()
+                   for tid in os.listdir(f"/proc/{pid}/task"))
+    except OSError:
+        return False
 
 
 def program_pid():
@@ -40,8 +49,13 @@ with open(os.path.join(folder, "Settings.ini"), "wb") as f:
 
 shell = w.start_shell()
 program = w.start_program(folder)
-time.sleep(SETTLE)
-pid = program_pid()
+pid = None
+for _ in range(600):
+    pid = pid or program_pid()
+    if pid and presenting(pid):
+        break
+    time.sleep(0.1)
+time.sleep(PAST_START)
 samples = []
 t0, c0 = time.time(), cpu.sample(w.PREFIX)
 time.sleep(play)
