@@ -1,6 +1,7 @@
-"""CPU ticks per thread of every Wine process of one prefix, and of the X server and
-compositor of this display, as "pid/tid/label:ticks" words (label: process/thread, the X
-server's as "X/..."). Run as a script: prints the words for the prefix given."""
+"""CPU ticks per thread of every Wine process of one prefix (and of the browsers started
+from it), and of the X server and compositor of this display, as "pid/tid/label:ticks"
+words (label: process/thread, the X server's as "X/...", a browser's as "chromium/...").
+Run as a script: prints the words for the prefix given."""
 import os
 import sys
 
@@ -38,8 +39,11 @@ def _threads(pid, process_label):
     return words
 
 
-def sample(prefix, display=None):
+def sample(prefix, display=None, browser_folder=None):
+    """browser_folder: a browser whose --user-data-dir lies inside it counts as ours too
+    (Chromium's zygote gives its children an environment without the prefix)."""
     wanted = ("WINEPREFIX=" + prefix).encode()
+    marker = "--user-data-dir=" + browser_folder if browser_folder else None
     number = _display_number(display if display is not None else os.environ.get("DISPLAY", ""))
     words = []
     for pid in os.listdir("/proc"):
@@ -49,9 +53,16 @@ def sample(prefix, display=None):
             if number and _is_x_of_this_display(pid, number):
                 words += _threads(pid, "X")
                 continue
+            if marker and marker in _read(f"/proc/{pid}/cmdline").replace("\0", " "):
+                words += _threads(pid, "chromium")
+                continue
             if wanted not in _read(f"/proc/{pid}/environ", binary=True).split(b"\0"):
                 continue
-            if "wine" not in os.readlink(f"/proc/{pid}/exe"):
+            binary = os.readlink(f"/proc/{pid}/exe")
+            if "chrom" in os.path.basename(binary):
+                words += _threads(pid, "chromium")  # the web wallpaper's browser, a Unix program
+                continue
+            if "wine" not in binary:
                 continue  # this script's own helpers inherit the prefix too
             exe = _read(f"/proc/{pid}/stat").split("(", 1)[1].rsplit(")", 1)[0]
             words += _threads(pid, exe)

@@ -135,10 +135,11 @@ def busiest(grown, seconds, count=8):
     top = sorted(named.items(), key=lambda item: -item[1])[:count]
     return ", ".join(f"{label} {t / ticks / seconds:.3f}" for label, t in top if t)
 def split(grown, seconds):
-    """CPU s per s: the Wine processes but the stand-in, and the X server apart."""
+    """CPU s per s: the Wine processes but the stand-in (and the browser the program keeps
+    ready for a web wallpaper), and the X server apart."""
     x = sum(t for k, t in grown.items() if label_of(k).startswith("X/"))
-    shell = sum(t for k, t in grown.items() if label_of(k).startswith("desktop-shell"))
-    wine = sum(grown.values()) - x - shell
+    apart = sum(t for k, t in grown.items() if label_of(k).startswith(("desktop-shell", "chromium/")))
+    wine = sum(grown.values()) - x - apart
     return wine / ticks / seconds, x / ticks / seconds
 def run(label):
     try:
