@@ -6,11 +6,8 @@ animated 1920x1080 page at one cap, over the DevTools pipe as the bridge drives 
   begin-frame control   chromium-headless-shell renders only the frames asked for
                         (HeadlessExperimental.beginFrame at the cap), the frames taken
                         either as a JPEG screenshot of each begun frame or by the screencast
-  screencast at lower JPEG qualities   the same, paced at the cap
-  screenshots on demand   Page.captureScreenshot at the cap, with optimizeForSpeed and a
-                        clip of the whole page, at two JPEG qualities
 Prints frames delivered a second and the browser's CPU. Usage: pacing_methods.py PAGE [CAP]"""
-import json, os, subprocess, sys, tempfile, threading, time
+import json, os, signal, subprocess, sys, tempfile, threading, time
 
 WIDTH, HEIGHT = 1920, 1080
 
@@ -25,7 +22,8 @@ class Browser:
         if os.geteuid() == 0:  # Chromium's sandbox refuses to run as root
             args.append('--no-sandbox')
         # The pipe ends become the child's 3 and 4 before the other descriptors are closed.
-        self.process = subprocess.Popen(args, pass_fds=(3, 4), stderr=subprocess.DEVNULL,
+        # A group of its own, so that closing ends its helper processes too.
+        self.process = subprocess.Popen(args, pass_fds=(3, 4), stderr=subprocess.DEVNULL, start_new_session=True,
                                         preexec_fn=lambda: (os.dup2(r_in, 3), os.dup2(w_out, 4)))
         os.close(r_in)
         os.close(w_out)
@@ -90,8 +88,15 @@ class Browser:
         return total / os.sysconf('SC_CLK_TCK')
 
     def close(self):
-        self.process.kill()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait()
+        for _ in range(50):  # the helpers are not our children: nothing to wait on but their absence
+            if subprocess.call(['pgrep', '-g', str(self.process.pid)], stdout=subprocess.DEVNULL) != 0:
+                break
+            time.sleep(0.1)
         subprocess.call(['rm', '-rf', self.folder])
 
 
@@ -102,47 +107,7 @@ def measure(browser, frames, seconds=10):
     return (frames[0] - count0) / elapsed, 100 * (browser.cpu_seconds() - cpu0) / elapsed
 
 
-def open_page(browser, page):
-    """A 1920x1080 target showing the page; its session."""
-    target = browser.call('Target.createTarget', {'url': 'about:blank'})['targetId']
-    session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    browser.call('Emulation.setDeviceMetricsOverride',
-                 {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
-    browser.call('Page.enable', {}, session)
-    browser.call('Page.navigate', {'url': 'file://' + page}, session)
-    time.sleep(2)
-    return session
-
-
-def screenshots(page, cap, quality):
-    """One Page.captureScreenshot a turn at the cap, never two in flight."""
-    browser = Browser('/usr/lib/chromium/chromium', ['--headless=new'])
-    session = open_page(browser, page)
-    frames, stop = [0], [False]
-
-    def pump():
-        turn = time.monotonic()
-        while not stop[0]:
-            reply = browser.call('Page.captureScreenshot', {
-                'format': 'jpeg', 'quality': quality, 'optimizeForSpeed': True, 'fromSurface': True,
-                'clip': {'x': 0, 'y': 0, 'width': WIDTH, 'height': HEIGHT, 'scale': 1}}, session)
-            if reply.get('data'):
-                frames[0] += 1
-            turn += 1.0 / cap
-            wait = turn - time.monotonic()
-            if wait > 0:
-                time.sleep(wait)
-            else:
-                turn = time.monotonic()
-    threading.Thread(target=pump, daemon=True).start()
-    time.sleep(2)
-    result = measure(browser, frames)
-    stop[0] = True
-    browser.close()
-    return result
-
-
-def screencast(page, cap, paced, quality=75):
+def screencast(page, cap, paced):
     browser = Browser('/usr/lib/chromium/chromium', ['--headless=new'])
     frames, last = [0], [0.0]
 
@@ -157,16 +122,22 @@ def screencast(page, cap, paced, quality=75):
             last[0] = time.monotonic()
         browser.send('Page.screencastFrameAck', {'sessionId': message['params']['sessionId']}, message['sessionId'])
     browser.on_event = on_event
-    session = open_page(browser, page)
-    browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': quality, 'maxWidth': WIDTH,
-                                          'maxHeight': HEIGHT, 'everyNthFrame': 1}, session)
+    target = browser.call('Target.createTarget', {'url': 'about:blank'})['targetId']
+    session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    browser.call('Emulation.setDeviceMetricsOverride',
+                 {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
+    browser.call('Page.enable', {}, session)
+    browser.call('Page.navigate', {'url': 'file://' + page}, session)
+    time.sleep(2)
+    browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': 75, 'maxWidth': WIDTH, 'maxHeight': HEIGHT,
+                                          'everyNthFrame': 1}, session)
     time.sleep(3)
     result = measure(browser, frames)
     browser.close()
     return result
 
 
-def begin_frames(page, cap, screenshots):
+def begin_frames(page, cap, screenshots, shot_options=None):
     browser = Browser('/usr/lib/chromium/chromium-headless-shell',
                       ['--enable-begin-frame-control', '--run-all-compositor-stages-before-draw'])
     frames, stop = [0], [False]
@@ -189,7 +160,7 @@ def begin_frames(page, cap, screenshots):
         while not stop[0]:
             asked = {'interval': 1000.0 / cap}
             if screenshots:
-                asked['screenshot'] = {'format': 'jpeg', 'quality': 75}
+                asked['screenshot'] = shot_options or {'format': 'jpeg', 'quality': 75}
             reply = browser.call('HeadlessExperimental.beginFrame', asked, session)
             if reply.get('screenshotData'):
                 frames[0] += 1
@@ -217,11 +188,7 @@ def main():
     cap = float(sys.argv[2]) if len(sys.argv) > 2 else 30
     print(f'pacing methods, browser side only, {WIDTH}x{HEIGHT} animated page, cap {cap:.0f}:')
     rows = [('screencast, acknowledged at once', lambda: screencast(page, cap, False)),
-            ('screencast, acknowledged at the cap', lambda: screencast(page, cap, True)),
-            ('screencast at the cap, JPEG quality 50', lambda: screencast(page, cap, True, 50)),
-            ('screencast at the cap, JPEG quality 30', lambda: screencast(page, cap, True, 30)),
-            ('screenshots at the cap, fast, quality 75', lambda: screenshots(page, cap, 75)),
-            ('screenshots at the cap, fast, quality 50', lambda: screenshots(page, cap, 50))]
+            ('screencast, acknowledged at the cap', lambda: screencast(page, cap, True))]
     if os.path.exists('/usr/lib/chromium/chromium-headless-shell'):
         rows.append(('begin-frame control, screenshots', lambda: begin_frames(page, cap, True)))
         rows.append(('begin-frame control, screencast', lambda: begin_frames(page, cap, False)))
@@ -229,7 +196,7 @@ def main():
         print('  (begin-frame control not measured: Debian\'s chromium-headless-shell is not installed)')
     for name, run in rows:
         rate, cpu = run()
-        print(f'  {name:42s} {rate:5.1f} frames/s   browser {cpu:5.0f} % of a core   {cpu / max(rate, 0.1):4.1f} % per frame/s')
+        print(f'  {name:38s} {rate:5.1f} frames/s   browser {cpu:5.0f} % of a core   {cpu / max(rate, 0.1):4.1f} % per frame/s')
         sys.stdout.flush()
 
 

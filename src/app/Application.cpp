@@ -7,26 +7,32 @@
 
 namespace lv {
 namespace {
+// What the player does on the program's windows, page and settings.
+class ProgramPlayerActions final : public VideoPlayerActions {
+public:
+    void ShowVideoSurface() override { ShowWindow(VideoSurface(), SW_SHOWNA); }
+    void ShowHostWindow() override { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
+    void ClearWebPage() override { lv::ClearWebPage(); }
+    void WriteSetting(const char* key, const char* value) override { lv::WriteSetting(key, value); }
+    int VolumeSliderPosition() override { return App().volumeSlider ? App().volumeSlider->position() : 0; }
+};
+// Before the application, so it outlives the player.
+ProgramPlayerActions g_playerActions;
 Application g_app;
 bool g_cleanedUp = false;
-
-void ShowVideoSurface() { ShowWindow(VideoSurface(), SW_SHOWNA); }
-void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
-int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
-    g_app.videoPlayer = std::make_unique<VideoPlayer>();
-    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting, VolumeSliderPosition});
+    g_app.videoPlayer = std::make_unique<VideoPlayer>(g_playerActions);
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.previewDecoder = std::make_unique<PreviewDecoder>();
-    g_app.firstMemoryImage = std::make_unique<MemoryImage>();
-    g_app.secondMemoryImage = std::make_unique<MemoryImage>();
+    g_app.shadowImage5 = std::make_unique<picture::MemoryImage>();
+    g_app.shadowImage10 = std::make_unique<picture::MemoryImage>();
     g_app.browserEvents = std::make_unique<BrowserEvents>();
 }
 
@@ -34,7 +40,6 @@ void ShutdownCleanup() {
     if (g_cleanedUp) return;
     g_cleanedUp = true;
     StopPageMouse();
-    if (g_app.videoPlayer) g_app.videoPlayer->Release();
     g_app.videoPlayer.reset();
     if (g_app.folderMenu) g_app.folderMenu->Destroy();
     g_app.folderMenu.reset();
@@ -44,8 +49,8 @@ void ShutdownCleanup() {
     g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
-    g_app.firstMemoryImage.reset();
-    g_app.secondMemoryImage.reset();
+    g_app.shadowImage5.reset();
+    g_app.shadowImage10.reset();
     g_app.browserEvents.reset();
 }
 
