@@ -1,7 +1,7 @@
 #pragma once
 // The engine's display window: a child filling a rectangle of the caller's window. It
-// copies the newest picture 1:1 (already converted and scaled to the window, see
-// PictureConverter) and paints black around it; WM_PAINT redraws the last one.
+// blits the newest picture 1:1 from its DIB section (already converted and scaled to the
+// window, see PictureConverter) and paints black around it; WM_PAINT redraws the last one.
 // Pictures arrive on a media thread and are drawn there.
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "PictureConverter.h"
+#include "base/Handles.h"
 
 namespace lv::video {
 
@@ -27,10 +28,7 @@ public:
     Scaling scaling() const { return scaling_.load(); }
     void SetScaling(Scaling scaling);
 
-    // Media thread: shows the picture and hands back the buffer it replaces, for reuse.
-    // A picture made for another client size is not shown (false).
-    bool Show(Picture& picture);
-    // Media thread: converts a frame with the display's own converter, then shows it.
+    // Media thread: converts a frame for the window's size as it is now and shows it.
     bool Present(const SourcePicture& source);
     // Forgets the last picture and paints the window black.
     void Clear();
@@ -49,8 +47,8 @@ private:
     Picture shown_;
     bool hasPicture_ = false;
     RECT lastPlacement_{};
-    PictureConverter converter_;  // Present only
-    Picture converted_;
+    lv::UniqueDeleteDc memoryDc_;  // holds the shown picture's bitmap while it is blitted
+    PictureConverter converter_;  // under lock_
 };
 
 }  // namespace lv::video
