@@ -87,6 +87,8 @@ SIZE FrameDisplay::ClientSize() const { return SIZE{clientWidth_.load(), clientH
 void FrameDisplay::SetScaling(Scaling scaling) {
     scaling_ = scaling;
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) mirror.second->SetScaling(scaling);
 }
 
 bool FrameDisplay::Show(Picture& picture) {
@@ -107,8 +109,37 @@ bool FrameDisplay::Show(Picture& picture) {
 }
 
 bool FrameDisplay::Present(const SourcePicture& source) {
+    PresentToMirrors(source);
     if (!converter_.Convert(source, ClientSize(), scaling(), &converted_)) return false;
     return Show(converted_);
+}
+
+int FrameDisplay::AddMirror(HWND parent, int x, int y, int width, int height) {
+    auto mirror = std::make_unique<FrameDisplay>();
+    if (!mirror->Create(parent, x, y, width, height)) return 0;
+    mirror->SetScaling(scaling());
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    mirrors_.emplace_back(++lastMirrorId_, std::move(mirror));
+    return lastMirrorId_;
+}
+
+bool FrameDisplay::RemoveMirror(int id) {
+    std::unique_ptr<FrameDisplay> gone;
+    {
+        std::lock_guard<std::mutex> guard(mirrorsLock_);
+        for (auto it = mirrors_.begin(); it != mirrors_.end(); ++it) {
+            if (it->first != id) continue;
+            gone = std::move(it->second);
+            mirrors_.erase(it);
+            break;
+        }
+    }
+    return gone != nullptr;  // its window goes here, on the creating thread
+}
+
+void FrameDisplay::PresentToMirrors(const SourcePicture& source) {
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) mirror.second->Present(source);
 }
 
 void FrameDisplay::DrawLocked(HDC dc, const RECT& client, bool withBorders) {
@@ -143,6 +174,8 @@ void FrameDisplay::Clear() {
         SetRectEmpty(&lastPlacement_);
     }
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) mirror.second->Clear();
 }
 
 }  // namespace lv::video

@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "PictureConverter.h"
 
@@ -35,6 +38,14 @@ public:
     // Forgets the last picture and paints the window black.
     void Clear();
 
+    // More windows showing the same pictures, each converted for its own size: a video
+    // on several monitors is decoded once. Creating thread: add gives an id (0 on
+    // failure), remove destroys that window.
+    int AddMirror(HWND parent, int x, int y, int width, int height);
+    bool RemoveMirror(int id);
+    // Media thread: the frame for every mirror.
+    void PresentToMirrors(const SourcePicture& source);
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
@@ -51,6 +62,10 @@ private:
     RECT lastPlacement_{};
     PictureConverter converter_;  // Present only
     Picture converted_;
+
+    std::mutex mirrorsLock_;  // held while a mirror shows a frame and while one goes
+    std::vector<std::pair<int, std::unique_ptr<FrameDisplay>>> mirrors_;
+    int lastMirrorId_ = 0;
 };
 
 }  // namespace lv::video

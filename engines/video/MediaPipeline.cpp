@@ -596,6 +596,7 @@ void MediaPipeline::PresentLoop() {
         pictures_.changed.notify_all();
         guard.unlock();
         if (PictureFor(item.frame.get(), &picture_)) display_.Show(picture_);
+        display_.PresentToMirrors(SourceOf(item.frame.get()));
         item.frame.reset();
         if (first) {
             StartClockAt(item.timeUs, item.serial);

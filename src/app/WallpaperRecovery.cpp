@@ -77,7 +77,7 @@ void RestoreShownWallpaper() {
         break;
     case ShownWallpaper::kWeb:
         LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
-        ShowWindow(VideoSurface(), SW_HIDE);
+        ShowVideoSurfaces(false);
         break;
     case ShownWallpaper::kNothing: break;
     }

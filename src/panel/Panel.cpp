@@ -95,7 +95,7 @@ void ShowWebWallpaper(Panel& panel, int item) {
     panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
-    ShowWindow(VideoSurface(), SW_HIDE);
+    ShowVideoSurfaces(false);
     // A page that is missing still becomes the saved wallpaper.
     WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
