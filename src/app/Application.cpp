@@ -10,7 +10,7 @@ namespace {
 Application g_app;
 bool g_cleanedUp = false;
 
-void ShowVideoSurface() { ShowVideoSurfaces(true); }
+void ShowVideoSurface() { ShowVideoOnMonitorOne(true); }
 void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
 int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/MonitorChoice.h"
 #include "panel/PanelEvents.h"
 #include "panel/Rotation.h"
 #include "panel/Shadow.h"
@@ -109,10 +110,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kFadeOutTimer: OnFadeOutTick(); return 0;
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
         case kHostWatchTimer: OnHostWatchTick(); return 0;
-        case kMonitorChangeTimer:
-            KillTimer(hwnd_, kMonitorChangeTimer);
-            FollowMonitorChange();
-            return 0;
+        case kMonitorChangeTimer: OnMonitorChange(); return 0;
         }
         break;
     // Monitors came, went or changed size: the surfaces follow once the burst of
@@ -290,10 +288,18 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
+    panel::SetOtherMonitorActions({ArrangeMonitorWallpapers, PauseMonitorWallpapers});
     SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper,
-                              PresentVideoOnEveryMonitor});
+                              ArrangeMonitorWallpapers});
     LoadHostWindow(hwnd_);
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+}
+
+void MainWindow::OnMonitorChange() {
+    KillTimer(hwnd_, kMonitorChangeTimer);
+    FollowMonitorChange();
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
 }
 
 // The panel's icon in the notification area.
@@ -385,7 +391,7 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
         if (list.ItemText(item, 3) != folder) continue;
         panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
-        ShowVideoSurfaces(false);
+        ShowVideoOnMonitorOne(false);
         break;
     }
 }

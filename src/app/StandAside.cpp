@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
 #include "desktop/CoverWatch.h"
 #include "web/WebWallpaper.h"
@@ -25,6 +26,7 @@ void StartStandingAside(VideoPlayer& player) {
     if (g_watch) return;
     g_player = &player;
     g_watch = std::make_unique<CoverWatch>();
+    g_watch->onMonitorsCovered = SetCoveredMonitors;
     if (!g_watch->Start(OnStandAsideChange)) g_watch.reset();
 }
 
@@ -34,5 +36,9 @@ void StopStandingAside() {
 }
 
 bool WallpaperStandsAside() { return g_watch && g_watch->StandsAside(); }
+
+void SetMonitorsShowingMonitorOne(unsigned mask) {
+    if (g_watch) g_watch->SetWatchedMonitors(mask);
+}
 
 }  // namespace lv

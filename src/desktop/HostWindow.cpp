@@ -262,7 +262,7 @@ LRESULT HostWindow::OnCreate() {
     // Once more now that the video engine's display exists, with the same two handles.
     ReparentBehindDesktopIcons(hwnd_, progman);
     PlaceOnMonitors();
-    if (g_engineSteps.monitorsChanged && monitors_.size() > 1) g_engineSteps.monitorsChanged();
+    if (g_engineSteps.arrangeOtherMonitors && monitors_.size() > 1) g_engineSteps.arrangeOtherMonitors();
     return 0;
 }
 
@@ -330,16 +330,20 @@ const MonitorPlace* HostMonitor(size_t monitor) {
     return surfaces ? &surfaces->monitor : nullptr;
 }
 
-void ShowVideoSurfaces(bool visible) {
-    for (size_t i = 0; i < MonitorCount(); ++i) ShowWindow(VideoSurface(i), visible ? SW_SHOWNA : SW_HIDE);
+void ShowVideoOnMonitorOne(bool visible) {
+    ShowWindow(VideoSurface(0), visible ? SW_SHOWNA : SW_HIDE);
+    if (g_engineSteps.arrangeOtherMonitors && MonitorCount() > 1) g_engineSteps.arrangeOtherMonitors();
 }
+
+// The surface's own flag: the host may be hidden while the surface is meant to show.
+bool VideoShownOnMonitorOne() { return (GetWindowLongA(VideoSurface(0), GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void FollowMonitorChange() {
     if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd())) return;
     const std::vector<MonitorPlace> monitors = EnumerateMonitors();
     const bool changed = g_hostWindow->FollowMonitors(monitors);
     LV_LOG_INFO("monitors: %u%s", static_cast<unsigned>(monitors.size()), changed ? ", surfaces changed" : "");
-    if (changed && g_engineSteps.monitorsChanged) g_engineSteps.monitorsChanged();
+    if (changed && g_engineSteps.arrangeOtherMonitors) g_engineSteps.arrangeOtherMonitors();
 }
 
 }  // namespace lv

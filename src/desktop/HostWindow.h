@@ -19,8 +19,10 @@ size_t MonitorCount();
 HWND BrowserSurface(size_t monitor = 0);
 HWND VideoSurface(size_t monitor = 0);
 const MonitorPlace* HostMonitor(size_t monitor);
-// Every monitor's video surface shown (a video) or hidden (a web wallpaper).
-void ShowVideoSurfaces(bool visible);
+// Monitor 1's video surface shown (a video) or hidden (a web wallpaper); the other
+// monitors then follow through the arrange step.
+void ShowVideoOnMonitorOne(bool visible);
+bool VideoShownOnMonitorOne();
 // After a change of the monitors or their sizes: the host and its surfaces follow;
 // surfaces of a monitor that stayed are kept, with what they show.
 void FollowMonitorChange();
@@ -35,9 +37,9 @@ struct HostWindowEngineSteps {
     void (*hostLost)() = nullptr;
     // A new host has been built after a shell restart: the wallpaper goes back on it.
     void (*hostRebuilt)() = nullptr;
-    // The set of monitors with surfaces changed (also at creation, with more than one):
-    // the wallpaper goes on every monitor's surfaces.
-    void (*monitorsChanged)() = nullptr;
+    // The monitors' surfaces changed (also at creation, with more than one), or monitor
+    // 1's wallpaper changed kind: every other monitor's surfaces get what it shows.
+    void (*arrangeOtherMonitors)() = nullptr;
 };
 void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps);
 

@@ -58,4 +58,43 @@ TEST_F(Monitors, TheRestoredVideoShowsOnBothScreensAndAChoiceChangesBoth) {
     EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
 }
 
+// Monitor 2's own keys: "Catalog" and "动态壁纸" with its device name and corner.
+const std::string kSecondKeys = " \\\\.\\DISPLAY2@1280,0";
+
+TEST_F(Monitors, EachMonitorKeepsItsOwnChoiceThroughTheNextWallpaperAndARestart) {
+    PanelDriver& panel = program_->panel();
+    // The selector shows with two monitors: "全部" chosen.
+    ASSERT_NE(panel.Control("显示器按钮2"), nullptr);
+    EXPECT_TRUE(panel.Ticked("显示器按钮0"));
+    panel.Click("显示器按钮2");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Ticked("显示器按钮2"); }, 5000));
+    panel.ClickItem("超级列表框1", 2);
+    EXPECT_TRUE(Shows(kSecondScreen, kGreen)) << Describe(kSecondScreen);
+    EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << "monitor 1 changed with monitor 2: " << Describe(kFirstScreen);
+    EXPECT_EQ(SavedSetting(program_->run(), ("Catalog" + kSecondKeys).c_str()), program_->Dongtai() + "\\green.mp4");
+    EXPECT_EQ(SavedSetting(program_->run(), ("动态壁纸" + kSecondKeys).c_str()), "1");
+    EXPECT_EQ(SavedSetting(program_->run(), "Catalog"), program_->Dongtai() + "\\blue.mp4");
+    SaveScreenshot("e2e-monitors-own-choice");
+
+    // "更换背景" steps every monitor on from what it shows: blue to green, green to red.
+    panel.Click("按钮3");
+    EXPECT_TRUE(Shows(kFirstScreen, kGreen)) << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kRed)) << Describe(kSecondScreen);
+
+    ASSERT_TRUE(program_->Close());
+    ASSERT_TRUE(program_->Start());
+    EXPECT_TRUE(Shows(kFirstScreen, kGreen)) << "after a restart: " << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kRed)) << "after a restart: " << Describe(kSecondScreen);
+    SaveScreenshot("e2e-monitors-restored");
+
+    // "全部": one choice for every monitor again.
+    PanelDriver& again = program_->panel();
+    again.Click("显示器按钮0");
+    ASSERT_TRUE(WaitUntil([&] { return again.Ticked("显示器按钮0"); }, 5000));
+    again.ClickItem("超级列表框1", 1);
+    EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
+    EXPECT_EQ(SavedSetting(program_->run(), ("Catalog" + kSecondKeys).c_str()), "");
+}
+
 }  // namespace
