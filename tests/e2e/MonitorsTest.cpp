@@ -2,6 +2,7 @@
 // its right): the wallpaper on both screens, the same video decoded once.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "PanelDriver.h"
@@ -32,6 +33,8 @@ protected:
     static void SetUpTestSuite() {
         program_ = new RunningPanel();
         for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4"}) program_->AddClip(clip);  // 1 blue, 2 green, 3 red
+        program_->AddClip("moving.mp4", "wave.mp4");                                              // 4
+        program_->AddClip("moving.mp4", "wave2.mp4");                                             // 5
         program_->WriteSettings({{"音量", "0"}, {"动态壁纸", "1"}, {"Catalog", program_->Dongtai() + "\\red.mp4"}});
         started_ = program_->Start();
     }
@@ -95,6 +98,61 @@ TEST_F(Monitors, EachMonitorKeepsItsOwnChoiceThroughTheNextWallpaperAndARestart)
     EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << Describe(kFirstScreen);
     EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
     EXPECT_EQ(SavedSetting(program_->run(), ("Catalog" + kSecondKeys).c_str()), "");
+}
+
+// A window of another program over one monitor ("full": monitor 1, "second": monitor 2).
+class Cover {
+public:
+    explicit Cover(const char* mode) {
+        const std::string folder = BuildDirectory() + "\\tests\\desktop-cover";
+        process_.emplace(StartProcess("\"" + folder + "\\cover-window.exe\" " + mode, folder));
+        WaitUntil([&] { return (window_ = FindVisibleWindowOf(process_->id, [](HWND w) {
+                                    return WindowClass(w) == "LvCoverWindow";
+                                })) != nullptr; },
+                  10000);
+        PumpMessages(1500);  // the cover watch looks every 500 ms under Wine
+    }
+    ~Cover() {
+        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (process_ && process_->Wait(5000) == STILL_ACTIVE) process_->Kill();
+        PumpMessages(1500);
+    }
+    bool shown() const { return window_ != nullptr; }
+
+private:
+    std::optional<Process> process_;
+    HWND window_ = nullptr;
+};
+
+// The video moves there: the pixels of a small area change.
+bool Moves(POINT p) {
+    const unsigned long long first = AreaChecksum(p.x, p.y, 56, 56);
+    return WaitUntil([&] { return AreaChecksum(p.x, p.y, 56, 56) != first; }, 5000);
+}
+
+TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
+    PanelDriver& panel = program_->panel();
+    panel.Click("显示器按钮0");
+    panel.ClickItem("超级列表框1", 4);
+    ASSERT_TRUE(Moves(kSecondScreen) && Moves(kFirstScreen)) << "the moving clip does not show on both";
+    {
+        // Monitor 1 covered: its video goes on for monitor 2, which shows it too.
+        Cover cover("full");
+        ASSERT_TRUE(cover.shown());
+        EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 held with monitor 1";
+        SaveScreenshot("e2e-monitors-first-covered");
+    }
+    // Monitor 2 with a video of its own, covered: monitor 1 plays on, and monitor 2 again
+    // once the window has gone.
+    panel.Click("显示器按钮2");
+    panel.ClickItem("超级列表框1", 5);
+    ASSERT_TRUE(Moves(kSecondScreen));
+    {
+        Cover cover("second");
+        ASSERT_TRUE(cover.shown());
+        EXPECT_TRUE(Moves(kFirstScreen)) << "monitor 1 held with monitor 2";
+    }
+    EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 did not play on once uncovered";
 }
 
 }  // namespace
