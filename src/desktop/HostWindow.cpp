@@ -338,9 +338,10 @@ void ShowVideoOnMonitorOne(bool visible) {
 // The surface's own flag: the host may be hidden while the surface is meant to show.
 bool VideoShownOnMonitorOne() { return (GetWindowLongA(VideoSurface(0), GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void FollowMonitorChange() {
-    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd())) return;
-    const std::vector<MonitorPlace> monitors = EnumerateMonitors();
+void FollowMonitorChange() { FollowMonitors(EnumerateMonitors()); }
+
+void FollowMonitors(const std::vector<MonitorPlace>& monitors) {
+    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd()) || monitors.empty()) return;
     const bool changed = g_hostWindow->FollowMonitors(monitors);
     LV_LOG_INFO("monitors: %u%s", static_cast<unsigned>(monitors.size()), changed ? ", surfaces changed" : "");
     if (changed && g_engineSteps.arrangeOtherMonitors) g_engineSteps.arrangeOtherMonitors();

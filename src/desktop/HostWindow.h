@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "desktop/Monitors.h"
 
@@ -26,6 +27,8 @@ bool VideoShownOnMonitorOne();
 // After a change of the monitors or their sizes: the host and its surfaces follow;
 // surfaces of a monitor that stayed are kept, with what they show.
 void FollowMonitorChange();
+// The same for a given list of monitors (in EnumerateMonitors order).
+void FollowMonitors(const std::vector<MonitorPlace>& monitors);
 
 // The creation handler's two engine steps. The engines sit above the host, so the
 // application hands them in before loading it; a step left unset does nothing.

@@ -147,4 +147,43 @@ TEST_F(TwoMonitors, ADisplayChangeThatLeavesTheMonitorsKeepsEverySurface) {
     EXPECT_TRUE(Shows(POINT{2240, 540}, kSecondColour));
 }
 
+// Monitors that come, go and change size cannot be made under Xephyr: the host is
+// handed the lists the system would report.
+TEST_F(TwoMonitors, SurfacesFollowMonitorsThatGoComeBackAndChangeSize) {
+    const std::vector<lv::MonitorPlace> both = lv::EnumerateMonitors();
+    ASSERT_EQ(both.size(), 2u);
+    HWND firstVideo = lv::VideoSurface(0), secondVideo = lv::VideoSurface(1);
+    HWND firstDisplay = GetWindow(firstVideo, GW_CHILD);
+    const int changes = g_monitorsChanged;
+
+    lv::FollowMonitors({both[0]});
+    EXPECT_EQ(lv::MonitorCount(), 1u);
+    EXPECT_FALSE(IsWindow(secondVideo)) << "the surfaces of the monitor gone stay";
+    EXPECT_EQ(lv::VideoSurface(0), firstVideo);
+    EXPECT_EQ(GetWindow(firstVideo, GW_CHILD), firstDisplay) << "monitor 1's wallpaper was made again";
+    EXPECT_EQ(g_monitorsChanged, changes + 1);
+    RECT host = ScreenRect(host_->host());
+    EXPECT_EQ(host.right - host.left, 1280);
+
+    // Back again, and monitor 1 at a smaller size: its surfaces and what they show follow.
+    std::vector<lv::MonitorPlace> smaller = both;
+    smaller[0].screen = RECT{0, 0, 1024, 768};
+    lv::FollowMonitors(smaller);
+    ASSERT_EQ(lv::MonitorCount(), 2u);
+    EXPECT_EQ(lv::VideoSurface(0), firstVideo);
+    EXPECT_EQ(g_monitorsChanged, changes + 2);
+    RECT display = ScreenRect(firstDisplay);
+    EXPECT_EQ(display.right - display.left, 1024);
+    EXPECT_EQ(display.bottom - display.top, 768);
+    EXPECT_TRUE(Shows(POINT{2240, 540}, kSecondColour)) << Describe(POINT{2240, 540});
+    char name[64] = {};
+    GetWindowTextA(lv::VideoSurface(1), name, sizeof name);
+    EXPECT_STREQ(name, "外形框2.2");
+
+    lv::FollowMonitors(both);
+    display = ScreenRect(firstDisplay);
+    EXPECT_EQ(display.right - display.left, 1280);
+    EXPECT_TRUE(Shows(POINT{640, 400}, kFirstColour)) << Describe(POINT{640, 400});
+}
+
 }  // namespace
