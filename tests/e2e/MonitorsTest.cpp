@@ -14,6 +14,13 @@ using namespace lvtest;
 constexpr COLORREF kRed = RGB(0xE0, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 0xC0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 0xE0);
+constexpr COLORREF kSea = RGB(40, 170, 200);
+constexpr COLORREF kSand = RGB(230, 200, 120);
+constexpr COLORREF kBand = RGB(150, 20, 150);
+constexpr char kSeaPage[] =
+    "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'>"
+    "<div style='position:fixed;left:0;right:0;bottom:0;height:30px;background:rgb(150,20,150)'></div></body>";
+constexpr char kSandPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(230,200,120)'></body>";
 // Away from the panel (50, 50, 436 wide) and from the icons.
 constexpr POINT kFirstScreen{1100, 600};
 constexpr POINT kSecondScreen{2500, 700};
@@ -31,7 +38,10 @@ std::string Describe(POINT p) {
 class Monitors : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        program_ = new RunningPanel();
+        program_ = new RunningPanel(true);
+        // A band along the bottom edge tells the height the page was laid out at.
+        program_->AddWebWallpaper("sand", kSandPage);
+        program_->AddWebWallpaper("sea", kSeaPage);
         for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4"}) program_->AddClip(clip);  // 1 blue, 2 green, 3 red
         program_->AddClip("moving.mp4", "wave.mp4");                                              // 4
         program_->AddClip("moving.mp4", "wave2.mp4");                                             // 5
@@ -153,6 +163,28 @@ TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
         EXPECT_TRUE(Moves(kFirstScreen)) << "monitor 1 held with monitor 2";
     }
     EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 did not play on once uncovered";
+}
+
+TEST_F(Monitors, AWebWallpaperIsOnePagePerMonitorLaidOutAtItsSize) {
+    PanelDriver& panel = program_->panel();
+    ASSERT_TRUE(WaitUntil([&] { return panel.BrowserReported(); }, 30000));
+    panel.Click("显示器按钮0");
+    panel.Click("单选框EX2");
+    WaitUntil([&] { return panel.Width() == 844; }, 3000);
+    panel.ClickItem("图标列表框EX1", 2);  // sea: by title, sand comes first
+    EXPECT_TRUE(Shows(kFirstScreen, kSea)) << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kSea)) << Describe(kSecondScreen);
+    // Each page ends at its own monitor's bottom edge.
+    for (POINT band : {POINT{1100, 790}, POINT{2500, 1070}}) EXPECT_TRUE(Shows(band, kBand)) << Describe(band);
+    for (POINT above : {POINT{1100, 740}, POINT{2500, 1020}}) EXPECT_TRUE(Shows(above, kSea)) << Describe(above);
+    SaveScreenshot("e2e-monitors-web-on-both");
+
+    panel.Click("显示器按钮2");
+    panel.ClickItem("图标列表框EX1", 1);
+    EXPECT_TRUE(Shows(kSecondScreen, kSand)) << Describe(kSecondScreen);
+    EXPECT_TRUE(Shows(kFirstScreen, kSea)) << Describe(kFirstScreen);
+    EXPECT_EQ(SavedSetting(program_->run(), ("动态壁纸" + kSecondKeys).c_str()), "0");
+    SaveScreenshot("e2e-monitors-web-own-choice");
 }
 
 }  // namespace
