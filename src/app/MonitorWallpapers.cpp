@@ -197,6 +197,8 @@ void PauseMonitorWallpapers(bool paused) {
 
 void SetCoveredMonitors(unsigned coveredMask) {
     g_covered = coveredMask;
+    for (size_t monitor = 1; monitor < MonitorCount(); ++monitor)
+        SetMonitorBrowserStandingAside(BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
     for (OwnVideo& video : g_ownVideos) {
         // Held while every monitor that shows it is covered.
         bool seen = false;

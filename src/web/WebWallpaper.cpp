@@ -55,6 +55,8 @@ struct MonitorBrowser {
     std::optional<std::string> pendingUrl;
     std::string pendingFolder;
     std::string folder;  // user-interface thread only
+    bool standingAside = false;  // its own monitor is covered
+    bool held = false;           // as last told to the page
 };
 std::vector<MonitorBrowser> g_monitorBrowsers;  // under g_browserLock
 
@@ -62,14 +64,6 @@ MonitorBrowser* MonitorBrowserOf(HWND surface) {
     for (MonitorBrowser& browser : g_monitorBrowsers)
         if (browser.surface == surface) return &browser;
     return nullptr;
-}
-
-std::vector<HWND> MonitorBrowserWindows() {
-    std::lock_guard<std::mutex> guard(g_browserLock);
-    std::vector<HWND> windows;
-    for (const MonitorBrowser& browser : g_monitorBrowsers)
-        if (browser.window) windows.push_back(browser.window);
-    return windows;
 }
 
 BrowserSettings* FillBrowserSettings() {
@@ -94,6 +88,21 @@ void ApplyPause(HWND window, bool paused) {
     if (!window) return;
     BrowserObject browser = GetBrowserObject(window);
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
+}
+
+// Another monitor's page holds while its own monitor is covered or the user paused.
+void UpdateMonitorBrowserHolds() {
+    std::vector<std::pair<HWND, bool>> changed;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        for (MonitorBrowser& browser : g_monitorBrowsers) {
+            const bool held = browser.standingAside || g_pausedByUser;
+            if (held == browser.held || !browser.window) continue;
+            browser.held = held;
+            changed.emplace_back(browser.window, held);
+        }
+    }
+    for (const auto& [window, held] : changed) ApplyPause(window, held);
 }
 
 // The page has the mouse while it shows, and not while it is held.
@@ -229,7 +238,7 @@ void BrowserReported(HWND window) {
         }
     }
     if (onOtherMonitor) {
-        if (PageHeld()) ApplyPause(window, true);
+        UpdateMonitorBrowserHolds();
         if (pending) LoadIntoFrameOf(window, *pending, pendingFolder);
         return;
     }
@@ -301,13 +310,25 @@ void SetHold(std::atomic<bool>& hold, bool held) {
     if (PageHeld() == wasHeld) return;
     UpdatePageMouse();
     ApplyPause(BrowserWindow(), !wasHeld);
-    for (HWND window : MonitorBrowserWindows()) ApplyPause(window, !wasHeld);
 }
 }  // namespace
 
 void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
 
-void SetWebWallpaperPausedByUser(bool paused) { SetHold(g_pausedByUser, paused); }
+void SetWebWallpaperPausedByUser(bool paused) {
+    SetHold(g_pausedByUser, paused);
+    UpdateMonitorBrowserHolds();
+}
+
+void SetMonitorBrowserStandingAside(HWND surface, bool standAside) {
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        MonitorBrowser* browser = MonitorBrowserOf(surface);
+        if (!browser) return;
+        browser->standingAside = standAside;
+    }
+    UpdateMonitorBrowserHolds();
+}
 
 bool WebWallpaperPausedByUser() { return g_pausedByUser; }
 

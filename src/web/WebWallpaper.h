@@ -55,6 +55,8 @@ void LoadWebWallpaperOnMonitor(HWND surface, const std::string& folderName, cons
                                bool pageInside = true);
 // Ends the browser of that surface (gone with its monitor, or no longer wanted).
 void CloseMonitorBrowser(HWND surface);
+// While that monitor is covered its page holds, as monitor 1's does while it stands aside.
+void SetMonitorBrowserStandingAside(HWND surface, bool standAside);
 // Surfaces that have a browser.
 std::vector<HWND> MonitorBrowserSurfaces();
 

@@ -21,28 +21,10 @@ using namespace desktopshell;
 constexpr COLORREF kFirstColour = RGB(40, 200, 90);
 constexpr COLORREF kSecondColour = RGB(220, 120, 30);
 
-LRESULT CALLBACK DisplayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) return 1;
-    if (message == WM_PAINT) {
-        lv::PaintScope paint(window);
-        lv::PrepareForeignParentDc(window, paint.dc());
-        RECT client{};
-        GetClientRect(window, &client);
-        lv::UniqueBrush brush(CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA))));
-        FillRect(paint.dc(), &client, brush.get());
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 void CreateDisplay(HWND surface, COLORREF colour) {
-    lv::RegisterWindowClassOnce("LvTest.MonitorDisplay", DisplayProcedure, 0);
     RECT client{};
     GetClientRect(surface, &client);
-    HWND display = CreateWindowExA(0, "LvTest.MonitorDisplay", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                                   client.bottom, surface, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(display, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-    InvalidateRect(display, nullptr, FALSE);
+    CreateColourDisplay(surface, 0, 0, client.right, client.bottom, colour);
 }
 
 int g_monitorsChanged = 0;

@@ -163,6 +163,11 @@ TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
         EXPECT_TRUE(Moves(kFirstScreen)) << "monitor 1 held with monitor 2";
     }
     EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 did not play on once uncovered";
+
+    // A display change that leaves the monitors as they are changes nothing on them.
+    PostMessageA(panel.panel(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 800));
+    PumpMessages(1000);
+    EXPECT_TRUE(Moves(kFirstScreen) && Moves(kSecondScreen)) << "a display change stopped a video";
 }
 
 TEST_F(Monitors, AWebWallpaperIsOnePagePerMonitorLaidOutAtItsSize) {
