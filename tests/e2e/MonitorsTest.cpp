@@ -21,6 +21,7 @@ constexpr char kSeaPage[] =
     "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'>"
     "<div style='position:fixed;left:0;right:0;bottom:0;height:30px;background:rgb(150,20,150)'></div></body>";
 constexpr char kSandPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(230,200,120)'></body>";
+constexpr char kMissingKey[] = "Catalog \\\\.\\DISPLAY3@3200,0";
 // Away from the panel (50, 50, 436 wide) and from the icons.
 constexpr POINT kFirstScreen{1100, 600};
 constexpr POINT kSecondScreen{2500, 700};
@@ -45,7 +46,11 @@ protected:
         for (const char* clip : {"red.mp4", "green.mp4", "blue.mp4"}) program_->AddClip(clip);  // 1 blue, 2 green, 3 red
         program_->AddClip("moving.mp4", "wave.mp4");                                              // 4
         program_->AddClip("moving.mp4", "wave2.mp4");                                             // 5
-        program_->WriteSettings({{"音量", "0"}, {"动态壁纸", "1"}, {"Catalog", program_->Dongtai() + "\\red.mp4"}});
+        // A monitor that is not there keeps its choice for when it comes back.
+        program_->WriteSettings({{"音量", "0"},
+                                 {"动态壁纸", "1"},
+                                 {"Catalog", program_->Dongtai() + "\\red.mp4"},
+                                 {kMissingKey, program_->Dongtai() + "\\green.mp4"}});
         started_ = program_->Start();
     }
     static void TearDownTestSuite() {
@@ -108,6 +113,7 @@ TEST_F(Monitors, EachMonitorKeepsItsOwnChoiceThroughTheNextWallpaperAndARestart)
     EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << Describe(kFirstScreen);
     EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
     EXPECT_EQ(SavedSetting(program_->run(), ("Catalog" + kSecondKeys).c_str()), "");
+    EXPECT_EQ(SavedSetting(program_->run(), kMissingKey), program_->Dongtai() + "\\green.mp4");
 }
 
 // A window of another program over one monitor ("full": monitor 1, "second": monitor 2).

@@ -288,6 +288,27 @@ TEST_F(EngineTest, CloseThenOpenAnotherFileOnTheSameInstance) {
     ExpectBars(0, kWidth, "reopened");
 }
 
+// One decode on two monitors: a second display shows the same pictures at its own size,
+// and goes again without touching the first.
+TEST_F(EngineTest, MoreDisplaysShowTheSameFileEachAtItsOwnSize) {
+    const int left = kWidth + 20, width = kWidth / 2, height = kHeight / 2;
+    HWND other = CreateWindowExA(WS_EX_TOPMOST, "EngineTestParent", "second monitor", WS_POPUP | WS_VISIBLE, left, 0,
+                                 width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    const int display = api_.AddDisplay(h_, other, 0, 0, width, height);
+    ASSERT_NE(display, 0);
+    EXPECT_EQ(api_.AddDisplay(12345, other, 0, 0, width, height), 0);
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    ExpectBars(0, kWidth, "first display");
+    ExpectBars(left, width, "second display", 30);
+    EXPECT_EQ(api_.RemoveDisplay(h_, display), 1);
+    EXPECT_EQ(GetWindow(other, GW_CHILD), nullptr) << "the display window stayed";
+    EXPECT_EQ(api_.RemoveDisplay(h_, display), 0);
+    PumpMessages(300);
+    ExpectBars(0, kWidth, "first display, the second gone");
+    DestroyWindow(other);
+}
+
 TEST_F(EngineTest, OpensAChinesePathInTheAnsiCodePage) {
     TempDirectory folder;
     std::string path = folder / "\xBA\xA3\xC0\xCB \xB2\xCA\xCC\xF5.mp4";  // 海浪 彩条.mp4 in GBK
