@@ -20,8 +20,10 @@
 #include "library/PreviewDecoder.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
+#include "picture/Decode.h"
+#include "picture/MemoryImage.h"
 #include "toolkit/IconList.h"
-#include "toolkit/ImageDecode.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
@@ -48,14 +50,7 @@ double Median(std::vector<double> values) {
 // counters at 0, so the address space is walked instead; where the counter is filled in
 // (Windows), it is printed too.
 double PrivateMegabytes(double* reported = nullptr) {
-    size_t committed = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof region) == sizeof region;
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
-        if (region.RegionSize == 0) break;
-    }
+    const unsigned long long committed = lvtest::CommittedPrivateBytes();
     if (reported) {
         PROCESS_MEMORY_COUNTERS_EX counters{};
         counters.cb = sizeof counters;
@@ -265,12 +260,16 @@ int BenchCatalog() {
 
     const std::string one = lvtest::ReadFileBytes(root / "wall 0000" + "\\preview.jpg");
     const double turbo = Milliseconds([&] {
-        for (int i = 0; i < 50; ++i) lv::DecodePreview(one, SIZE{150, 150}, true);
+        for (int i = 0; i < 50; ++i) lv::picture::DecodeCovering(one, SIZE{150, 150}, true);
     }) / 50;
     const double gdiPlus = Milliseconds([&] {
+        // The same JPEG through GDI+'s full decode, shrunk to the cell.
         for (int i = 0; i < 10; ++i) {
-            tk::Dib dib;
-            tk::DecodeCovering(one, 150, 150, true, dib);
+            lv::picture::MemoryImage image;
+            image.LoadFromBytes(one);
+            const SIZE size = lv::picture::CoveringSize(image.Width(), image.Height(), 150, 150);
+            lv::picture::Dib dib;
+            lv::picture::RenderToDib(image.Handle(), size.cx, size.cy, dib);
         }
     }) / 10;
     // Each fill runs in a process of its own, so neither inherits the other's heap.

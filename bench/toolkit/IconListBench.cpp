@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "base/Window.h"
+#include "picture/MemoryImage.h"
 #include "toolkit/IconList.h"
-#include "toolkit/ImageDecode.h"
 #include "toolkit/ImageList.h"
 
 namespace {
 using namespace lv::toolkit;
+using lv::picture::Dib;
+using lv::picture::MemoryImage;
 
 double Now() {
     LARGE_INTEGER counter, frequency;
@@ -24,19 +27,8 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
 }
 
-// Committed private memory of the process, counted region by region (Wine leaves the
-// PrivateUsage counter at 0).
-double PrivateMegabytes() {
-    double bytes = 0;
-    MEMORY_BASIC_INFORMATION info{};
-    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;) {
-        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) bytes += static_cast<double>(info.RegionSize);
-        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-        if (next <= at) break;
-        at = next;
-    }
-    return bytes / (1024.0 * 1024.0);
-}
+// Committed private memory of the process (Wine leaves the PrivateUsage counter at 0).
+double PrivateMegabytes() { return static_cast<double>(lvtest::CommittedPrivateBytes()) / (1024.0 * 1024.0); }
 
 std::vector<std::string> ReadJpegs(const std::string& folder) {
     std::vector<std::string> files;
@@ -85,10 +77,10 @@ int main(int argc, char** argv) {
     }
     // Warm up the decoder once so neither side pays for loading it.
     {
-        StreamImage warm;
-        warm.Load(jpegs[0]);
+        MemoryImage warm;
+        warm.LoadFromBytes(jpegs[0]);
         Dib frame;
-        CopyFrame(warm.get(), frame);
+        lv::picture::CopyFrame(warm.Handle(), frame);
     }
 
     // Reference: decode every picture to its full-size bitmap, then drop it.
@@ -97,12 +89,12 @@ int main(int argc, char** argv) {
     double decodePeak = baseline;
     UINT width = 0, height = 0;
     for (int i = 0; i < items; ++i) {
-        StreamImage image;
-        image.Load(jpegs[static_cast<size_t>(i) % jpegs.size()]);
+        MemoryImage image;
+        image.LoadFromBytes(jpegs[static_cast<size_t>(i) % jpegs.size()]);
         Dib full;
-        CopyFrame(image.get(), full);
-        width = image.width();
-        height = image.height();
+        lv::picture::CopyFrame(image.Handle(), full);
+        width = static_cast<UINT>(image.Width());
+        height = static_cast<UINT>(image.Height());
         if (i % 100 == 0) decodePeak = std::max(decodePeak, PrivateMegabytes());
     }
     double decodeSeconds = Now() - start;
@@ -111,8 +103,8 @@ int main(int argc, char** argv) {
         int sample = std::min(items, 50);
         double begin = Now();
         for (int i = 0; i < sample; ++i) {
-            StreamImage image;
-            image.Load(jpegs[static_cast<size_t>(i) % jpegs.size()]);
+            MemoryImage image;
+            image.LoadFromBytes(jpegs[static_cast<size_t>(i) % jpegs.size()]);
         }
         streamSeconds = (Now() - begin) / sample;
     }

@@ -7,7 +7,7 @@ animated 1920x1080 page at one cap, over the DevTools pipe as the bridge drives 
                         (HeadlessExperimental.beginFrame at the cap), the frames taken
                         either as a JPEG screenshot of each begun frame or by the screencast
 Prints frames delivered a second and the browser's CPU. Usage: pacing_methods.py PAGE [CAP]"""
-import json, os, subprocess, sys, tempfile, threading, time
+import json, os, signal, subprocess, sys, tempfile, threading, time
 
 WIDTH, HEIGHT = 1920, 1080
 
@@ -22,7 +22,8 @@ class Browser:
         if os.geteuid() == 0:  # Chromium's sandbox refuses to run as root
             args.append('--no-sandbox')
         # The pipe ends become the child's 3 and 4 before the other descriptors are closed.
-        self.process = subprocess.Popen(args, pass_fds=(3, 4), stderr=subprocess.DEVNULL,
+        # A group of its own, so that closing ends its helper processes too.
+        self.process = subprocess.Popen(args, pass_fds=(3, 4), stderr=subprocess.DEVNULL, start_new_session=True,
                                         preexec_fn=lambda: (os.dup2(r_in, 3), os.dup2(w_out, 4)))
         os.close(r_in)
         os.close(w_out)
@@ -87,8 +88,15 @@ class Browser:
         return total / os.sysconf('SC_CLK_TCK')
 
     def close(self):
-        self.process.kill()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait()
+        for _ in range(50):  # the helpers are not our children: nothing to wait on but their absence
+            if subprocess.call(['pgrep', '-g', str(self.process.pid)], stdout=subprocess.DEVNULL) != 0:
+                break
+            time.sleep(0.1)
         subprocess.call(['rm', '-rf', self.folder])
 
 
@@ -129,7 +137,7 @@ def screencast(page, cap, paced):
     return result
 
 
-def begin_frames(page, cap, screenshots):
+def begin_frames(page, cap, screenshots, shot_options=None):
     browser = Browser('/usr/lib/chromium/chromium-headless-shell',
                       ['--enable-begin-frame-control', '--run-all-compositor-stages-before-draw'])
     frames, stop = [0], [False]
@@ -152,7 +160,7 @@ def begin_frames(page, cap, screenshots):
         while not stop[0]:
             asked = {'interval': 1000.0 / cap}
             if screenshots:
-                asked['screenshot'] = {'format': 'jpeg', 'quality': 75}
+                asked['screenshot'] = shot_options or {'format': 'jpeg', 'quality': 75}
             reply = browser.call('HeadlessExperimental.beginFrame', asked, session)
             if reply.get('screenshotData'):
                 frames[0] += 1

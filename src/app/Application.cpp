@@ -25,8 +25,8 @@ void CreateApplicationObjects() {
     g_app.gradientColour = std::make_unique<panel::GradientColour>();
     g_app.panelImageList = std::make_unique<toolkit::ImageList>();
     g_app.previewDecoder = std::make_unique<PreviewDecoder>();
-    g_app.firstMemoryImage = std::make_unique<MemoryImage>();
-    g_app.secondMemoryImage = std::make_unique<MemoryImage>();
+    g_app.shadowImage5 = std::make_unique<picture::MemoryImage>();
+    g_app.shadowImage10 = std::make_unique<picture::MemoryImage>();
     g_app.browserEvents = std::make_unique<BrowserEvents>();
 }
 
@@ -44,8 +44,8 @@ void ShutdownCleanup() {
     g_app.previewDecoder.reset();
     if (g_app.panelImageList) g_app.panelImageList->Clear();
     g_app.panelImageList.reset();
-    g_app.firstMemoryImage.reset();
-    g_app.secondMemoryImage.reset();
+    g_app.shadowImage5.reset();
+    g_app.shadowImage10.reset();
     g_app.browserEvents.reset();
 }
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "library/MemoryImage.h"
 #include "library/PreviewDecoder.h"
 #include "panel/Gradient.h"
+#include "picture/MemoryImage.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
 #include "toolkit/Slider.h"
@@ -26,8 +26,9 @@ struct Application {
     std::unique_ptr<toolkit::ImageList> panelImageList;
     // Decodes the web catalog's previews into panelImageList; stopped before it goes.
     std::unique_ptr<PreviewDecoder> previewDecoder;
-    std::unique_ptr<MemoryImage> firstMemoryImage;
-    std::unique_ptr<MemoryImage> secondMemoryImage;
+    // The drop shadow's built-in pictures of 5 and 10 pixels, decoded on first use.
+    std::unique_ptr<picture::MemoryImage> shadowImage5;
+    std::unique_ptr<picture::MemoryImage> shadowImage10;
     std::unique_ptr<BrowserEvents> browserEvents;
 
     HWND mainWindow = nullptr;

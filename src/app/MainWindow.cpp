@@ -17,6 +17,7 @@
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
 #include "panel/MonitorChoice.h"
 #include "panel/PanelEvents.h"
 #include "panel/Rotation.h"
@@ -278,8 +279,8 @@ void MainWindow::ShowSplash() { lv::ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_G
 
 // The soft shadow around the panel (colour 0, size 5).
 void MainWindow::AttachDropShadow() {
-    SetShadowPictures({App().firstMemoryImage.get(), ResourceBytes(IDR_SHADOW5_PNG)},
-                      {App().secondMemoryImage.get(), ResourceBytes(IDR_SHADOW10_PNG)});
+    SetShadowPictures({App().shadowImage5.get(), ResourceBytes(IDR_SHADOW5_PNG)},
+                      {App().shadowImage10.get(), ResourceBytes(IDR_SHADOW10_PNG)});
     AttachShadow(hwnd_, 0, 5);
 }
 

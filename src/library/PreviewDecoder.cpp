@@ -6,8 +6,7 @@
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "library/WebCatalog.h"
-#include "toolkit/ImageHeader.h"
-#include "toolkit/JpegDecode.h"
+#include "picture/Decode.h"
 
 namespace lv {
 namespace {
@@ -15,27 +14,6 @@ constexpr UINT kDecodedMessage = WM_APP + 1;
 // Wine commits a thread's whole stack; decoding needs far less than the default 2 MB.
 constexpr SIZE_T kWorkerStack = 512 << 10;
 
-// Workers share GDI+ one at a time: it is not known to be safe everywhere for decoding
-// on several threads at once, and only the few non-JPEG previews take this path.
-std::mutex g_gdiPlusDecode;
-
-}  // namespace
-
-toolkit::Dib DecodePreview(std::string_view bytes, SIZE limit, bool crop) {
-    toolkit::Dib dib;
-    bool decoded = false;
-    if (toolkit::ReadImageHeader(bytes).format == toolkit::ImageFormat::Jpeg) {
-        decoded = toolkit::DecodeJpegCovering(bytes, limit.cx, limit.cy, crop, dib);
-    } else if (!bytes.empty()) {
-        std::lock_guard lock(g_gdiPlusDecode);
-        decoded = toolkit::DecodeCovering(bytes, limit.cx, limit.cy, crop, dib);
-    }
-    if (!decoded) dib = toolkit::Dib{};
-    dib.PackOpaque();
-    return dib;
-}
-
-namespace {
 // One worker per processor this process may run on, at most four: the picture in view
 // is wanted now, but the panel's thread must keep a processor too when there are few.
 int DefaultThreadCount() {
@@ -149,7 +127,8 @@ void PreviewDecoder::RunWorker() {
             wake_.wait(lock, [&] { return stopping_ || TakeJob(job); });
             if (stopping_) return;
         }
-        Decoded result{job.item, job.pictureIndex, DecodePreview(ReadPreview(job.folder, job.path), limit_, crop_)};
+        Decoded result{job.item, job.pictureIndex,
+                       picture::DecodeCovering(ReadPreview(job.folder, job.path), limit_, crop_)};
         if (!result.dib && !job.path.empty()) LV_LOG_WARN("preview %s: no picture", job.path.c_str());
         std::lock_guard lock(mutex_);
         done_.push_back(std::move(result));

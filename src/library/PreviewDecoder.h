@@ -15,13 +15,9 @@
 
 #include "base/Handles.h"
 #include "base/Window.h"
-#include "toolkit/ImageDecode.h"
+#include "picture/Dib.h"
 
 namespace lv {
-
-// Preview bytes decoded to a DIB covering the limit box: JPEGs with libjpeg-turbo's DCT
-// scaling, other formats with GDI+. An empty DIB when the bytes are no usable picture.
-toolkit::Dib DecodePreview(std::string_view bytes, SIZE limit, bool crop);
 
 class PreviewDecoder : public WindowBase<PreviewDecoder> {
 public:
@@ -30,7 +26,7 @@ public:
     struct Decoded {
         int item = 0;
         int pictureIndex = 0;
-        toolkit::Dib dib;  // empty: no picture
+        picture::Dib dib;  // empty: no picture
     };
 
     // Make it on the thread that pumps messages for the list: results arrive there.

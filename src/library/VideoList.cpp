@@ -5,7 +5,6 @@
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Text.h"
-#include "toolkit/ListBox.h"
 
 namespace lv {
 
@@ -96,21 +95,6 @@ std::vector<std::string> ListVideoFiles(std::string_view runDirectory) {
     std::vector<std::string> names;
     for (VideoFile& file : ListVideoFileEntries(runDirectory)) names.push_back(std::move(file.reachableName));
     return names;
-}
-
-void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory) {
-    const std::vector<VideoFile> files = ListVideoFileEntries(runDirectory);
-    // One repaint for the whole fill instead of one per added item. Turning redraw back
-    // on also shows the window, so a hidden list is left alone.
-    HWND window = videoList.hwnd();
-    const bool visible = window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
-    if (visible) SendMessageA(window, WM_SETREDRAW, FALSE, 0);
-    videoList.RemoveAll();
-    for (const VideoFile& file : files) videoList.AddItem(file.reachableName, file.shownName);
-    if (visible) {
-        SendMessageA(window, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-    }
 }
 
 }  // namespace lv

@@ -7,8 +7,6 @@
 
 namespace lv {
 
-namespace toolkit { class ListBox; }
-
 // The 85 wildcard patterns, ';'-separated. Their order fixes the order of the list.
 extern const char kVideoPatternTable[];
 
@@ -29,9 +27,5 @@ struct VideoFile {
 std::vector<VideoFile> ListVideoFileEntries(std::string_view runDirectory);
 // Their reachable names: the item texts of the list.
 std::vector<std::string> ListVideoFiles(std::string_view runDirectory);
-
-// Rebuilds the video list "超级列表框1" from the video folder; drops any selection and
-// marker icon, which the callers restore.
-void FillVideoList(toolkit::ListBox& videoList, std::string_view runDirectory);
 
 }  // namespace lv

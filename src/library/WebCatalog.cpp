@@ -7,12 +7,7 @@
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "base/FileBytes.h"
-#include "library/PreviewDecoder.h"
 #include "library/TextExtract.h"
-#include "toolkit/IconList.h"
-#include "toolkit/ImageList.h"
-#include "toolkit/Label.h"
-#include "toolkit/Picture.h"
 
 namespace lv {
 
@@ -47,8 +42,14 @@ bool IsPreviewNameInsideFolder(std::string_view name) {
     return true;
 }
 
+namespace {
+// The ANSI functions take no path of MAX_PATH characters or more (the program does not
+// declare itself long-path aware): such a file is not tried, on any system.
+bool AnsiReachable(const std::string& path) { return path.size() < MAX_PATH; }
+}  // namespace
+
 std::string ReadPreview(const std::string& folder, const std::string& path) {
-    if (path.empty()) return {};
+    if (path.empty() || !AnsiReachable(path)) return {};
     std::optional<std::string> bytes = ReadFilePrefixInside(folder, path, kPreviewReadLimit + 1);
     if (!bytes || bytes->size() > kPreviewReadLimit) return {};
     return std::move(*bytes);
@@ -87,7 +88,7 @@ WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view fol
     wallpaper.pageName = kDefaultPageName;
     const std::string folder = std::string(catalogRoot) + "\\" + std::string(folderName) + "\\";
     const std::string projectPath = folder + "project.json";
-    if (GetFileAttributesA(projectPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (AnsiReachable(projectPath) && GetFileAttributesA(projectPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         // One that cannot be read counts as empty: no title, no picture.
         const ProjectFields fields = ReadProjectFields(ReadFilePrefix(projectPath, kProjectReadLimit).value_or(""));
         wallpaper.title = fields.title;
@@ -124,66 +125,6 @@ std::string CatalogFolderOf(const std::string& catalogRoot, const std::string& p
     if (fileName.size() == rest.size()) return {};  // fewer than two pieces
     rest.remove_suffix(fileName.size() + 1);
     return std::string(LastPiece(rest, "\\"));
-}
-
-namespace {
-
-constexpr int kPictureKind = 5;
-constexpr int kTextKind = 0;
-constexpr int kCentredAtTop = 3;
-// Drawn over the lower part of the preview, on the list's dark veil.
-constexpr COLORREF kTitleColour = RGB(255, 255, 255);
-constexpr int kPictureSide = 150;
-
-void LayOutCatalogItems(toolkit::IconList& webList, const toolkit::Label& titleFontHolder,
-                        const toolkit::Label& nameFontHolder) {
-    webList.AddElement(kPictureKind, 5, 5, kPictureSide, kPictureSide, false);
-    webList.AddElement(kTextKind, 5, 130, 150, 40, false, kCentredAtTop, titleFontHolder.font(), kTitleColour);
-    webList.AddElement(kTextKind, 0, 0, 0, 0, false, kCentredAtTop, nameFontHolder.font());
-}
-
-// The picture number for the item, or 0 (no picture) when the bytes were no image.
-int AddPreview(toolkit::ImageList& pictures, std::string_view bytes) {
-    const int picture = pictures.PictureAt(pictures.Add(bytes));
-    return toolkit::PictureSize(picture).cx > 0 ? picture : 0;
-}
-
-// Hands the decoder's results to the list and orders its queue by what the list shows.
-void ConnectDecoder(PreviewDecoder& decoder, toolkit::IconList& webList, toolkit::ImageList& pictures) {
-    decoder.SetPictureBox(pictures.DevicePictureSizeLimit(), pictures.cropsToBox());
-    decoder.onDecoded = [&webList, &pictures](PreviewDecoder::Decoded& decoded) {
-        const bool shows = static_cast<bool>(decoded.dib);
-        pictures.SetPicture(decoded.pictureIndex, std::move(decoded.dib));
-        webList.SetItemPicture(decoded.item, 1, shows ? pictures.PictureAt(decoded.pictureIndex) : 0, true);
-    };
-    webList.onItemsInViewChanged = [&decoder](int first, int last) { decoder.PutFirst(first, last); };
-}
-
-}  // namespace
-
-void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
-                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot, PreviewDecoder* decoder) {
-    LayOutCatalogItems(webList, titleFontHolder, nameFontHolder);
-    // Previews are kept only as large as their cell, and only the part the cell shows.
-    pictures.SetPictureSizeLimit(kPictureSide, kPictureSide, true);
-    if (decoder) ConnectDecoder(*decoder, webList, pictures);
-    for (const std::string& folderName : ListSubfolders(catalogRoot)) {
-        const int item = webList.AddItem();
-        WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folderName, decoder == nullptr);
-        webList.SetItemText(item, 2, wallpaper.title, true);
-        if (!decoder) {
-            webList.SetItemPicture(item, 1, AddPreview(pictures, wallpaper.previewBytes), true);
-        } else if (const int index = pictures.AddPending(); !wallpaper.previewPath.empty()) {
-            decoder->Add(item, index, std::move(wallpaper.folderPath), std::move(wallpaper.previewPath));
-        }
-        webList.SetItemText(item, 3, folderName, true);
-    }
-    if (decoder) {
-        const auto [first, last] = webList.ItemsInView();
-        decoder->PutFirst(first, last);
-        decoder->Start();
-    }
-    webList.Refresh();
 }
 
 }  // namespace lv

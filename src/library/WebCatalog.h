@@ -8,12 +8,6 @@
 
 namespace lv {
 
-namespace toolkit {
-class IconList;
-class ImageList;
-class Label;
-}  // namespace toolkit
-
 // project.json is outside input; anything past this is not read (a cut file is no JSON
 // and goes to the marker search, whose markers stand near the top of every real file).
 constexpr size_t kProjectReadLimit = size_t{1} << 20;
@@ -31,8 +25,6 @@ constexpr char kValueEndMarker[] = "\"";
 // Names of the direct sub-folders, in the file system's order; names that begin with
 // '.' are left out.
 std::vector<std::string> ListSubfolders(std::string_view folder);
-
-class PreviewDecoder;
 
 struct WebWallpaper {
     std::string folderName;    // the item's key, exactly as listed
@@ -55,21 +47,13 @@ struct ProjectFields {
 ProjectFields ReadProjectFields(std::string_view projectUtf8);
 
 // Reads one wallpaper folder of the catalog root the way the catalog shows it: the title
-// and the preview's path, and with readPreview also the preview's bytes.
+// and the preview's path, and with readPreview also the preview's bytes. A project.json
+// whose path the ANSI functions cannot take (MAX_PATH or longer) counts as missing.
 WebWallpaper ReadWebWallpaper(std::string_view catalogRoot, std::string_view folderName, bool readPreview = true);
-// The bytes of a preview file; empty when it is missing, unreadable, over the limit, or
-// reached through a link that leads out of the wallpaper's folder (the browser engine
-// serves nothing from outside it either).
+// The bytes of a preview file; empty when it is missing, unreadable, over the limit, its
+// path MAX_PATH or longer, or reached through a link that leads out of the wallpaper's
+// folder (the browser engine serves nothing from outside it either).
 std::string ReadPreview(const std::string& folder, const std::string& path);
-
-// Lays out the icon list "图标列表框EX1" and adds one item per wallpaper folder: the
-// preview picture (column 1, added to the image list), the title (2) and the folder name
-// (3, never shown). The two labels only hold the fonts of the title and of the name.
-// Items already there stay. With a decoder the pictures are decoded on its threads and
-// each item shows its picture when it is ready; without one, here and now.
-void FillWebCatalog(toolkit::IconList& webList, toolkit::ImageList& pictures, const toolkit::Label& titleFontHolder,
-                    const toolkit::Label& nameFontHolder, std::string_view catalogRoot,
-                    PreviewDecoder* decoder = nullptr);
 
 // True when a preview or page name from project.json stays inside the wallpaper's folder.
 bool IsPreviewNameInsideFolder(std::string_view previewName);

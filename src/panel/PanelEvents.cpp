@@ -7,6 +7,7 @@
 #include "desktop/HostWindow.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
 #include "panel/MonitorChoice.h"
 #include "panel/PropertiesWindow.h"
 #include "panel/Rotation.h"

@@ -8,8 +8,8 @@
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Window.h"
-#include "library/MemoryImage.h"
-#include "toolkit/ImageDecode.h"
+#include "picture/Dib.h"
+#include "picture/MemoryImage.h"
 #include "toolkit/Scale.h"
 
 namespace lv {
@@ -126,21 +126,24 @@ void DrawNineSliced(GpGraphics* graphics, GpImage* image, int width, int height)
     // Rows and columns are copied whole: no blending with the neighbouring band pixels,
     // and a sample that falls just outside a piece reads the piece's own edge.
     GdipSetInterpolationMode(graphics, InterpolationModeNearestNeighbor);
-    GpImageAttributes* attributes = nullptr;
-    GdipCreateImageAttributes(&attributes);
-    if (attributes) GdipSetImageAttributesWrapMode(attributes, WrapModeTileFlipXY, 0, FALSE);
+    UniqueGpImageAttributes attributes;
+    GdipCreateImageAttributes(attributes.put());
+    if (attributes) GdipSetImageAttributesWrapMode(attributes.get(), WrapModeTileFlipXY, 0, FALSE);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            DrawPiece(graphics, image, attributes, dx[column], dy[row], dx[column + 1] - dx[column],
+            DrawPiece(graphics, image, attributes.get(), dx[column], dy[row], dx[column + 1] - dx[column],
                       dy[row + 1] - dy[row], sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]);
         }
     }
-    if (attributes) GdipDisposeImageAttributes(attributes);
 }
 
 GpImage* BuiltInPicture(ShadowPicture& picture) {
     if (!picture.image) return nullptr;
-    if (!picture.image->Handle()) picture.image->LoadFromBytes(picture.pngBytes);
+    if (!picture.image->Handle() && !picture.image->LoadFromBytes(picture.pngBytes) && !picture.failureLogged) {
+        picture.failureLogged = true;
+        LV_LOG_ERROR("shadow: the built-in picture of %u bytes decodes to nothing",
+                     static_cast<unsigned>(picture.pngBytes.size()));
+    }
     return picture.image->Handle();
 }
 
@@ -175,10 +178,10 @@ void PaintIntoPixels(HWND shadow, void* bits, int width, int height, bool bottom
 // grown smoothly to the window's, so its corners keep their shape and its band its fall.
 void PaintIntoDib(HWND shadow, void* bits, int width, int height, const toolkit::Scale& scale) {
     if (scale.designSize()) return PaintIntoPixels(shadow, bits, width, height, true);
-    toolkit::Dib design, grown;
+    picture::Dib design, grown;
     if (!design.Create(std::max(1, scale.Design(width)), std::max(1, scale.Design(height)))) return;
     PaintIntoPixels(shadow, design.bits, design.width, design.height, false);
-    if (!toolkit::Resample(design, width, height, grown)) return;
+    if (!picture::Resample(design, width, height, grown)) return;
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         std::memcpy(static_cast<BYTE*>(bits) + static_cast<size_t>(height - 1 - y) * stride,

@@ -10,7 +10,9 @@
 
 namespace lv {
 
+namespace picture {
 class MemoryImage;
+}
 
 inline constexpr const char* kShadowClassName = "Halvo.Shadow";
 inline constexpr const char* kShadowProperty = "Halvo.WndShadow";
@@ -21,8 +23,9 @@ inline constexpr const char* kShadowSizeProperty = "Halvo.WndShadow.Size";
 // One of the two built-in pictures: the image it decodes into on first use and the
 // PNG bytes it decodes.
 struct ShadowPicture {
-    MemoryImage* image = nullptr;
+    picture::MemoryImage* image = nullptr;
     std::string pngBytes;
+    bool failureLogged = false;  // a load that fails is tried again at each draw, logged once
 };
 // Hands in the pictures for colour 0 at sizes 5 and 10 (before the first attach).
 void SetShadowPictures(ShadowPicture five, ShadowPicture ten);

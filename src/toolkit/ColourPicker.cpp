@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "picture/Dib.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Font.h"
-#include "toolkit/ImageDecode.h"
 
 namespace lv::toolkit {
 
@@ -151,7 +151,7 @@ void ColourPicker::RenderField() {
     int w = f.right - f.left, h = f.bottom - f.top;
     if (w <= 0 || h <= 0) return;
     if (field_ && field_->width == w && field_->height == h && fieldHue_ == hsv_.hue) return;
-    if (!field_) field_ = std::make_unique<Dib>();
+    if (!field_) field_ = std::make_unique<picture::Dib>();
     if (!field_->Create(w, h)) return;
     auto* pixels = static_cast<DWORD*>(field_->bits);
     for (int y = 0; y < h; ++y) {
@@ -173,7 +173,7 @@ void ColourPicker::OnPaint() {
         UniqueRegion clip(CreateRoundRectRgn(f.left, f.top, f.right + 1, f.bottom + 1, Px(10), Px(10)));
         SaveDcScope saved(dc);
         ExtSelectClipRgn(dc, clip.get(), RGN_AND);
-        BlendDib(dc, *field_, f, RECT{0, 0, field_->width, field_->height}, 255);
+        picture::BlendDib(dc, *field_, f, RECT{0, 0, field_->width, field_->height}, 255);
     }
     RECT hue = HueRect();
     int hh = hue.bottom - hue.top;

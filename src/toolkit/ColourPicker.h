@@ -8,9 +8,11 @@
 
 #include "toolkit/Control.h"
 
-namespace lv::toolkit {
-
+namespace lv::picture {
 struct Dib;
+}
+
+namespace lv::toolkit {
 
 struct Hsv {
     double hue = 0;         // 0..360
@@ -50,7 +52,7 @@ private:
     Hsv hsv_;
     Argb colour_ = 0xFF000000;
     Drag drag_ = Drag::None;
-    std::unique_ptr<Dib> field_;
+    std::unique_ptr<picture::Dib> field_;
     double fieldHue_ = -1;
 };
 

@@ -5,11 +5,13 @@
 #include <memory>
 #include <unordered_map>
 
+#include "picture/Decode.h"
 #include "toolkit/Control.h"
-#include "toolkit/ImageDecode.h"
 
 namespace lv::toolkit {
 namespace {
+
+using picture::Dib;
 
 struct StoredPicture {
     Dib dib;  // empty for bytes that were not an image
@@ -31,14 +33,6 @@ const StoredPicture* Find(int picture) {
     auto& r = Registry();
     auto found = r.pictures.find(picture);
     return found == r.pictures.end() ? nullptr : found->second.get();
-}
-
-// Decodes and keeps the picture just large enough to cover the limit box.
-std::unique_ptr<StoredPicture> Decode(std::string_view bytes, int limitWidth, int limitHeight, bool crop) {
-    auto stored = std::make_unique<StoredPicture>();
-    if (!DecodeCovering(bytes, limitWidth, limitHeight, crop, stored->dib)) stored->dib = Dib{};
-    stored->dib.PackOpaque();
-    return stored;
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ bool DrawDib(HDC dc, const Dib& dib, const RECT& box, PictureFit fit, BYTE opaci
         source.right = source.left + std::max(1, w);
         source.bottom = source.top + std::max(1, h);
     }
-    BlendDib(dc, dib, dest, source, opacity);
+    picture::BlendDib(dc, dib, dest, source, opacity);
     return true;
 }
 
@@ -120,13 +114,9 @@ SIZE ImageList::DevicePictureSizeLimit() const {
 }
 
 int ImageList::Add(std::string_view imageFileBytes) {
-    const SIZE limit = DevicePictureSizeLimit();
-    auto stored = Decode(imageFileBytes, limit.cx, limit.cy, cropToBox_);
-    auto& r = Registry();
-    int number = r.next++;
-    r.pictures.emplace(number, std::move(stored));
-    pictures_.push_back(number);
-    return static_cast<int>(pictures_.size()) - 1;
+    const int index = AddPending();
+    SetPicture(index, picture::DecodeCovering(imageFileBytes, DevicePictureSizeLimit(), cropToBox_));
+    return index;
 }
 
 int ImageList::AddPending() {

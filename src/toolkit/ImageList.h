@@ -1,13 +1,13 @@
 #pragma once
-// A list of pictures decoded from image-file bytes (whatever GDI+ decodes: PNG, JPEG,
-// GIF, BMP). Each picture is kept scaled down to the size limit, the largest size it is
+// A list of pictures decoded from image-file bytes (PNG, JPEG, GIF, BMP: see
+// picture/Decode.h). Each picture is kept scaled down to the size limit, the largest size it is
 // drawn at, rather than at full size, so a thousand 1080p previews fit in a 32-bit process.
 #include <windows.h>
 
 #include <string_view>
 #include <vector>
 
-#include "toolkit/ImageDecode.h"
+#include "picture/Dib.h"
 #include "toolkit/Picture.h"
 
 namespace lv::toolkit {
@@ -28,7 +28,7 @@ public:
     // pictures decoded elsewhere (on another thread), added in the same order as Add would.
     int AddPending();
     // Gives the picture at an index its decoded pixels (an empty DIB: no picture).
-    void SetPicture(int index, Dib dib);
+    void SetPicture(int index, picture::Dib dib);
     // The picture number for an index; 0 for an index that is not in the list.
     int PictureAt(int index) const;
     int Count() const { return static_cast<int>(pictures_.size()); }

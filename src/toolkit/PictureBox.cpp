@@ -2,30 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "picture/MemoryImage.h"
 #include "toolkit/Drawing.h"
-#include "toolkit/ImageDecode.h"
 
 namespace lv::toolkit {
 namespace {
-using namespace Gdiplus;
-using namespace Gdiplus::DllExports;
-
-// FrameDimensionTime, declared here as the SDK's definition lives in a library mingw lacks.
-const GUID kFrameDimensionTime = {0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
-constexpr PROPID kFrameDelayTag = 0x5100;  // LONG per frame, in 1/100 s
-constexpr PROPID kLoopCountTag = 0x5101;   // SHORT, 0 forever
+using picture::Dib;
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr int kMinimumDelayMs = 20;        // what browsers use for a delay of 0 or 1
-
-std::vector<BYTE> ReadProperty(GpImage* image, PROPID id) {
-    UINT size = 0;
-    if (GdipGetPropertyItemSize(image, id, &size) != Ok || size < sizeof(PropertyItem)) return {};
-    std::vector<BYTE> buffer(size);
-    if (GdipGetPropertyItem(image, id, size, reinterpret_cast<PropertyItem*>(buffer.data())) != Ok) return {};
-    return buffer;
-}
 }  // namespace
 
 PictureBox::PictureBox() = default;
@@ -43,32 +27,12 @@ void PictureBox::SetPicture(std::string_view bytes) {
     rendered_.reset();
     delaysMs_.clear();
     frame_ = frameCount_ = 0;
-    auto image = std::make_unique<StreamImage>();
-    if (image->Load(bytes)) {
+    auto image = std::make_unique<picture::MemoryImage>();
+    if (image->LoadFromBytes(bytes)) {
         image_ = std::move(image);
-        UINT frames = 1;
-        GUID dimension = kFrameDimensionTime;
-        if (GdipImageGetFrameCount(image_->get(), &dimension, &frames) != Ok || frames == 0) frames = 1;
-        frameCount_ = static_cast<int>(frames);
-        std::vector<BYTE> delays = ReadProperty(image_->get(), kFrameDelayTag);
-        const auto* item = delays.empty() ? nullptr : reinterpret_cast<const PropertyItem*>(delays.data());
-        for (int i = 0; i < frameCount_; ++i) {
-            LONG centiseconds = 10;
-            if (item && item->value && (i + 1) * sizeof(LONG) <= item->length) {
-                std::memcpy(&centiseconds, static_cast<const BYTE*>(item->value) + i * sizeof(LONG), sizeof(LONG));
-            }
-            delaysMs_.push_back(std::max(kMinimumDelayMs, static_cast<int>(centiseconds) * 10));
-        }
-        loopsLeft_ = 0;
-        std::vector<BYTE> loops = ReadProperty(image_->get(), kLoopCountTag);
-        if (!loops.empty()) {
-            const auto* loopItem = reinterpret_cast<const PropertyItem*>(loops.data());
-            if (loopItem->value && loopItem->length >= sizeof(SHORT)) {
-                SHORT count = 0;
-                std::memcpy(&count, loopItem->value, sizeof count);
-                loopsLeft_ = count;
-            }
-        }
+        frameCount_ = image_->FrameCount();
+        delaysMs_ = image_->FrameDelaysMs();
+        loopsLeft_ = image_->LoopCount();
         frameDue_ = GetTickCount();
         ShowFrame(1);
     }
@@ -80,10 +44,7 @@ void PictureBox::SetPicture(std::string_view bytes) {
 
 void PictureBox::ShowFrame(int frame) {
     frame_ = frame;
-    if (frameCount_ > 1) {
-        GUID dimension = kFrameDimensionTime;
-        GdipImageSelectActiveFrame(image_->get(), &dimension, static_cast<UINT>(frame - 1));
-    }
+    image_->SelectFrame(frame - 1);
     RenderFrame();
     ScheduleNext();
     if (hwnd_) {
@@ -97,13 +58,13 @@ void PictureBox::RenderFrame() {
     if (!hwnd_ || !image_) return;
     RECT client{};
     GetClientRect(hwnd_, &client);
-    double w = image_->width(), h = image_->height();
+    double w = image_->Width(), h = image_->Height();
     if (w <= 0 || h <= 0 || client.right <= 0 || client.bottom <= 0) return;
     double scale = std::min(client.right / w, client.bottom / h);
     int width = std::max(1, static_cast<int>(std::lround(w * scale)));
     int height = std::max(1, static_cast<int>(std::lround(h * scale)));
     if (!rendered_) rendered_ = std::make_unique<Dib>();
-    RenderToDib(image_->get(), width, height, *rendered_);
+    picture::RenderToDib(image_->Handle(), width, height, *rendered_);
 }
 
 void PictureBox::ScheduleNext() {
@@ -161,7 +122,7 @@ void PictureBox::DrawContent(HDC dc, const RECT& client) {
     RECT dest{(client.right - rendered_->width) / 2, (client.bottom - rendered_->height) / 2, 0, 0};
     dest.right = dest.left + rendered_->width;
     dest.bottom = dest.top + rendered_->height;
-    BlendDib(dc, *rendered_, dest, RECT{0, 0, rendered_->width, rendered_->height}, 255);
+    picture::BlendDib(dc, *rendered_, dest, RECT{0, 0, rendered_->width, rendered_->height}, 255);
 }
 
 void PictureBox::OnPaint() {

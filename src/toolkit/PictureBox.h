@@ -9,10 +9,12 @@
 
 #include "toolkit/Control.h"
 
-namespace lv::toolkit {
-
-class StreamImage;
+namespace lv::picture {
+class MemoryImage;
 struct Dib;
+}  // namespace lv::picture
+
+namespace lv::toolkit {
 
 class PictureBox : public Control<PictureBox> {
 public:
@@ -45,8 +47,8 @@ private:
     void RenderFrame();
     void DrawContent(HDC dc, const RECT& client);
 
-    std::unique_ptr<StreamImage> image_;
-    std::unique_ptr<Dib> rendered_;
+    std::unique_ptr<picture::MemoryImage> image_;
+    std::unique_ptr<picture::Dib> rendered_;
     std::vector<int> delaysMs_;
     int frame_ = 0;
     int frameCount_ = 0;

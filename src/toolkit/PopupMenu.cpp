@@ -7,9 +7,9 @@
 
 #include "base/Log.h"
 #include "base/Text.h"
+#include "picture/Dib.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Font.h"
-#include "toolkit/ImageDecode.h"
 #include "toolkit/Picture.h"
 
 namespace lv::toolkit {
@@ -243,7 +243,7 @@ void PopupMenu::Render() {
     RECT window{};
     GetWindowRect(hwnd_, &window);
     int width = window.right - window.left, height = window.bottom - window.top;
-    Dib dib;
+    picture::Dib dib;
     if (!dib.Create(width, height)) return;
     auto* pixels = static_cast<DWORD*>(dib.bits);
     std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0u);
@@ -288,7 +288,7 @@ void PopupMenu::Render() {
             InflateRect(&pill, -scale.Px(2), -scale.Px(1));
             if (skin.highlight) {
                 // Nine-slice of the skin's highlight picture.
-                Dib tile;
+                picture::Dib tile;
                 tile.Create(kHighlightSide, kHighlightSide);
                 std::memcpy(tile.bits, skin.highlight, kHighlightSide * kHighlightSide * 4);
                 int k = kHighlightInset, s = kHighlightSide, kd = std::min<int>(k, (pill.bottom - pill.top) / 2);
@@ -297,7 +297,7 @@ void PopupMenu::Render() {
                 int us[4] = {0, k, s - k, s};
                 for (int j = 0; j < 3; ++j)
                     for (int i = 0; i < 3; ++i)
-                        BlendDib(dc, tile, RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]},
+                        picture::BlendDib(dc, tile, RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]},
                                  RECT{us[i], us[j], us[i + 1], us[j + 1]}, 255);
             } else {
                 Canvas canvas(dc);

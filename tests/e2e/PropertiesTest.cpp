@@ -104,6 +104,16 @@ HWND OpenProperties(PanelDriver& panel, int item, const char* menuShot = nullptr
     return window;
 }
 
+// The window with the keyboard focus on the program's foreground thread, if it is in front.
+HWND FocusOf(DWORD processId) {
+    HWND front = GetForegroundWindow();
+    DWORD owner = 0;
+    const DWORD thread = front ? GetWindowThreadProcessId(front, &owner) : 0;
+    GUITHREADINFO info{sizeof info};
+    if (owner != processId || !GetGUIThreadInfo(thread, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
 bool Closed(const PanelDriver& panel) {
     return WaitUntil([&] { return PropertiesWindowOf(panel.processId()) == nullptr; }, 5000);
 }
@@ -249,6 +259,10 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     EXPECT_TRUE(ColourNear(Report(0), ScreenPixel((swatch.left + swatch.right) / 2, (swatch.top + swatch.bottom) / 2), 12))
         << "the page and the swatch show different colours";
     const COLORREF picked = Report(0);
+    // The keys below go where the keyboard focus is: back on the swatch, in front, as the
+    // colour window left it.
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(panel.processId()) == window.Control("tint"); }, 5000))
+        << "the focus did not come back to the swatch";
 
     // Tab goes through the rows shown (glow size is hidden, points shown) to the text box.
     for (int i = 0; i < 5; ++i) window.Key(VK_TAB);

@@ -259,11 +259,12 @@ TEST(ListSubfolders, NamesOutsideGbkAndPathsPastMaxPath) {
     lv::WebWallpaper rain = lv::ReadWebWallpaper(root.path(), "rain?");
     EXPECT_EQ(rain.title, "rain?");
     EXPECT_EQ(rain.previewBytes, "");
-    // project.json lies past MAX_PATH: either it is read, or the folder shows by name.
-    lv::WebWallpaper longOne = lv::ReadWebWallpaper(root.path(), longName);
-    if (longOne.title == "Long") EXPECT_EQ(longOne.previewBytes, "");
-    else EXPECT_EQ(longOne.title, longName);
+    // project.json and preview.jpg lie past MAX_PATH, where the ANSI functions cannot
+    // reach: the folder shows by its name, with no picture, as "rain?" does.
     EXPECT_GT((root / longName + "\\project.json").size(), size_t{MAX_PATH});
+    lv::WebWallpaper longOne = lv::ReadWebWallpaper(root.path(), longName);
+    EXPECT_EQ(longOne.title, longName);
+    EXPECT_EQ(longOne.previewBytes, "");
 }
 
 }  // namespace

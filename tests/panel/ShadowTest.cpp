@@ -11,8 +11,8 @@
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "base/Window.h"
-#include "library/MemoryImage.h"
 #include "panel/Shadow.h"
+#include "picture/MemoryImage.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Picture {
 };
 
 Picture Decode(const std::string& bytes) {
-    lv::MemoryImage image;
+    lv::picture::MemoryImage image;
     Picture picture;
     if (!image.LoadFromBytes(bytes)) return picture;
     picture.width = image.Width();
@@ -196,14 +196,14 @@ protected:
         return text;
     }
 
-    static lv::MemoryImage five_;
-    static lv::MemoryImage ten_;
+    static lv::picture::MemoryImage five_;
+    static lv::picture::MemoryImage ten_;
     std::unique_ptr<PlainWindow> ground_;
     std::unique_ptr<PlainWindow> target_;
 };
 
-lv::MemoryImage ShadowOnScreen::five_;
-lv::MemoryImage ShadowOnScreen::ten_;
+lv::picture::MemoryImage ShadowOnScreen::five_;
+lv::picture::MemoryImage ShadowOnScreen::ten_;
 
 TEST_F(ShadowOnScreen, ColourZeroAtFiveAndTenShowsTheBuiltInPictures) {
     ASSERT_EQ(lv::AttachShadow(target(), 0, 5), 1);

@@ -102,4 +102,9 @@ int ChannelDifference(DWORD a, DWORD b);
 // True when each channel differs by at most tolerance.
 bool ColourNear(COLORREF a, COLORREF b, int tolerance = 12);
 
+// Private bytes as Windows counts them: committed memory of the process's own (heaps,
+// stacks, VirtualAlloc, DIB sections), not mapped files. Wine's counters report none, so
+// the address space is walked.
+unsigned long long CommittedPrivateBytes();
+
 }  // namespace lvtest

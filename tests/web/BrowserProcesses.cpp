@@ -39,21 +39,6 @@ std::string OwnProcFolder() {
     return found;
 }
 
-// Private bytes as Windows counts them: committed memory of the process's own (heaps,
-// stacks, VirtualAlloc), not mapped files. Wine's counters report none, so the address
-// space is walked.
-unsigned long long CommittedPrivateBytes() {
-    unsigned long long total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= at) break;
-        at = next;
-    }
-    return total;
-}
-
 }  // namespace
 
 std::string UnixPathOf(const std::string& windowsPath) { return lv::WineUnixPath(lv::AnsiToWide(windowsPath)); }

@@ -1,18 +1,16 @@
-#include "toolkit/JpegDecode.h"
+#include "picture/JpegDecode.h"
 
 #include <turbojpeg.h>
 
-#include <algorithm>
-#include <memory>
 #include <vector>
 
-namespace lv::toolkit {
+#include "base/Handles.h"
+
+namespace lv::picture {
 namespace {
 
-struct DecompressorCloser {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using UniqueDecompressor = std::unique_ptr<void, DecompressorCloser>;
+void CloseDecompressor(tjhandle handle) { tjDestroy(handle); }
+using UniqueDecompressor = UniqueAny<tjhandle, CloseDecompressor>;
 
 // Factors come largest first; the last one that still covers wins.
 tjscalingfactor SmallestCoveringScale(int width, int height, SIZE wanted) {
@@ -32,7 +30,7 @@ tjscalingfactor SmallestCoveringScale(int width, int height, SIZE wanted) {
 
 }  // namespace
 
-bool DecodeJpegCovering(std::string_view bytes, int limitWidth, int limitHeight, bool crop, Dib& out) {
+bool DecodeJpegCovering(std::string_view bytes, SIZE limit, Dib& out) {
     UniqueDecompressor decompressor(tjInitDecompress());
     if (!decompressor || bytes.empty()) return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -42,7 +40,7 @@ bool DecodeJpegCovering(std::string_view bytes, int limitWidth, int limitHeight,
         width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxJpegPixels) {
         return false;
     }
-    const SIZE wanted = CoveringSize(width, height, limitWidth, limitHeight);
+    const SIZE wanted = CoveringSize(width, height, limit.cx, limit.cy);
     const tjscalingfactor scale = SmallestCoveringScale(width, height, wanted);
     const int scaledWidth = TJSCALED(width, scale), scaledHeight = TJSCALED(height, scale);
     std::vector<BYTE> pixels(static_cast<size_t>(scaledWidth) * scaledHeight * 3);
@@ -50,13 +48,10 @@ bool DecodeJpegCovering(std::string_view bytes, int limitWidth, int limitHeight,
                       TJPF_BGR, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT) != 0) {
         return false;
     }
-    Dib covering;
-    Dib& shrunk = crop && (wanted.cx > limitWidth || wanted.cy > limitHeight) ? covering : out;
-    if (!shrunk.Create(wanted.cx, wanted.cy)) return false;
-    ShrinkPixels(pixels.data(), scaledWidth, scaledHeight, scaledWidth * 3, 3, shrunk);
-    shrunk.opaque = true;
-    if (&shrunk == &out) return true;
-    return CropCentre(covering, std::min<int>(wanted.cx, limitWidth), std::min<int>(wanted.cy, limitHeight), out);
+    if (!out.Create(wanted.cx, wanted.cy)) return false;
+    ShrinkPixels(pixels.data(), scaledWidth, scaledHeight, scaledWidth * 3, 3, out);
+    out.opaque = true;
+    return true;
 }
 
-}  // namespace lv::toolkit
+}  // namespace lv::picture

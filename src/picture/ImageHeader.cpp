@@ -1,9 +1,9 @@
-#include "toolkit/ImageHeader.h"
+#include "picture/ImageHeader.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace lv::toolkit {
+namespace lv::picture {
 namespace {
 
 unsigned Byte(std::string_view b, size_t at) { return static_cast<unsigned char>(b[at]); }
@@ -127,4 +127,4 @@ std::string FirstGifFrame(std::string_view gif) {
     return {};
 }
 
-}  // namespace lv::toolkit
+}  // namespace lv::picture

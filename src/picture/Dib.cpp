@@ -1,62 +1,13 @@
-#include "toolkit/ImageDecode.h"
+#include "picture/Dib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "base/Bitmap.h"
-#include "toolkit/ImageHeader.h"
 
-namespace lv::toolkit {
-using namespace Gdiplus;
-using namespace Gdiplus::DllExports;
-
-bool StreamImage::Load(std::string_view bytes) {
-    Reset();
-    if (bytes.empty()) return false;
-    StartGdiPlus();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!memory) return false;
-    if (void* p = GlobalLock(memory)) {
-        std::memcpy(p, bytes.data(), bytes.size());
-        GlobalUnlock(memory);
-    }
-    // The stream owns the memory block from here on.
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream_.put()))) {
-        GlobalFree(memory);
-        return false;
-    }
-    GpBitmap* bitmap = nullptr;
-    if (GdipCreateBitmapFromStream(stream_.get(), &bitmap) != Ok || !bitmap) {
-        stream_.reset();
-        return false;
-    }
-    image_.reset(bitmap);
-    if (width() == 0 || height() == 0) {
-        Reset();
-        return false;
-    }
-    return true;
-}
-
-void StreamImage::Reset() {
-    image_.reset();
-    stream_.reset();
-}
-
-UINT StreamImage::width() const {
-    UINT w = 0;
-    if (image_) GdipGetImageWidth(image_.get(), &w);
-    return w;
-}
-
-UINT StreamImage::height() const {
-    UINT h = 0;
-    if (image_) GdipGetImageHeight(image_.get(), &h);
-    return h;
-}
+namespace lv::picture {
 
 bool Dib::Create(int w, int h) {
     BITMAPINFO info = TopDownBitmapInfo(w, h);
@@ -94,29 +45,6 @@ void Dib::NoteOpacity() {
     opaque = bits != nullptr;
     const auto* p = static_cast<const DWORD*>(bits);
     for (size_t i = 0, n = static_cast<size_t>(width) * height; opaque && i < n; ++i) opaque = (p[i] >> 24) == 255;
-}
-
-bool CopyFrame(GpImage* image, Dib& out) {
-    UINT w = 0, h = 0;
-    GdipGetImageWidth(image, &w);
-    GdipGetImageHeight(image, &h);
-    if (w == 0 || h == 0 || !out.Create(static_cast<int>(w), static_cast<int>(h))) return false;
-    // Locking with a caller-owned buffer converts straight into the DIB.
-    BitmapData data{};
-    data.Width = w;
-    data.Height = h;
-    data.Stride = static_cast<INT>(w * 4);
-    data.PixelFormat = PixelFormat32bppPARGB;
-    data.Scan0 = out.bits;
-    GpRect all{0, 0, static_cast<INT>(w), static_cast<INT>(h)};
-    auto* bitmap = static_cast<GpBitmap*>(image);
-    if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead | ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
-                           &data) != Ok) {
-        return false;
-    }
-    GdipBitmapUnlockBits(bitmap, &data);
-    out.NoteOpacity();
-    return true;
 }
 
 void ShrinkPixels(const BYTE* src, int width, int height, int stride, int channels, Dib& out) {
@@ -194,36 +122,6 @@ bool Resample(const Dib& source, int width, int height, Dib& out) {
     return true;
 }
 
-bool RenderToDib(GpImage* image, int width, int height, Dib& out) {
-    if (!image) return false;
-    UINT w = 0, h = 0;
-    PixelFormat format = 0;
-    GdipGetImageWidth(image, &w);
-    GdipGetImageHeight(image, &h);
-    GdipGetImagePixelFormat(image, &format);
-    if (format == PixelFormat24bppRGB && static_cast<UINT>(width) <= w && static_cast<UINT>(height) <= h &&
-        out.Create(width, height)) {
-        // Photos: shrink straight from the decoded pixels, skipping a full-size copy.
-        BitmapData data{};
-        GpRect all{0, 0, static_cast<INT>(w), static_cast<INT>(h)};
-        auto* bitmap = static_cast<GpBitmap*>(image);
-        if (GdipBitmapLockBits(bitmap, &all, ImageLockModeRead, PixelFormat24bppRGB, &data) == Ok) {
-            ShrinkPixels(static_cast<const BYTE*>(data.Scan0), static_cast<int>(w), static_cast<int>(h), data.Stride,
-                         3, out);
-            GdipBitmapUnlockBits(bitmap, &data);
-            out.opaque = true;
-            return true;
-        }
-    }
-    Dib full;
-    if (!CopyFrame(image, full)) return false;
-    if (full.width == width && full.height == height) {
-        out = std::move(full);
-        return true;
-    }
-    return Resample(full, width, height, out);
-}
-
 bool CropCentre(const Dib& source, int width, int height, Dib& out) {
     if (!source || width > source.width || height > source.height || !out.Create(width, height)) return false;
     const int left = (source.width - width) / 2, top = (source.height - height) / 2;
@@ -240,22 +138,6 @@ SIZE CoveringSize(long long width, long long height, int limitWidth, int limitHe
     const double scale = std::min(1.0, std::max(limitWidth / w, limitHeight / h));
     return SIZE{std::max(1L, static_cast<LONG>(std::lround(w * scale))),
                 std::max(1L, static_cast<LONG>(std::lround(h * scale)))};
-}
-
-bool DecodeCovering(std::string_view bytes, int limitWidth, int limitHeight, bool crop, Dib& out) {
-    if (!FitsFullDecode(bytes)) return false;
-    std::string firstFrame;
-    if (ReadImageHeader(bytes).format == ImageFormat::Gif) {
-        firstFrame = FirstGifFrame(bytes);
-        bytes = firstFrame;
-    }
-    StreamImage image;
-    if (!image.Load(bytes)) return false;
-    const SIZE size = CoveringSize(image.width(), image.height(), limitWidth, limitHeight);
-    if (!crop || (size.cx <= limitWidth && size.cy <= limitHeight)) return RenderToDib(image.get(), size.cx, size.cy, out);
-    Dib covering;
-    return RenderToDib(image.get(), size.cx, size.cy, covering) &&
-           CropCentre(covering, std::min<int>(size.cx, limitWidth), std::min<int>(size.cy, limitHeight), out);
 }
 
 namespace {
@@ -310,4 +192,4 @@ void BlendDib(HDC dc, const Dib& dib, const RECT& dest, const RECT& source, BYTE
     SetStretchBltMode(dc, oldMode);
 }
 
-}  // namespace lv::toolkit
+}  // namespace lv::picture

@@ -1,6 +1,6 @@
 // The catalog with its previews decoded on worker threads: what it finally shows against
-// the same catalog decoded in place, bad pictures, order of decoding, an answering panel
-// and a decoder stopped half way.
+// the same catalog decoded in place, order of decoding, an answering panel and a decoder
+// stopped half way.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -11,12 +11,13 @@
 #include <thread>
 
 #include "LibraryFixtures.h"
+#include "PanelListsHost.h"
+#include "PictureFixtures.h"
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "library/PreviewDecoder.h"
-#include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
 #include "toolkit/IconList.h"
-#include "toolkit/ImageHeader.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Label.h"
 #include "toolkit/Picture.h"
@@ -24,90 +25,9 @@
 namespace {
 
 namespace tk = lv::toolkit;
-
-void Put16(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8 & 0xFF);
-}
-
-// A GIF of diagonal bands in 128 colours, with frames - 1 further one-pixel frames. Its
-// LZW data is written without compression: a clear code every 126 codes keeps every code
-// 8 bits wide.
-std::string MakeGif(int width, int height, int frames) {
-    std::string gif = "GIF89a";
-    Put16(gif, width);
-    Put16(gif, height);
-    gif += "\xF6";  // global table of 128 colours
-    gif += '\0';
-    gif += '\0';
-    for (int i = 0; i < 128; ++i) {
-        gif += static_cast<char>(i * 2);
-        gif += static_cast<char>(255 - i * 2);
-        gif += static_cast<char>((i * 37) & 0xFF);
-    }
-    auto image = [&](int w, int h) {
-        gif += "\x21\xF9\x04";  // graphic control: 5 hundredths a frame
-        gif += '\0';
-        Put16(gif, 5);
-        gif += '\0';
-        gif += '\0';
-        gif += ',';
-        Put16(gif, 0);
-        Put16(gif, 0);
-        Put16(gif, w);
-        Put16(gif, h);
-        gif += '\0';
-        gif += '\x07';  // LZW minimum code size
-        std::string codes;
-        const char kClear = static_cast<char>(0x80), kEnd = static_cast<char>(0x81);
-        codes += kClear;
-        for (int i = 0; i < w * h; ++i) {
-            const int x = i % w, y = i / w;
-            codes += static_cast<char>(((x + y) / 12) % 128);
-            if (i % 126 == 125) codes += kClear;
-        }
-        codes += kEnd;
-        for (size_t at = 0; at < codes.size(); at += 255) {
-            const size_t n = std::min<size_t>(255, codes.size() - at);
-            gif += static_cast<char>(n);
-            gif += codes.substr(at, n);
-        }
-        gif += '\0';
-    };
-    image(width, height);
-    for (int i = 1; i < frames; ++i) image(1, 1);
-    gif += ';';
-    return gif;
-}
-
-// A PNG whose header claims the size; the rest is the start of a real PNG's data.
-std::string PngClaiming(unsigned width, unsigned height) {
-    std::string png = lvtest::EncodeImage(64, 64, RGB(10, 200, 10), "image/png");
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
-    }
-    return png;
-}
-
-struct BadPicture {
-    const char* name;
-    std::string bytes;
-};
-
-std::vector<BadPicture> BadPictures() {
-    const std::string jpeg = lvtest::EncodeImage(1920, 1080, RGB(200, 100, 30), "image/jpeg", true);
-    std::string corrupt = jpeg;
-    for (size_t i = corrupt.size() / 3; i < corrupt.size() - 2; i += 7) corrupt[i] = static_cast<char>(i * 31);
-    return {
-        {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2)},
-        {"corrupt jpeg", corrupt},
-        {"zero bytes", ""},
-        {"jpeg header only", jpeg.substr(0, 600)},
-        {"png claiming 30000 x 30000", PngClaiming(30000, 30000)},
-        {"random bytes", lvtest::RandomBytes(200000, 9)},
-    };
-}
+using lvtest::BadPicture;
+using lvtest::BadPictures;
+using lvtest::MakeGif;
 
 double NowMs() {
     LARGE_INTEGER frequency, now;
@@ -134,26 +54,10 @@ std::vector<DWORD> WindowPixels(HWND window) {
     return lvtest::ScreenPixels(r);
 }
 
-class CatalogDecode : public ::testing::Test {
+class CatalogDecode : public lvtest::PanelListsHost {
 protected:
+    CatalogDecode() : PanelListsHost(0, 0, WS_EX_TOPMOST) {}
     static void SetUpTestSuite() { lv::StartGdiPlus(); }
-
-    void SetUp() override {
-        lv::RegisterWindowClassOnce("LvCatalogDecodeHost", DefWindowProcA, 0,
-                                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        host_ = CreateWindowExA(WS_EX_TOPMOST, "LvCatalogDecodeHost", "catalog decode",
-                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1107, 656, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(host_, nullptr);
-        ASSERT_TRUE(titleFont_.Create(host_, "标签EX1", 40, 424, 72, 72));
-        titleFont_.SetFont(tk::Font::SimSun(12));
-        ASSERT_TRUE(nameFont_.Create(host_, "标签EX4", 40, 544, 72, 56));
-        nameFont_.SetFont(tk::Font::SimSun());
-    }
-
-    void TearDown() override {
-        if (host_) DestroyWindow(host_);
-    }
 
     // A list at the panel's place, filled in place (no decoder) or by the decoder.
     std::unique_ptr<tk::IconList> Fill(const std::string& root, tk::ImageList& pictures, lv::PreviewDecoder* decoder) {
@@ -166,21 +70,10 @@ protected:
     static bool WaitForDecoder(lv::PreviewDecoder& decoder, DWORD timeoutMs = 60000) {
         return lvtest::WaitUntil([&] { return decoder.Outstanding() == 0; }, timeoutMs);
     }
-
-    HWND host_ = nullptr;
-    tk::Label titleFont_;
-    tk::Label nameFont_;
 };
 
-// Tolerance of the comparison: libjpeg-turbo's scaled DCT against GDI+'s full decode,
-// both then averaged down to the cell, differ by a few levels on smooth parts and more
-// on sharp detail; pixels further apart than kPixelTolerance in a channel must stay rare.
-constexpr int kPixelTolerance = 40;
-constexpr double kMaxFarShare = 0.01;
-constexpr double kMaxMeanDifference = 3.0;
-// GDI+ turns a corrupt JPEG into a garbled picture; the catalog shows none: that cell differs.
-constexpr int kCorruptJpegItem = 36;
-
+// Both fills decode with the one picture decode, in place or on the workers: the two
+// lists show the same pixels.
 TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
     lvtest::TempDirectory root;
     std::vector<lvtest::TreeEntry> tree;
@@ -226,19 +119,19 @@ TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
         EXPECT_EQ(decoded->ItemText(item, 3), inPlace->ItemText(item, 3));
         const SIZE want = tk::PictureSize(inPlace->ItemPicture(item, 1));
         const SIZE got = tk::PictureSize(decoded->ItemPicture(item, 1));
-        if (item != kCorruptJpegItem) {
-            EXPECT_EQ(got.cx, want.cx);
-            EXPECT_EQ(got.cy, want.cy);
-        }
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
         if (item > 34) {
             EXPECT_EQ(decoded->ItemPicture(item, 1), 0) << "a bad picture shows nothing";
+            EXPECT_EQ(inPlace->ItemPicture(item, 1), 0) << "a bad picture shows nothing";
         }
-        if (item == kCorruptJpegItem) continue;  // GDI+ shows what it makes of the data
         EXPECT_EQ(decoded->ItemPicture(item, 1) == 0, inPlace->ItemPicture(item, 1) == 0);
     }
     EXPECT_GT(tk::PictureSize(decoded->ItemPicture(34, 1)).cx, 0) << "a GIF of 5000 frames shows its first";
 
-    // Page by page, the two lists on screen at the same place and scroll offset.
+    // Page by page, the two lists on screen at the same place and scroll offset, with the
+    // pointer away from them (a tile under it is lit).
+    SetCursorPos(5, 5);
     for (int first = 1; first <= 40; first += 12) {
         std::vector<DWORD> shots[2];
         tk::IconList* lists[2] = {inPlace.get(), decoded.get()};
@@ -253,47 +146,10 @@ TEST_F(CatalogDecode, FinalListMatchesTheListDecodedInPlace) {
         ASSERT_EQ(inPlace->ScrollOffset(), decoded->ScrollOffset());
         lvtest::SaveScreenshot("library-catalog-decoded-from-" + std::to_string(first));
         ASSERT_EQ(shots[0].size(), shots[1].size());
-        size_t beyond = 0;
-        double total = 0;
-        RECT corrupt = decoded->ItemRect(kCorruptJpegItem);
-        InflateRect(&corrupt, 3, 3);
-        RECT client{};
-        GetClientRect(decoded->hwnd(), &client);
-        for (size_t p = 0; p < shots[0].size(); ++p) {
-            const POINT at{static_cast<LONG>(p % static_cast<size_t>(client.right)),
-                           static_cast<LONG>(p / static_cast<size_t>(client.right))};
-            if (PtInRect(&corrupt, at)) continue;
-            const int d = lvtest::ChannelDifference(shots[0][p], shots[1][p]);
-            total += d;
-            if (d > kPixelTolerance) ++beyond;
-        }
-        const double mean = total / static_cast<double>(shots[0].size());
-        const double farShare = static_cast<double>(beyond) / static_cast<double>(shots[0].size());
-        std::printf("page from item %d: mean difference %.2f, %.3f %% of pixels beyond %d\n", first, mean,
-                    farShare * 100, kPixelTolerance);
-        EXPECT_LE(farShare, kMaxFarShare) << "page from item " << first;
-        EXPECT_LE(mean, kMaxMeanDifference) << "page from item " << first;
+        size_t differing = 0;
+        for (size_t p = 0; p < shots[0].size(); ++p) differing += shots[0][p] != shots[1][p];
+        EXPECT_EQ(differing, 0u) << "pixels that differ on the page from item " << first;
     }
-}
-
-TEST_F(CatalogDecode, BadPicturesGiveNoPictureQuickly) {
-    for (const BadPicture& bad : BadPictures()) {
-        SCOPED_TRACE(bad.name);
-        const double start = NowMs();
-        EXPECT_FALSE(lv::DecodePreview(bad.bytes, SIZE{150, 150}, true));
-        tk::Dib inPlace;
-        const bool decodedInPlace = tk::DecodeCovering(bad.bytes, 150, 150, true, inPlace);
-        if (tk::ReadImageHeader(bad.bytes).format != tk::ImageFormat::Jpeg) {
-            EXPECT_FALSE(decodedInPlace);
-        }
-        EXPECT_LT(NowMs() - start, 5000.0);
-    }
-    const std::string many = MakeGif(180, 180, 5000);
-    const double start = NowMs();
-    tk::Dib first = lv::DecodePreview(many, SIZE{150, 150}, true);
-    EXPECT_LT(NowMs() - start, 5000.0);
-    EXPECT_EQ(first.width, 150);
-    EXPECT_EQ(first.height, 150);
 }
 
 // 1000 previews of 1080p: the list's thread answers other threads all the while, the

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "LibraryFixtures.h"
+#include "PanelListsHost.h"
 #include "TestSupport.h"
 #include "base/GdiPlus.h"
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
+#include "panel/LibraryLists.h"
 #include "toolkit/IconList.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Label.h"
@@ -19,26 +21,16 @@ using Names = std::vector<std::string>;
 namespace tk = lv::toolkit;
 
 // The panel's two lists and two font holders at their places on a window of the panel's size.
-class LibraryLists : public ::testing::Test {
+class LibraryLists : public lvtest::PanelListsHost {
 protected:
+    LibraryLists() : PanelListsHost(50, 50, 0) {}
     static void SetUpTestSuite() { lv::StartGdiPlus(); }
 
     void SetUp() override {
-        lv::RegisterWindowClassOnce("LvLibraryListsHost", DefWindowProcA, 0,
-                                    static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        host_ = CreateWindowExA(0, "LvLibraryListsHost", "library lists", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50,
-                                50, 1107, 656, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(host_, nullptr);
+        PanelListsHost::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(videoList_.Create(host_, "超级列表框1", 170, 52, 262, 600));
         ASSERT_TRUE(webList_.Create(host_, "图标列表框EX1", 434, 52, 670, 600));
-        ASSERT_TRUE(titleFont_.Create(host_, "标签EX1", 40, 424, 72, 72));
-        titleFont_.SetFont(tk::Font::SimSun(12));
-        ASSERT_TRUE(nameFont_.Create(host_, "标签EX4", 40, 544, 72, 56));
-        nameFont_.SetFont(tk::Font::SimSun());
-    }
-
-    void TearDown() override {
-        if (host_) DestroyWindow(host_);
     }
 
     void FillCatalog(const std::string& root) { lv::FillWebCatalog(webList_, images_, titleFont_, nameFont_, root); }
@@ -55,11 +47,8 @@ protected:
         return items;
     }
 
-    HWND host_ = nullptr;
     tk::ListBox videoList_;
     tk::IconList webList_;
-    tk::Label titleFont_;
-    tk::Label nameFont_;
     tk::ImageList images_;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lv::toolkit {
+namespace lv::picture {
 
 enum class ImageFormat { Unknown, Jpeg, Png, Gif, Bmp };
 
@@ -30,4 +30,4 @@ bool FitsFullDecode(std::string_view bytes);
 // or breaks before the first image is complete.
 std::string FirstGifFrame(std::string_view gif);
 
-}  // namespace lv::toolkit
+}  // namespace lv::picture
