@@ -1,6 +1,7 @@
 #include "app/MonitorWallpapers.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,19 @@ Wanted WantedOn(size_t monitorNumber) {
     return wanted;
 }
 
-// Monitor 1's instance when it shows that video, else an instance of its own.
-int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept) {
+// Monitor 1's instance when it shows that video, else an instance of its own: one kept
+// already for another monitor, one that played before on a surface that still wants
+// it, or a new one on this monitor's surface. wants tells whether a surface is to show
+// a video.
+int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
+                  const std::function<bool(HWND surface, const std::string& path)>& wants) {
     VideoPlayer& player = *App().videoPlayer;
     if (VideoShownOnMonitorOne() && path == CurrentVideoPath() && player.engineHandle() != 0)
         return player.engineHandle();
+    for (const OwnVideo& video : kept)
+        if (video.path == path) return video.engine;
     for (OwnVideo& video : g_ownVideos) {
-        if (video.engine == 0 || video.path != path || !IsWindow(video.surface)) continue;
+        if (video.engine == 0 || video.path != path || !IsWindow(video.surface) || !wants(video.surface, path)) continue;
         kept.push_back(video);
         video.engine = 0;  // taken
         return kept.back().engine;
@@ -119,15 +126,23 @@ void ArrangeMonitorWallpapers() {
     std::vector<Mirror> wantedMirrors;
     std::vector<HWND> webSurfaces;
     unsigned showingMonitorOne = 1;
+    std::vector<Wanted> wanteds;
+    for (size_t number = 2; number <= monitors; ++number) wanteds.push_back(WantedOn(number));
+    // An instance stays on its surface only while that monitor shows its video.
+    const auto wants = [&](HWND surface, const std::string& path) {
+        for (size_t number = 2; number <= monitors; ++number)
+            if (VideoSurface(number - 1) == surface) return wanteds[number - 2].video == path;
+        return false;
+    };
     for (size_t number = 2; number <= monitors; ++number) {
         if (!panel::OwnWallpaper(number)) showingMonitorOne |= 1u << (number - 1);
-        const Wanted wanted = WantedOn(number);
+        const Wanted& wanted = wanteds[number - 2];
         HWND videoSurface = VideoSurface(number - 1);
         HWND browserSurface = BrowserSurface(number - 1);
         ShowWindow(videoSurface, wanted.video.empty() ? SW_HIDE : SW_SHOWNA);
         if (!wanted.video.empty()) {
             // The instance may already be on this very surface; otherwise one display of it.
-            const int engine = EngineShowing(wanted.video, videoSurface, kept);
+            const int engine = EngineShowing(wanted.video, videoSurface, kept, wants);
             if (engine != 0 && !IsOwnDisplay(engine, videoSurface, kept)) wantedMirrors.push_back({engine, 0, videoSurface});
             if (HasMonitorBrowser(browserSurface)) LoadWebWallpaperOnMonitor(browserSurface, "");
             continue;

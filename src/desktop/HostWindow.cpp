@@ -206,12 +206,12 @@ bool HostWindow::FollowMonitors(const std::vector<MonitorPlace>& monitors) {
     monitors_.clear();
     bool changed = monitors.size() != old.size();
     for (size_t i = 0; i < monitors.size(); ++i) {
-        auto kept = old.end();
-        if (i == 0) kept = old.begin();
-        else
+        auto kept = old.begin();
+        if (i > 0 && !old.empty())
             kept = std::find_if(old.begin() + 1, old.end(), [&](const std::unique_ptr<MonitorSurfaces>& surfaces) {
                 return surfaces && surfaces->monitor.deviceName == monitors[i].deviceName;
             });
+        else if (i > 0) kept = old.end();
         if (kept == old.end() || !*kept) {
             AddSurfaces(monitors[i]);
             changed = true;
