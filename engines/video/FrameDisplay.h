@@ -51,6 +51,10 @@ private:
     void OnPaint();
     void OnSize(int width, int height);
     void DrawLocked(HDC dc, const RECT& client, bool withBorders);
+    // A mirror as large as its source, with the same scaling, shows the source's own
+    // picture: no conversion of its own.
+    bool SharesSourcePicture() const;
+    void ShowSourcePicture();
 
     HWND window_ = nullptr;
     std::atomic<LONG> clientWidth_{0};
@@ -66,6 +70,7 @@ private:
     std::mutex mirrorsLock_;  // held while a mirror shows a frame and while one goes
     std::vector<std::pair<int, std::unique_ptr<FrameDisplay>>> mirrors_;
     int lastMirrorId_ = 0;
+    FrameDisplay* source_ = nullptr;  // of a mirror: the display that owns it
 };
 
 }  // namespace lv::video
