@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PanelDriver.h"
+#include "ShellProtocol.h"
 
 namespace {
 
@@ -196,6 +197,16 @@ TEST_F(Monitors, AWebWallpaperIsOnePagePerMonitorLaidOutAtItsSize) {
     EXPECT_TRUE(Shows(kFirstScreen, kSea)) << Describe(kFirstScreen);
     EXPECT_EQ(SavedSetting(program_->run(), ("动态壁纸" + kSecondKeys).c_str()), "0");
     SaveScreenshot("e2e-monitors-web-own-choice");
+
+    // The shell restarts: the host goes down with its windows, and every monitor gets its
+    // wallpaper back behind the new desktop.
+    HWND oldProgman = program_->shell().progman();
+    ASSERT_TRUE(SetNamedEvent(desktopshell::kRestartEventName));
+    ASSERT_NE(program_->shell().WaitForNewProgman(oldProgman), nullptr);
+    PumpMessages(1000);
+    EXPECT_TRUE(Shows(kFirstScreen, kSea)) << "after a shell restart: " << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kSand)) << "after a shell restart: " << Describe(kSecondScreen);
+    SaveScreenshot("e2e-monitors-after-shell-restart");
 }
 
 }  // namespace
