@@ -226,6 +226,9 @@ void SetCoveredMonitors(unsigned coveredMask) {
         }
         if (video.standingAside == !seen) continue;
         video.standingAside = !seen;
+        LV_LOG_INFO(video.standingAside ? "%s stands aside: no monitor that shows it can be seen"
+                                        : "%s shows again",
+                    video.path.c_str());
         if (video.standingAside) engine::APlayer_Pause(video.engine);
         else if (!g_pausedByUser) engine::APlayer_Play(video.engine);
     }

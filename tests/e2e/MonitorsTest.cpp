@@ -147,8 +147,17 @@ bool Moves(POINT p) {
     return WaitUntil([&] { return AreaChecksum(p.x, p.y, 56, 56) != first; }, 5000);
 }
 
+// How often the program's log holds text.
+int LogLines(const RunningPanel& program, const std::string& text) {
+    const std::string log = ReadFileBytes(program.run() / "Lumivane.log");
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}
+
 TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
     PanelDriver& panel = program_->panel();
+    const int heldBefore = LogLines(*program_, "the wallpaper stands aside");
     panel.Click("显示器按钮0");
     panel.ClickItem("超级列表框1", 4);
     ASSERT_TRUE(Moves(kSecondScreen) && Moves(kFirstScreen)) << "the moving clip does not show on both";
@@ -157,6 +166,7 @@ TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
         Cover cover("full");
         ASSERT_TRUE(cover.shown());
         EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 held with monitor 1";
+        EXPECT_EQ(LogLines(*program_, "the wallpaper stands aside"), heldBefore) << "monitor 1's video stood aside";
         SaveScreenshot("e2e-monitors-first-covered");
     }
     // Monitor 2 with a video of its own, covered: monitor 1 plays on, and monitor 2 again
@@ -168,7 +178,10 @@ TEST_F(Monitors, AWindowOverOneMonitorHoldsOnlyThatMonitorsWallpaper) {
         Cover cover("second");
         ASSERT_TRUE(cover.shown());
         EXPECT_TRUE(Moves(kFirstScreen)) << "monitor 1 held with monitor 2";
+        EXPECT_TRUE(WaitUntil([&] { return LogLines(*program_, "wave2.mp4 stands aside") == 1; }, 5000))
+            << "monitor 2's own video went on behind the window";
     }
+    EXPECT_TRUE(WaitUntil([&] { return LogLines(*program_, "wave2.mp4 shows again") == 1; }, 5000));
     EXPECT_TRUE(Moves(kSecondScreen)) << "monitor 2 did not play on once uncovered";
 
     // A display change that leaves the monitors as they are changes nothing on them.
