@@ -22,6 +22,8 @@ constexpr char kSeaPage[] =
     "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(40,170,200)'>"
     "<div style='position:fixed;left:0;right:0;bottom:0;height:30px;background:rgb(150,20,150)'></div></body>";
 constexpr char kSandPage[] = "<!DOCTYPE html><body style='margin:0;height:100vh;background:rgb(230,200,120)'></body>";
+// Monitor 2's own keys: "Catalog" and "动态壁纸" with its device name and corner.
+const std::string kSecondKeys = " \\\\.\\DISPLAY2@1280,0";
 constexpr char kMissingKey[] = "Catalog \\\\.\\DISPLAY3@3200,0";
 // Away from the panel (50, 50, 436 wide) and from the icons.
 constexpr POINT kFirstScreen{1100, 600};
@@ -72,13 +74,25 @@ TEST_F(Monitors, TheRestoredVideoShowsOnBothScreensAndAChoiceChangesBoth) {
     EXPECT_TRUE(Shows(kFirstScreen, kRed)) << Describe(kFirstScreen);
     EXPECT_TRUE(Shows(kSecondScreen, kRed)) << Describe(kSecondScreen);
     SaveScreenshot("e2e-monitors-red-on-both");
-    program_->panel().ClickItem("超级列表框1", 1);
+    PanelDriver& panel = program_->panel();
+    panel.ClickItem("超级列表框1", 1);
+    EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
+
+    // "1": monitor 1 alone; monitor 2 keeps what it showed, now as its own choice.
+    panel.Click("显示器按钮1");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Ticked("显示器按钮1"); }, 5000));
+    panel.ClickItem("超级列表框1", 2);
+    EXPECT_TRUE(Shows(kFirstScreen, kGreen)) << Describe(kFirstScreen);
+    EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << "monitor 2 followed: " << Describe(kSecondScreen);
+    EXPECT_EQ(SavedSetting(program_->run(), ("Catalog" + kSecondKeys).c_str()), program_->Dongtai() + "\\blue.mp4");
+    // "全部" again: one choice for both.
+    panel.Click("显示器按钮0");
+    ASSERT_TRUE(WaitUntil([&] { return panel.Ticked("显示器按钮0"); }, 5000));
+    panel.ClickItem("超级列表框1", 1);
     EXPECT_TRUE(Shows(kFirstScreen, kBlue)) << Describe(kFirstScreen);
     EXPECT_TRUE(Shows(kSecondScreen, kBlue)) << Describe(kSecondScreen);
 }
-
-// Monitor 2's own keys: "Catalog" and "动态壁纸" with its device name and corner.
-const std::string kSecondKeys = " \\\\.\\DISPLAY2@1280,0";
 
 TEST_F(Monitors, EachMonitorKeepsItsOwnChoiceThroughTheNextWallpaperAndARestart) {
     PanelDriver& panel = program_->panel();
