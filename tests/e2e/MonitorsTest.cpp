@@ -99,6 +99,14 @@ TEST_F(Monitors, EachMonitorKeepsItsOwnChoiceThroughTheNextWallpaperAndARestart)
     // The selector shows with two monitors: "全部" chosen.
     ASSERT_NE(panel.Control("显示器按钮2"), nullptr);
     EXPECT_TRUE(panel.Ticked("显示器按钮0"));
+    // Below the designed groups, clear of every designed control.
+    RECT selector{};
+    GetWindowRect(panel.Control("分组框EX4"), &selector);
+    for (const char* designed : {"分组框EX3", "分组框EX1", "按钮3", "分组框EX2", "超级列表框1"}) {
+        RECT other{}, overlap{};
+        GetWindowRect(panel.Control(designed), &other);
+        EXPECT_FALSE(IntersectRect(&overlap, &selector, &other)) << "the selector overlaps " << designed;
+    }
     panel.Click("显示器按钮2");
     ASSERT_TRUE(WaitUntil([&] { return panel.Ticked("显示器按钮2"); }, 5000));
     panel.ClickItem("超级列表框1", 2);
