@@ -1,38 +1,62 @@
 # FFmpeg (LGPL shared libraries, AV1 through dav1d), cross-built from Debian's source
-# packages by scripts/build-ffmpeg.sh into a cache outside the tree. Defines the imported
-# targets FFmpeg::avutil, FFmpeg::swresample, FFmpeg::swscale, FFmpeg::avcodec and
-# FFmpeg::avformat, and the target ffmpeg_dist that stages the DLLs, their licence texts and
-# the rebuild notes into the run directory. Anything that links one of the libraries
-# depends on ffmpeg_dist through the imported target.
+# packages by scripts/build-ffmpeg.sh into a cache outside the tree. The build runs it as a
+# step of its own (target ffmpeg_build, before anything that links FFmpeg), not while
+# configuring; the step returns at once when the cache matches the sources and configure
+# line, and copies the result into <build>/ffmpeg. Defines the imported targets
+# FFmpeg::avutil, FFmpeg::swresample, FFmpeg::swscale, FFmpeg::avcodec and
+# FFmpeg::avformat, the target ffmpeg_dist that stages the DLLs, their licence texts and
+# the rebuild notes into the run directory, and lumivane_ffmpeg_dll_copy for other
+# folders. Anything that links one of the libraries depends on ffmpeg_dist through the
+# imported target.
 set(LUMIVANE_FFMPEG_ROOT "" CACHE PATH "A prebuilt FFmpeg install folder (empty: build it)")
 if(LUMIVANE_FFMPEG_ROOT)
   set(ffmpeg_root ${LUMIVANE_FFMPEG_ROOT})
+  add_custom_target(ffmpeg_build)
 else()
-  # Returns at once when the cached build matches the sources and configure line.
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-ffmpeg.sh
-    OUTPUT_VARIABLE ffmpeg_root OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE ffmpeg_result)
-  if(NOT ffmpeg_result EQUAL 0 OR NOT EXISTS "${ffmpeg_root}/include/libavutil/avutil.h")
-    message(FATAL_ERROR "scripts/build-ffmpeg.sh failed (${ffmpeg_result})")
-  endif()
+  set(ffmpeg_root ${CMAKE_BINARY_DIR}/ffmpeg)
+  set(ffmpeg_implibs)
+  foreach(name avutil swresample swscale avcodec avformat)
+    list(APPEND ffmpeg_implibs ${ffmpeg_root}/lib/lib${name}.dll.a)
+  endforeach()
+  # Runs at every build: the script's own check of the cache is what decides.
+  add_custom_target(ffmpeg_build
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/use-cached-build.sh ${ffmpeg_root}
+            ${CMAKE_SOURCE_DIR}/scripts/build-ffmpeg.sh
+    BYPRODUCTS ${ffmpeg_implibs}
+    COMMENT "FFmpeg from the cache (built there when missing)"
+    VERBATIM)
 endif()
+# The imported targets name it before the step has filled it.
+file(MAKE_DIRECTORY ${ffmpeg_root}/include)
 
-file(GLOB ffmpeg_dlls ${ffmpeg_root}/bin/*.dll)
-file(GLOB ffmpeg_notes ${ffmpeg_root}/share/lumivane/*.txt)
+# lumivane_ffmpeg_dll_copy(<variable> <library> <folder>): sets <variable> to a command
+# that copies the library's DLL into the folder, for a COMMAND of a custom target or
+# command. The DLL's name carries its version, known only once the build step has run.
+function(lumivane_ffmpeg_dll_copy variable library folder)
+  set(${variable} ${CMAKE_COMMAND} -DFROM=${ffmpeg_root}/bin -DPATTERN=${library}-*.dll -DTO=${folder}
+      -P ${CMAKE_SOURCE_DIR}/cmake/CopyMatching.cmake PARENT_SCOPE)
+endfunction()
+
 # Tests and benchmarks that link the libraries run from their own folders.
+set(ffmpeg_dist_commands)
+foreach(folder ${LUMIVANE_DIST} ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/bench/video)
+  list(APPEND ffmpeg_dist_commands
+    COMMAND ${CMAKE_COMMAND} -DFROM=${ffmpeg_root}/bin -DPATTERN=*.dll -DTO=${folder}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CopyMatching.cmake)
+endforeach()
 add_custom_target(ffmpeg_dist
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ffmpeg_dlls} ${ffmpeg_notes} ${LUMIVANE_DIST}/
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests ${CMAKE_BINARY_DIR}/bench/video
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ffmpeg_dlls} ${CMAKE_BINARY_DIR}/tests/
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ffmpeg_dlls} ${CMAKE_BINARY_DIR}/bench/video/
+  ${ffmpeg_dist_commands}
+  COMMAND ${CMAKE_COMMAND} -DFROM=${ffmpeg_root}/share/lumivane -DPATTERN=*.txt -DTO=${LUMIVANE_DIST}
+          -P ${CMAKE_SOURCE_DIR}/cmake/CopyMatching.cmake
   COMMENT "Staging the FFmpeg DLLs")
+add_dependencies(ffmpeg_dist ffmpeg_build)
 
-# name, then the libraries it links
+# name, then the libraries it links. Linking needs only the import library; the DLL is
+# staged by ffmpeg_dist.
 function(lumivane_ffmpeg_library name)
-  file(GLOB dll ${ffmpeg_root}/bin/${name}-*.dll)
-  add_library(FFmpeg::${name} SHARED IMPORTED GLOBAL)
+  add_library(FFmpeg::${name} UNKNOWN IMPORTED GLOBAL)
   set_target_properties(FFmpeg::${name} PROPERTIES
-    IMPORTED_LOCATION ${dll}
-    IMPORTED_IMPLIB ${ffmpeg_root}/lib/lib${name}.dll.a
+    IMPORTED_LOCATION ${ffmpeg_root}/lib/lib${name}.dll.a
     INTERFACE_INCLUDE_DIRECTORIES ${ffmpeg_root}/include
     INTERFACE_LINK_LIBRARIES "${ARGN}")
   # The program only runs with the DLLs beside it.

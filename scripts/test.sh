@@ -39,10 +39,9 @@ on_exit() {
 trap on_exit EXIT
 
 cd "$LV_BUILD"
-# In CI a failed test runs once more, and both runs stay in the output: two end-to-end cases
-# still fail now and then under load (a paused video brought back after a shell kill on a
-# neighbouring frame; a settings read racing its write in video.player_events), and are
-# being looked into. Locally every failure stands, so they stay in sight.
+# In CI a failed test runs once more, and both runs stay in the output: an end-to-end case
+# still fails now and then under load (a paused video brought back after a shell kill on a
+# neighbouring frame), and is being looked into. Locally every failure stands, so they stay in sight.
 retry=()
 [ "${CI:-}" = "true" ] && retry=(--repeat until-pass:2)
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${retry[@]}" "$@"

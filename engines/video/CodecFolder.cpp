@@ -17,7 +17,9 @@ constexpr char kScratchKey[] = "Software\\Lumivane\\CodecRegistration";
 
 struct CodecFilter {
     CLSID classId;
-    IClassFactory* factory;  // held for the life of the process, as is its module
+    // Held for the life of the process, as is its module: never released, as the module
+    // may be gone before a release at the process's end could run.
+    IClassFactory* factory;
 };
 
 std::vector<CodecFilter>& Filters() {
@@ -115,13 +117,10 @@ int CodecFilterCount() { return static_cast<int>(Filters().size()); }
 int AddCodecFilters(IGraphBuilder* graph) {
     int added = 0;
     for (CodecFilter& codec : Filters()) {
-        IBaseFilter* filter = nullptr;
-        if (FAILED(codec.factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))) ||
-            !filter)
-            continue;
+        ComPtr<IBaseFilter> filter;
+        if (FAILED(codec.factory->CreateInstance(nullptr, IID_IBaseFilter, filter.put_void())) || !filter) continue;
         std::wstring name = L"codecs " + std::to_wstring(added + 1);
-        if (SUCCEEDED(graph->AddFilter(filter, name.c_str()))) ++added;
-        filter->Release();
+        if (SUCCEEDED(graph->AddFilter(filter.get(), name.c_str()))) ++added;
     }
     return added;
 }

@@ -2,6 +2,7 @@
 // exception leaves a function.
 #include <windows.h>
 
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -25,11 +26,13 @@ PlayerInstance* Find(int handle) {
     return Instances().count(instance) ? instance : nullptr;
 }
 
+// Every export runs its body here: an unknown handle gives fallback, and an exception is
+// logged where it was caught and gives fallback too.
 template <typename R, typename F>
 R Guarded(int handle, R fallback, F&& call) {
-    PlayerInstance* instance = Find(handle);
-    if (!instance) return fallback;
     try {
+        PlayerInstance* instance = Find(handle);
+        if (!instance) return fallback;
         return call(*instance);
     }
     LV_CATCH_LOG_RETURN(fallback)
@@ -44,27 +47,24 @@ int __stdcall APlayer_Create(HWND parent, int x, int y, int width, int height, A
                              APlayerCodecMissingCallback onCodecMissing, int) {
     try {
         lv::video::Callbacks callbacks{onProgress, onStatus, onReady, onCodecMissing};
-        auto* instance = new PlayerInstance(callbacks);
-        if (!instance->Create(parent, x, y, width, height)) {
-            delete instance;
-            return 0;
-        }
+        auto instance = std::make_unique<PlayerInstance>(callbacks);
+        if (!instance->Create(parent, x, y, width, height)) return 0;
         std::lock_guard<std::mutex> guard(g_lock);
-        Instances().insert(instance);
-        return static_cast<int>(reinterpret_cast<intptr_t>(instance));
+        Instances().insert(instance.get());
+        return static_cast<int>(reinterpret_cast<intptr_t>(instance.release()));
     }
     LV_CATCH_LOG_RETURN(0)
 }
 
 int __stdcall APlayer_Destroy(int h) {
-    PlayerInstance* instance = Find(h);
-    if (!instance) return 0;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        Instances().erase(instance);
-    }
-    delete instance;
-    return 1;
+    return Guarded(h, 0, [](PlayerInstance& p) {
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            Instances().erase(&p);
+        }
+        delete &p;
+        return 1;
+    });
 }
 
 int __stdcall APlayer_OpenA(int h, const char* path) {

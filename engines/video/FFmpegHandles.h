@@ -33,6 +33,9 @@ using UniquePacket = std::unique_ptr<AVPacket, PacketFreer>;
 using UniqueFrame = std::unique_ptr<AVFrame, FrameFreer>;
 using UniqueResampler = std::unique_ptr<SwrContext, ResamplerFreer>;
 
+// A stream time in microseconds.
+inline int64_t ToUs(int64_t value, AVRational timeBase) { return av_rescale_q(value, timeBase, AV_TIME_BASE_Q); }
+
 // FFmpeg's text for an error code.
 inline std::string AvErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

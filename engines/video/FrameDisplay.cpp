@@ -57,23 +57,22 @@ LRESULT CALLBACK FrameDisplay::Procedure(HWND window, UINT message, WPARAM wPara
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<FrameDisplay*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    switch (message) {
-    case WM_ERASEBKGND: return 1;
-    case WM_SIZE:
-        if (self) self->OnSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        break;
-    case WM_PAINT:
-        if (self) {
-            try {
+    try {  // never across the window procedure
+        switch (message) {
+        case WM_ERASEBKGND: return 1;
+        case WM_SIZE:
+            if (self) self->OnSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            break;
+        case WM_PAINT:
+            if (self) {
                 self->OnPaint();
-            } catch (const std::exception& e) {  // never across the window procedure
-                LV_LOG_ERROR("painting the video: %s", e.what());
+                return 0;
             }
-            return 0;
+            break;
+        case WM_NCHITTEST: return HTTRANSPARENT;  // clicks belong to the wallpaper's owner
         }
-        break;
-    case WM_NCHITTEST: return HTTRANSPARENT;  // clicks belong to the wallpaper's owner
     }
+    LV_CATCH_LOG()
     return DefWindowProcA(window, message, wParam, lParam);
 }
 

@@ -8,6 +8,8 @@
 
 namespace lv::video {
 
+inline constexpr int64_t kSecondUs = 1'000'000;
+
 int64_t QpcMicroseconds();
 
 class MediaClock {

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "AudioOutput.h"
+#include "SoundLoop.h"
 #include "base/Log.h"
 
 namespace lv::video {
@@ -27,11 +27,6 @@ constexpr int64_t kMaxPixels = 4096LL * 2304;
 constexpr int kMaxVideoThreads = 2;
 // dav1d on one thread kept up with 1080p and cost the least CPU (bench/video).
 constexpr int kDav1dThreads = 1;
-// Queued sound at most this far ahead of the clock.
-constexpr int64_t kAudioAheadUs = 100'000;
-// Timestamps this far apart in the sound are a gap to fill or an overlap to drop.
-constexpr int64_t kAudioSlackUs = 20'000;
-constexpr int64_t kSecondUs = 1'000'000;
 // A picture is shown at least this often, however late the decoder runs.
 constexpr int64_t kMaxDropRunUs = 250'000;
 
@@ -98,8 +93,6 @@ int VideoStreamOf(const AVFormatContext* format) {
     }
     return -1;
 }
-
-int64_t ToUs(int64_t value, AVRational timeBase) { return av_rescale_q(value, timeBase, AV_TIME_BASE_Q); }
 
 // Names the calling thread for debuggers and per-thread CPU figures (Windows 10, Wine 8).
 void NameThisThread(const wchar_t* name) {
@@ -203,8 +196,9 @@ std::thread GuardedThread(const char* name, Body body, std::function<void()> onF
     return std::thread([name, body = std::move(body), onFailure = std::move(onFailure)]() mutable {
         try {
             body();
-        } catch (const std::exception& e) {
-            LV_LOG_ERROR("the %s thread ends on an exception: %s", name, e.what());
+        } catch (...) {
+            LV_LOG_ERROR("the %s thread ends on an exception", name);
+            LV_LOG_CAUGHT();
             if (onFailure) onFailure();
         }
     });
@@ -610,282 +604,18 @@ void MediaPipeline::PresentLoop() {
 
 // ---- sound -----------------------------------------------------------------------
 
-namespace {
-
-// Decoded sound in the device's format, waiting to be written.
-struct PendingSound {
-    std::vector<uint8_t> bytes;
-    size_t offsetFrames = 0;
-    size_t frames = 0;
-    int64_t startUs = 0;  // timeline time of the frame at offsetFrames
-    bool empty() const { return offsetFrames >= frames; }
-    size_t left() const { return frames - offsetFrames; }
-};
-
-}  // namespace
-
 void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
     NameThisThread(L"lv_video_sound");
-    ComApartment com(COINIT_MULTITHREADED);
-    AudioOutput device;
-    bool ready = device.Open();
-    opened->set_value(ready);
-    if (!ready) return;
-
-    const int rate = device.sampleRate();
-    const int bytesPerFrame = device.bytesPerFrame();
-    const AVSampleFormat resamplerOutFormat = device.sampleFormat();
-    auto framesToUs = [rate](int64_t frames) { return av_rescale(frames, kSecondUs, rate); };
-    auto usToFrames = [rate](int64_t us) { return av_rescale(us, rate, kSecondUs); };
-
-    AVStream* stream = media_.format->streams[media_.audioStream];
-    UniqueResampler resampler;
-    AVChannelLayout resamplerIn{};
-    int resamplerInRate = 0;
-    AVSampleFormat resamplerInFormat = AV_SAMPLE_FMT_NONE;
-    UniqueFrame frame(av_frame_alloc());
-    PendingSound pending;
-    int serial = -1;
-    int64_t decoderOffsetUs = 0;
-    int64_t nextDecodedUs = 0;
-    bool decoderDrained = false;
-    bool endOfFile = false;
-
-    // The epoch: from the clock's start (open or seek) the device plays continuously.
-    bool epochStarted = false;
-    int64_t epochBaseUs = 0;
-    uint64_t framesWritten = 0;
-    int64_t waitingSinceQpc = 0;
-    int64_t epochStartQpc = 0;
-    // The rate check over windows of at least a second.
-    bool masterAllowed = true;
-    int64_t windowQpc = 0, windowPlayedUs = 0;
-    int wakes = 0, starved = 0;
-    int64_t paddingSum = 0;
-    int complaints = 0;
-
-    auto configureResampler = [&](const AVFrame* f) {
-        if (resampler && resamplerInRate == f->sample_rate && resamplerInFormat == f->format &&
-            av_channel_layout_compare(&resamplerIn, const_cast<AVChannelLayout*>(&f->ch_layout)) == 0)
-            return true;
-        SwrContext* raw = nullptr;
-        // FFmpeg 5.1 takes the layouts without const.
-        AVChannelLayout* out = const_cast<AVChannelLayout*>(&device.layout());
-        AVChannelLayout* in = const_cast<AVChannelLayout*>(&f->ch_layout);
-        int result = swr_alloc_set_opts2(&raw, out, device.sampleFormat(), rate, in,
-                                         static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
-        resampler.reset(raw);
-        if (result < 0 || (result = swr_init(raw)) < 0) {
-            LV_LOG_ERROR("swresample from %d Hz %s: %s", f->sample_rate,
-                         av_get_sample_fmt_name(static_cast<AVSampleFormat>(f->format)), AvErrorText(result).c_str());
-            resampler.reset();
-            return false;
-        }
-        av_channel_layout_uninit(&resamplerIn);
-        av_channel_layout_copy(&resamplerIn, &f->ch_layout);
-        resamplerInRate = f->sample_rate;
-        resamplerInFormat = static_cast<AVSampleFormat>(f->format);
-        return true;
-    };
-
-    auto newEpoch = [&](int newSerial) {
-        device.Reset();
-        audioRunning_ = false;
-        avcodec_flush_buffers(audioCodec_);
-        resampler.reset();
-        pending = PendingSound{};
-        serial = newSerial;
-        decoderDrained = false;
-        endOfFile = false;
-        epochStarted = false;
-        framesWritten = 0;
-        waitingSinceQpc = 0;
-        windowQpc = 0;
-    };
-
-    // Decodes until something is pending; false when nothing more is queued right now.
-    auto refill = [&]() {
-        while (pending.empty()) {
-            int result = avcodec_receive_frame(audioCodec_, frame.get());
-            if (result == 0) {
-                int64_t stamp = frame->best_effort_timestamp;
-                int64_t startUs = stamp != AV_NOPTS_VALUE
-                                      ? ToUs(stamp, stream->time_base) - StreamStartUs(-1) + decoderOffsetUs
-                                      : nextDecodedUs;
-                nextDecodedUs = startUs + av_rescale(frame->nb_samples, kSecondUs, std::max(1, frame->sample_rate));
-                if (!configureResampler(frame.get())) {
-                    av_frame_unref(frame.get());
-                    continue;
-                }
-                int capacity = swr_get_out_samples(resampler.get(), frame->nb_samples);
-                pending.bytes.resize(static_cast<size_t>(std::max(capacity, 0)) * bytesPerFrame);
-                uint8_t* out[1] = {pending.bytes.data()};
-                int converted = swr_convert(resampler.get(), out, capacity,
-                                            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-                av_frame_unref(frame.get());
-                if (converted <= 0) continue;
-                pending.frames = static_cast<size_t>(converted);
-                pending.offsetFrames = 0;
-                pending.startUs = startUs;
-                // Decoded only to reach the asked position.
-                if (serial == decodeFromSerial_ && startUs < decodeFromUs_) {
-                    int64_t skip = usToFrames(decodeFromUs_ - startUs);
-                    pending.offsetFrames = static_cast<size_t>(std::min<int64_t>(skip, converted));
-                    pending.startUs = startUs + framesToUs(static_cast<int64_t>(pending.offsetFrames));
-                }
-                continue;
-            }
-            if (result == AVERROR_EOF) {
-                avcodec_flush_buffers(audioCodec_);
-                decoderDrained = false;
-            } else if (decoderDrained) {
-                return false;  // draining: wait for its last frames
-            }
-            QueuedPacket item;
-            if (!packets_.TryPop(StreamKind::Audio, &item)) return false;
-            if (item.serial != serial) newEpoch(item.serial);
-            if (item.kind == QueuedPacket::Kind::Data) {
-                decoderOffsetUs = item.timelineOffsetUs;
-                result = avcodec_send_packet(audioCodec_, item.packet.get());
-                if (result < 0 && result != AVERROR(EAGAIN) && ++complaints <= 5)
-                    LV_LOG_WARN("sound packet refused: %s", AvErrorText(result).c_str());
-            } else {
-                avcodec_send_packet(audioCodec_, nullptr);
-                decoderDrained = true;
-                if (item.kind == QueuedPacket::Kind::EndOfFile) endOfFile = true;
-            }
-        }
-        return true;
-    };
-
-    // Resting (paused or played out) holds no client; playing on opens one again, in the
-    // same format or not at all.
-    auto rest = [&]() {
-        device.Close();
-        audioRunning_ = false;
-        windowQpc = 0;
-        WaitForSingleObject(audioWake_.get(), INFINITE);
-    };
-    auto reopen = [&]() {
-        if (device.Open() && device.sampleRate() == rate && device.bytesPerFrame() == bytesPerFrame &&
-            device.sampleFormat() == resamplerOutFormat)
-            return true;
-        LV_LOG_ERROR("the sound device did not open again as it was; the rest plays without sound");
-        device.Close();
-        audioMaster_ = false;
-        return false;
-    };
-
-    HANDLE waits[2] = {device.event(), audioWake_.get()};
-    while (!aborted_) {
-        if (paused_) {
-            rest();
-            continue;
-        }
-        if (!device.isOpen()) {
-            if (!reopen()) break;
-            // What the old client held unplayed is gone: go on from the clock.
-            epochBaseUs = clock_.Now();
-            epochStartQpc = QpcMicroseconds();
-            framesWritten = 0;
-        }
-        WaitForMultipleObjects(2, waits, FALSE, epochStarted ? 50 : 20);
-        if (aborted_ || paused_) continue;
-        bool haveSound = refill();
-        if (!epochStarted) {
-            if (!haveSound) continue;
-            // The clock starts with the first picture; without one soon, with the sound.
-            if (!waitingSinceQpc) waitingSinceQpc = QpcMicroseconds();
-            bool pictureLate = QpcMicroseconds() - waitingSinceQpc > 500'000;
-            if (!clock_.started(serial) && (!videoCodec_ || pictureLate)) StartClockAt(pending.startUs, serial);
-            if (!clock_.started(serial)) continue;
-            epochStarted = true;
-            epochBaseUs = clock_.Now();
-            epochStartQpc = QpcMicroseconds();
-            framesWritten = 0;
-        }
-        UINT32 padding = 0;
-        if (!device.Padding(&padding)) break;
-        ++wakes;
-        paddingSum += padding;
-        if (padding == 0 && framesWritten > 0 && haveSound && audioRunning_) ++starved;
-
-        int64_t now = clock_.Now();
-        // Behind the clock (an underrun): pick up at the clock.
-        int64_t nextUs = epochBaseUs + framesToUs(static_cast<int64_t>(framesWritten));
-        if (!audioMaster_ && nextUs < now - 2 * kAudioSlackUs) epochBaseUs += now - nextUs;
-        int64_t limitUs = now + kAudioAheadUs;
-        UINT32 room = device.bufferFrames() - padding;
-        float volume = volume_.load() / 100.0f;
-        bool wrote = false;
-        while (room > 0 && !aborted_) {
-            nextUs = epochBaseUs + framesToUs(static_cast<int64_t>(framesWritten));
-            if (nextUs >= limitUs) break;
-            UINT32 allowed = static_cast<UINT32>(std::min<int64_t>(room, std::max<int64_t>(1, usToFrames(limitUs - nextUs))));
-            if (pending.empty() && !refill()) break;
-            int64_t gap = pending.startUs - nextUs;
-            UINT32 count;
-            const uint8_t* data = nullptr;
-            if (gap > kAudioSlackUs) {
-                count = static_cast<UINT32>(std::min<int64_t>(allowed, usToFrames(gap)));  // silence up to it
-            } else if (gap < -kAudioSlackUs) {
-                size_t drop = static_cast<size_t>(std::min<int64_t>(pending.left(), usToFrames(-gap)));
-                pending.offsetFrames += drop;
-                pending.startUs += framesToUs(static_cast<int64_t>(drop));
-                continue;
-            } else {
-                count = static_cast<UINT32>(std::min<size_t>(allowed, pending.left()));
-                data = pending.bytes.data() + pending.offsetFrames * bytesPerFrame;
-                pending.offsetFrames += count;
-                pending.startUs += framesToUs(count);
-            }
-            if (count == 0 || !device.Write(data, count, volume)) break;
-            framesWritten += count;
-            room -= count;
-            wrote = true;
-        }
-        if (wrote && !audioRunning_) {
-            device.Start();
-            audioRunning_ = true;
-        }
-        if (!audioRunning_ || !device.Padding(&padding)) continue;
-
-        // Is the device following real time? Only then is it the master clock.
-        int64_t played = epochBaseUs + framesToUs(static_cast<int64_t>(framesWritten) - padding);
-        audioPlayedUs_ = played;
-        int64_t qpc = QpcMicroseconds();
-        if (qpc - epochStartQpc >= kSecondUs) {
-            if (!windowQpc) {
-                windowQpc = qpc;
-                windowPlayedUs = played;
-                wakes = starved = 0;
-                paddingSum = 0;
-            } else if (qpc - windowQpc >= kSecondUs) {
-                // While writes are paced by the clock, a device that takes samples faster
-                // than real time shows as one that holds little of what it was given.
-                double ratio = static_cast<double>(played - windowPlayedUs) / static_cast<double>(qpc - windowQpc);
-                int64_t heldUs = wakes ? framesToUs(paddingSum / wakes) : 0;
-                bool realTime = ratio > 0.98 && ratio < 1.02 && starved * 4 < wakes && heldUs >= kAudioAheadUs / 2;
-                if (!realTime && masterAllowed) {
-                    LV_LOG_INFO("sound device plays at %.3f of real time, holding %lld ms (%d of %d periods starved); "
-                                "the clock follows QueryPerformanceCounter for the rest of the file",
-                                ratio, static_cast<long long>(heldUs / 1000), starved, wakes);
-                    masterAllowed = false;
-                }
-                audioMaster_ = masterAllowed && realTime;
-                windowQpc = qpc;
-                windowPlayedUs = played;
-                wakes = starved = 0;
-                paddingSum = 0;
-            }
-        }
-        if (audioMaster_ && std::llabs(played - clock_.Now()) > kAudioSlackUs) clock_.Set(played);
-        if (endOfFile && pending.empty() && padding == 0) {
-            // Played out: rest until a seek or the end.
-            rest();
-        }
-    }
-    av_channel_layout_uninit(&resamplerIn);
+    SoundContext context{aborted_,
+                         paused_,
+                         volume_,
+                         audioWake_.get(),
+                         packets_,
+                         clock_,
+                         {decodeFromUs_, decodeFromSerial_},
+                         videoCodec_ != nullptr,
+                         [this](int64_t timeUs, int serial) { StartClockAt(timeUs, serial); }};
+    SoundLoop(context, audioCodec_, media_.format->streams[media_.audioStream], StreamStartUs(-1)).Run(opened);
 }
 
 }  // namespace lv::video

@@ -1,10 +1,11 @@
 #pragma once
 // One open file played through FFmpeg: a reader thread (av_read_frame into bounded packet
 // queues), a video decoder (with its own frame threads) that converts each frame once into
-// a picture for the display, an audio thread (decode, resample to the device's mix format,
-// WASAPI out) and a presenter thread that shows each picture when its time comes and drops
-// late ones. Every thread is started by Start and joined by the destructor. While paused
-// nothing decodes: the decoders wait on full queues and the presenter holds the picture.
+// a picture for the display, a sound thread (SoundLoop: decode, resample to the device's
+// mix format, WASAPI out) and a presenter thread that shows each picture when its time
+// comes and drops late ones. Every thread is started by Start and joined by the
+// destructor. While paused nothing decodes: the decoders wait on full queues and the
+// presenter holds the picture.
 //
 // Time: one timeline over all passes of a looping file (pass N starts where pass N-1
 // ended), so a loop needs no seek of the clock. The master clock is the sound device's
@@ -122,7 +123,6 @@ private:
     void OutputVideoFrames(int serial, int64_t offsetUs);
     // Presenter helpers.
     bool PictureFor(const AVFrame* frame, Picture* picture);
-    int64_t MasterUs();
     void StartClockAt(int64_t timeUs, int serial);
 
     int64_t StreamStartUs(int stream) const;
@@ -163,12 +163,9 @@ private:
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 
-    // Audio state. The promise lives as long as the thread that keeps it.
+    // Sound (SoundLoop). The promise lives as long as the thread that keeps it.
     std::promise<bool> soundOpened_;
-    std::atomic<bool> audioMaster_{false};
-    std::atomic<bool> audioRunning_{false};
-    std::atomic<int64_t> audioPlayedUs_{0};  // timeline time the device has played up to
-    UniqueHandle audioWake_;
+    UniqueHandle audioWake_;  // set on pause, play, seek and the end
 
     std::thread reader_, videoDecoder_, presenter_, audio_;
 };

@@ -100,8 +100,11 @@ bool PlayerInstance::Create(HWND parent, int x, int y, int width, int height) {
 
 LRESULT CALLBACK PlayerInstance::MessageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<PlayerInstance*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self) return self->OnMessage(message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    try {  // never across the window procedure, nor out of a callback of the program's
+        return self->OnMessage(message, wParam, lParam);
+    }
+    LV_CATCH_LOG_RETURN(0)
 }
 
 LRESULT PlayerInstance::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -130,8 +133,9 @@ HRESULT PlayerInstance::BuildGraph(const std::wstring& path, bool withCodecFolde
     generation_++;
     HWND notify = messageWindow_.get();
     WPARAM generation = generation_;
-    renderer_ = new VideoRenderer(display_, [notify, generation] { PostMessageA(notify, kFirstFrame, generation, 0); });
-    hr = graph_->AddFilter(renderer_, L"Lumivane video");
+    renderer_ = ComPtr<VideoRenderer>::Attach(
+        new VideoRenderer(display_, [notify, generation] { PostMessageA(notify, kFirstFrame, generation, 0); }));
+    hr = graph_->AddFilter(renderer_.get(), L"Lumivane video");
     if (FAILED(hr)) return hr;
     if (withCodecFolder) AddCodecFilters(graph_.get());
     ComPtr<IPin> sourceOut = FirstOutputPin(source.get());
@@ -254,12 +258,9 @@ void PlayerInstance::ReleaseGraph() {
     seeking_.reset();
     events_.reset();
     control_.reset();
-    if (graph_ && renderer_) graph_->RemoveFilter(renderer_);
+    if (graph_ && renderer_) graph_->RemoveFilter(renderer_.get());
     graph_.reset();
-    if (renderer_) {
-        renderer_->Release();
-        renderer_ = nullptr;
-    }
+    renderer_.reset();
     generation_++;
     state_ = APLAYER_STATE_IDLE;
 }

@@ -87,7 +87,7 @@ private:
     ComPtr<IMediaEventEx> events_;
     ComPtr<IMediaSeeking> seeking_;
     ComPtr<IBasicAudio> audio_;
-    VideoRenderer* renderer_ = nullptr;  // held while a graph exists
+    ComPtr<VideoRenderer> renderer_;  // while a graph exists
 
     WPARAM generation_ = 0;  // bumps on every open/close so stale posts are dropped
     bool readyDelivered_ = false;

@@ -19,86 +19,6 @@ constexpr WCHAR kPinId[] = L"In";
 constexpr REFERENCE_TIME kLateLimit = 100 * 10000;
 constexpr DWORD kMaxDropRunMs = 250;
 
-WCHAR* CoTaskString(const WCHAR* text) {
-    size_t bytes = (wcslen(text) + 1) * sizeof(WCHAR);
-    auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
-    if (copy) std::memcpy(copy, text, bytes);
-    return copy;
-}
-
-// One enumerator shape for pins and media types: a fixed list, AddRef'd on the way out.
-template <typename Interface, typename Item, const IID& Iid>
-class ListEnumerator final : public Interface {
-public:
-    using Copier = Item (*)(Item);
-    ListEnumerator(std::vector<Item> items, Copier copy, size_t position = 0)
-        : items_(std::move(items)), copy_(copy), position_(position) {}
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == Iid) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --references_;
-        if (!left) delete this;
-        return left;
-    }
-    STDMETHODIMP Next(ULONG count, Item* out, ULONG* fetched) override {
-        if (!out) return E_POINTER;
-        ULONG n = 0;
-        while (n < count && position_ < items_.size()) out[n++] = copy_(items_[position_++]);
-        if (fetched) *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override {
-        position_ += count;
-        if (position_ > items_.size()) {
-            position_ = items_.size();
-            return S_FALSE;
-        }
-        return S_OK;
-    }
-    STDMETHODIMP Reset() override {
-        position_ = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(Interface** out) override {
-        if (!out) return E_POINTER;
-        for (Item item : items_) copy_(item);  // the clone holds its own references
-        *out = new ListEnumerator(items_, copy_, position_);
-        return S_OK;
-    }
-
-private:
-    ~ListEnumerator() = default;
-    std::atomic<ULONG> references_{1};
-    std::vector<Item> items_;
-    Copier copy_;
-    size_t position_;
-};
-
-IPin* AddRefPin(IPin* pin) {
-    pin->AddRef();
-    return pin;
-}
-using PinEnumerator = ListEnumerator<IEnumPins, IPin*, IID_IEnumPins>;
-using TypeEnumerator = ListEnumerator<IEnumMediaTypes, AM_MEDIA_TYPE*, IID_IEnumMediaTypes>;
-
-const BITMAPINFOHEADER* BitmapHeaderOf(const AM_MEDIA_TYPE* type) {
-    if (type->formattype == FORMAT_VideoInfo && type->cbFormat >= sizeof(VIDEOINFOHEADER) && type->pbFormat)
-        return &reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->bmiHeader;
-    if (type->formattype == FORMAT_VideoInfo2 && type->cbFormat >= sizeof(VIDEOINFOHEADER2) && type->pbFormat)
-        return &reinterpret_cast<const VIDEOINFOHEADER2*>(type->pbFormat)->bmiHeader;
-    return nullptr;
-}
-
 int AlignFour(int value) { return (value + 3) & ~3; }
 
 // Plane strides of one sample: the decoder's padded rows when the buffer holds them,
@@ -149,28 +69,6 @@ bool DescribeSample(const FrameFormat& format, const BYTE* data, size_t length, 
 
 }  // namespace
 
-void FreeMediaTypeContents(AM_MEDIA_TYPE& type) {
-    if (type.cbFormat && type.pbFormat) CoTaskMemFree(type.pbFormat);
-    if (type.pUnk) type.pUnk->Release();
-    type.pbFormat = nullptr;
-    type.cbFormat = 0;
-    type.pUnk = nullptr;
-}
-
-HRESULT CopyMediaType(AM_MEDIA_TYPE& target, const AM_MEDIA_TYPE& source) {
-    target = source;
-    target.pbFormat = nullptr;
-    target.cbFormat = 0;
-    if (source.cbFormat && source.pbFormat) {
-        target.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(source.cbFormat));
-        if (!target.pbFormat) return E_OUTOFMEMORY;
-        std::memcpy(target.pbFormat, source.pbFormat, source.cbFormat);
-        target.cbFormat = source.cbFormat;
-    }
-    if (target.pUnk) target.pUnk->AddRef();
-    return S_OK;
-}
-
 // ---- input pin -------------------------------------------------------------------
 
 STDMETHODIMP RendererInputPin::QueryInterface(REFIID riid, void** out) {
@@ -200,8 +98,7 @@ STDMETHODIMP RendererInputPin::ReceiveConnection(IPin* connector, const AM_MEDIA
     if (FAILED(connector->QueryDirection(&direction)) || direction != PINDIR_OUTPUT) return VFW_E_INVALID_DIRECTION;
     if (FAILED(CopyMediaType(filter_.mediaType_, *type))) return E_OUTOFMEMORY;
     filter_.format_ = format;
-    filter_.connected_ = connector;
-    connector->AddRef();
+    filter_.connected_ = HoldReference(connector);
     filter_.firstFrameReported_ = false;
     return S_OK;
 }
@@ -210,8 +107,7 @@ STDMETHODIMP RendererInputPin::Disconnect() {
     std::lock_guard<std::mutex> guard(filter_.lock_);
     if (filter_.state_ != State_Stopped) return VFW_E_NOT_STOPPED;
     if (!filter_.connected_) return S_FALSE;
-    filter_.connected_->Release();
-    filter_.connected_ = nullptr;
+    filter_.connected_.reset();
     FreeMediaTypeContents(filter_.mediaType_);
     filter_.format_ = FrameFormat{};
     return S_OK;
@@ -220,10 +116,8 @@ STDMETHODIMP RendererInputPin::Disconnect() {
 STDMETHODIMP RendererInputPin::ConnectedTo(IPin** pin) {
     if (!pin) return E_POINTER;
     std::lock_guard<std::mutex> guard(filter_.lock_);
-    *pin = filter_.connected_;
-    if (!*pin) return VFW_E_NOT_CONNECTED;
-    (*pin)->AddRef();
-    return S_OK;
+    *pin = HoldReference(filter_.connected_.get()).detach();
+    return *pin ? S_OK : VFW_E_NOT_CONNECTED;
 }
 
 STDMETHODIMP RendererInputPin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
@@ -336,14 +230,12 @@ VideoRenderer::VideoRenderer(FrameDisplay& display, std::function<void()> onFirs
       wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 VideoRenderer::~VideoRenderer() {
-    if (connected_) connected_->Release();
-    if (clock_) clock_->Release();
     FreeMediaTypeContents(mediaType_);
 }
 
 bool VideoRenderer::IsConnected() {
     std::lock_guard<std::mutex> guard(lock_);
-    return connected_ != nullptr;
+    return static_cast<bool>(connected_);
 }
 
 SIZE VideoRenderer::VideoSize() {
@@ -524,17 +416,14 @@ STDMETHODIMP VideoRenderer::GetState(DWORD, FILTER_STATE* state) {
 
 STDMETHODIMP VideoRenderer::SetSyncSource(IReferenceClock* clock) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (clock) clock->AddRef();
-    if (clock_) clock_->Release();
-    clock_ = clock;
+    clock_ = HoldReference(clock);
     return S_OK;
 }
 
 STDMETHODIMP VideoRenderer::GetSyncSource(IReferenceClock** clock) {
     if (!clock) return E_POINTER;
     std::lock_guard<std::mutex> guard(lock_);
-    *clock = clock_;
-    if (clock_) clock_->AddRef();
+    *clock = HoldReference(clock_.get()).detach();
     return S_OK;
 }
 
@@ -569,11 +458,9 @@ STDMETHODIMP VideoRenderer::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
     graph_ = graph;
     eventSink_ = nullptr;
     if (graph) {
-        IMediaEventSink* sink = nullptr;
-        if (SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
-            eventSink_ = sink;
-            sink->Release();  // weak: the graph outlives its membership
-        }
+        ComPtr<IMediaEventSink> sink;
+        // Not held: the graph outlives its membership.
+        if (SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, sink.put_void()))) eventSink_ = sink.get();
     }
     name_[0] = 0;
     if (name) wcsncpy(name_, name, 127);
@@ -584,19 +471,17 @@ STDMETHODIMP VideoRenderer::QueryVendorInfo(LPWSTR*) { return E_NOTIMPL; }
 
 STDMETHODIMP_(ULONG) VideoRenderer::GetMiscFlags() { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
 
-IMediaSeeking* VideoRenderer::UpstreamSeeking() {
+ComPtr<IMediaSeeking> VideoRenderer::UpstreamSeeking() {
     std::lock_guard<std::mutex> guard(lock_);
-    IMediaSeeking* seeking = nullptr;
-    if (connected_) connected_->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+    ComPtr<IMediaSeeking> seeking;
+    if (connected_) connected_->QueryInterface(IID_IMediaSeeking, seeking.put_void());
     return seeking;
 }
 
 #define LV_PASS_UPSTREAM(call)                                    \
-    IMediaSeeking* upstream = UpstreamSeeking();                  \
+    ComPtr<IMediaSeeking> upstream = UpstreamSeeking();           \
     if (!upstream) return E_NOTIMPL;                              \
-    HRESULT hr = upstream->call;                                  \
-    upstream->Release();                                          \
-    return hr
+    return upstream->call
 
 STDMETHODIMP VideoRenderer::GetCapabilities(DWORD* caps) { LV_PASS_UPSTREAM(GetCapabilities(caps)); }
 STDMETHODIMP VideoRenderer::CheckCapabilities(DWORD* caps) { LV_PASS_UPSTREAM(CheckCapabilities(caps)); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "DirectShowHelpers.h"
 #include "FrameDisplay.h"
 #include "base/Handles.h"
 
@@ -125,7 +126,7 @@ private:
     friend class RendererInputPin;
 
     static bool AcceptType(const AM_MEDIA_TYPE* type, FrameFormat* format);
-    IMediaSeeking* UpstreamSeeking();  // AddRef'd, or null
+    ComPtr<IMediaSeeking> UpstreamSeeking();
     HRESULT Deliver(IMediaSample* sample);
     bool PresentToDisplay(const FrameFormat& format, const BYTE* data, size_t length);
     void Wake() { SetEvent(wake_.get()); }
@@ -142,11 +143,11 @@ private:
     UniqueHandle wake_;
     FILTER_STATE state_ = State_Stopped;
     REFERENCE_TIME runStart_ = 0;
-    IReferenceClock* clock_ = nullptr;
+    ComPtr<IReferenceClock> clock_;
     IFilterGraph* graph_ = nullptr;        // not held: the graph holds us
     IMediaEventSink* eventSink_ = nullptr; // not held, same reason
     WCHAR name_[128] = {};
-    IPin* connected_ = nullptr;
+    ComPtr<IPin> connected_;
     AM_MEDIA_TYPE mediaType_{};
     FrameFormat format_{};
     bool flushing_ = false;
@@ -156,8 +157,5 @@ private:
     bool firstFrameReported_ = false;
     DWORD lastDrawTick_ = 0;  // media thread only
 };
-
-void FreeMediaTypeContents(AM_MEDIA_TYPE& type);
-HRESULT CopyMediaType(AM_MEDIA_TYPE& target, const AM_MEDIA_TYPE& source);
 
 }  // namespace lv::video

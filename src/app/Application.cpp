@@ -7,19 +7,26 @@
 
 namespace lv {
 namespace {
+// What the player does on the program's windows, page and settings.
+class ProgramPlayerActions final : public VideoPlayerActions {
+public:
+    // The other monitors follow monitor 1 through the host's arrange step.
+    void ShowVideoSurface() override { ShowVideoOnMonitorOne(true); }
+    void ShowHostWindow() override { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
+    void ClearWebPage() override { lv::ClearWebPage(); }
+    void WriteSetting(const char* key, const char* value) override { lv::WriteSetting(key, value); }
+    int VolumeSliderPosition() override { return App().volumeSlider ? App().volumeSlider->position() : 0; }
+};
+// Before the application, so it outlives the player.
+ProgramPlayerActions g_playerActions;
 Application g_app;
 bool g_cleanedUp = false;
-
-void ShowVideoSurface() { ShowVideoOnMonitorOne(true); }
-void ShowHostWindow() { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
-int VolumeSliderPosition() { return g_app.volumeSlider ? g_app.volumeSlider->position() : 0; }
 }  // namespace
 
 Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
-    g_app.videoPlayer = std::make_unique<VideoPlayer>();
-    SetVideoPlayerActions({ShowVideoSurface, ShowHostWindow, ClearWebPage, WriteSetting, VolumeSliderPosition});
+    g_app.videoPlayer = std::make_unique<VideoPlayer>(g_playerActions);
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<panel::GradientColour>();
@@ -34,7 +41,6 @@ void ShutdownCleanup() {
     if (g_cleanedUp) return;
     g_cleanedUp = true;
     StopPageMouse();
-    if (g_app.videoPlayer) g_app.videoPlayer->Release();
     g_app.videoPlayer.reset();
     if (g_app.folderMenu) g_app.folderMenu->Destroy();
     g_app.folderMenu.reset();

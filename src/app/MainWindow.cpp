@@ -236,7 +236,7 @@ void MainWindow::CreateTimers() {
 
 void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\weidong"; }
 
-void MainWindow::GuardSingleInstance() { EnsureSingleInstance("1g794"); }
+void MainWindow::GuardSingleInstance() { EnsureSingleInstance(kRunningCopyEventName); }
 
 void MainWindow::SetVideoLayoutWidth() { panel::SetPanelWidth(hwnd_, panel::kVideoLayoutWidth); }
 

@@ -54,28 +54,29 @@ private:
     void CreateLists(HWND body);
     void CreateTimers();
 
-    // Start-up, in order.
-    void SetCatalogRoot();                  // 1
-    void GuardSingleInstance();             // 2
-    void SetVideoLayoutWidth();             // 3
-    void LoadCheckMark();                   // 4
-    void CreateSkinMenu();                  // 5
-    void CreateFolderMenu();                // 6
+    // Start-up, in this order (OnCreate). What each step is for where its name leaves
+    // it open:
+    void SetCatalogRoot();                  // the web library folder, read by the lists and page loading
+    void GuardSingleInstance();             // a second copy brings the first forward and ends here
+    void SetVideoLayoutWidth();
+    void LoadCheckMark();                   // the tick of the chosen skin and the playing video
+    void CreateSkinMenu();
+    void CreateFolderMenu();
     void CreateTrayMenu();
-    void RaisePrivilegeAndPriority();       // 7
-    void ShowSplash();                      // 8
-    void AttachDropShadow();                // 9
-    void StartFadeIn();                     // 10
-    void LoadWallpaperHost();               // 11
-    void AddNotificationIcon();             // 12
-    void RestoreVolume();                   // 13
-    void RestoreLayout();                   // 14, 15
-    void RestoreAutorunBox();               // 16
-    void RestoreRotation();                 // 17
-    void RestoreSkin();                     // 18
-    void FillLists();                       // 20, 21
-    void RestoreLastWallpaper(const std::string& last);  // 22
-    void MinimiseWhenStartedWithWindows();  // 23
+    void RaisePrivilegeAndPriority();
+    void ShowSplash();                      // modal: returns once the splash has ended
+    void AttachDropShadow();
+    void StartFadeIn();                     // runs once start-up is back in the message loop
+    void LoadWallpaperHost();               // the host behind the icons with both engines
+    void AddNotificationIcon();
+    void RestoreVolume();
+    void RestoreLayout();                   // the saved kind's mode buttons and panel layout
+    void RestoreAutorunBox();               // the box only; the autorun entry is left as it is
+    void RestoreRotation();
+    void RestoreSkin();
+    void FillLists();                       // the video list, then the web catalog
+    void RestoreLastWallpaper(const std::string& last);
+    void MinimiseWhenStartedWithWindows();  // a start with Windows leaves only the icon
 
     void RestoreVideo(const std::string& last);
     void RestoreWebWallpaper(const std::string& last);
@@ -91,7 +92,7 @@ private:
     toolkit::PopupMenu trayMenu_;  // the icon's right-click menu
     Fade fade_;
     bool closing_ = false;
-    bool startMinimised_ = false;  // step 23: Create shows the panel minimised
+    bool startMinimised_ = false;  // started with Windows: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
     bool recovering_ = false;  // after "TaskbarCreated": the quicker look runs
 };

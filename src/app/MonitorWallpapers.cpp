@@ -57,7 +57,7 @@ Wanted WantedOn(size_t monitorNumber) {
     Wanted wanted;
     const std::optional<panel::MonitorWallpaper> own = panel::OwnWallpaper(monitorNumber);
     if (!own) {
-        if (VideoShownOnMonitorOne()) wanted.video = CurrentVideoPath();
+        if (VideoShownOnMonitorOne()) wanted.video = App().videoPlayer->currentVideoPath();
         else {
             wanted.webFolder = CurrentWebWallpaper();
             wanted.webPage = CurrentWebWallpaperPage();
@@ -85,7 +85,7 @@ Wanted WantedOn(size_t monitorNumber) {
 int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
                   const std::function<bool(HWND surface, const std::string& path)>& wants) {
     VideoPlayer& player = *App().videoPlayer;
-    if (VideoShownOnMonitorOne() && path == CurrentVideoPath() && player.engineHandle() != 0)
+    if (VideoShownOnMonitorOne() && path == player.currentVideoPath() && player.engineHandle() != 0)
         return player.engineHandle();
     for (const OwnVideo& video : kept)
         if (video.path == path) return video.engine;

@@ -5,6 +5,10 @@
 
 namespace lv {
 
+// The named event whose existence marks a running copy. Fixed: copies of every version
+// recognise each other by this name alone.
+constexpr char kRunningCopyEventName[] = "1g794";
+
 // Returns only in the first copy. A later copy brings the running copy's window
 // forward and ends through EndProgram(0).
 void EnsureSingleInstance(const char* eventName);

@@ -30,7 +30,7 @@ ShownWallpaper g_shown;
 // Read from what the engines hold, never from the host's windows: when the shell's
 // process was ended they are gone already.
 bool VideoIsOpen(VideoPlayer& player) {
-    return player.engineHandle() != 0 && !CurrentVideoPath().empty() && player.GetState() != APLAYER_STATE_IDLE;
+    return player.engineHandle() != 0 && !player.currentVideoPath().empty() && player.GetState() != APLAYER_STATE_IDLE;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void RememberShownWallpaper() {
         g_shown.webPageInside = CurrentWebWallpaperPageInside();
     } else if (VideoIsOpen(player)) {
         g_shown.kind = ShownWallpaper::kVideo;
-        g_shown.video = CurrentVideoPath();
+        g_shown.video = player.currentVideoPath();
         // The user's pause, not the engine's state: a video held while nobody can see it
         // plays on once the wallpaper shows again.
         g_shown.paused = player.pausedByUser();

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 
+#include "Handles.h"
 #include "Text.h"
 
 namespace lv::log {
@@ -41,41 +42,38 @@ std::wstring& PathSlot() {
 
 // Every module and every process writing the same file takes the same named mutex:
 // its name is derived from the file's path.
-HANDLE FileMutex(const std::wstring& path) {
+UniqueHandle FileMutex(const std::wstring& path) {
     unsigned long hash = 2166136261u;
     for (wchar_t c : path) hash = (hash ^ static_cast<unsigned long>(::towlower(c))) * 16777619u;
     wchar_t name[64];
     std::swprintf(name, std::size(name), L"Local\\Lumivane.Log.%08lx", hash);
-    return ::CreateMutexW(nullptr, FALSE, name);
+    return UniqueHandle(::CreateMutexW(nullptr, FALSE, name));
 }
 
-HANDLE OpenForAppend(const std::wstring& path) {
-    return ::CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+UniqueFileHandle OpenForAppend(const std::wstring& path) {
+    return UniqueFileHandle(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void AppendLine(const std::wstring& path, const std::string& line) {
-    HANDLE mutex = FileMutex(path);
-    if (mutex) ::WaitForSingleObject(mutex, 5000);
-    HANDLE file = OpenForAppend(path);
-    if (file != INVALID_HANDLE_VALUE) {
-        LARGE_INTEGER size{};
-        if (::GetFileSizeEx(file, &size) && size.QuadPart + line.size() > kMaxFileBytes) {
-            ::CloseHandle(file);
-            const std::wstring old = path + L".1";
-            ::MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
-            file = OpenForAppend(path);
-        }
+    UniqueHandle mutex = FileMutex(path);
+    // A writer that does not answer within the limit is written past rather than waited for.
+    const DWORD waited = mutex ? ::WaitForSingleObject(mutex.get(), 5000) : WAIT_FAILED;
+    ScopeExit release([&] {
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ::ReleaseMutex(mutex.get());
+    });
+    UniqueFileHandle file = OpenForAppend(path);
+    LARGE_INTEGER size{};
+    if (file && ::GetFileSizeEx(file.get(), &size) && size.QuadPart + line.size() > kMaxFileBytes) {
+        file.reset();
+        const std::wstring old = path + L".1";
+        ::MoveFileExW(path.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING);
+        file = OpenForAppend(path);
     }
-    if (file != INVALID_HANDLE_VALUE) {
+    if (file) {
         DWORD written = 0;
-        ::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        ::CloseHandle(file);
-    }
-    if (mutex) {
-        ::ReleaseMutex(mutex);
-        ::CloseHandle(mutex);
+        ::WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
 }
 

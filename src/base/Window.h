@@ -4,6 +4,8 @@
 // the object's HandleMessage. Exceptions never leave the procedure.
 #include <windows.h>
 
+#include <utility>
+
 #include "base/Log.h"
 
 namespace lv {
@@ -17,12 +19,33 @@ HINSTANCE ThisModule();
 ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style = CS_DBLCLKS,
                              HBRUSH background = nullptr, HICON icon = nullptr);
 
+// The object owns the window it creates: a window still alive when the object goes is
+// destroyed with it. A class whose handlers must see that window's WM_DESTROY destroys it
+// in its own destructor, while the derived object still exists. The object is neither
+// copied nor moved, as the window holds its address.
 template <typename Derived>
 class WindowBase {
 public:
     HWND hwnd() const { return hwnd_; }
 
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
+
 protected:
+    WindowBase() = default;
+    ~WindowBase() { DestroyDetached(); }
+
+    // Destroys the window without a message of its reaching this object, whose derived
+    // part may be gone already. A handle that no longer names this object's window (a
+    // window that went down with another process's parent unannounced, its handle perhaps
+    // given to another window since) is only forgotten.
+    void DestroyDetached() {
+        HWND window = std::exchange(hwnd_, nullptr);
+        if (!window || !IsWindow(window) || GetWindowLongPtrA(window, GWLP_USERDATA) != boundObject_) return;
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        LV_LOG_IF_WIN32_FALSE(DestroyWindow(window));
+    }
+
     // Derived implements: LRESULT HandleMessage(UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Derived* self = nullptr;
@@ -31,7 +54,8 @@ protected:
             self = static_cast<Derived*>(create->lpCreateParams);
             if (self) {
                 self->hwnd_ = window;
-                SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+                self->boundObject_ = reinterpret_cast<LONG_PTR>(self);
+                SetWindowLongPtrA(window, GWLP_USERDATA, self->boundObject_);
             }
         } else {
             self = reinterpret_cast<Derived*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -56,6 +80,9 @@ protected:
     }
 
     HWND hwnd_ = nullptr;
+
+private:
+    LONG_PTR boundObject_ = 0;  // what the window's GWLP_USERDATA holds while it reaches this object
 };
 
 }  // namespace lv

@@ -50,7 +50,7 @@ void MarkVideo(Panel& panel, int item) {
 }
 
 void MarkCurrentVideo(Panel& panel) {
-    const std::string& path = CurrentVideoPath();
+    const std::string& path = panel.player.currentVideoPath();
     if (path.empty()) return;
     const std::string name(LastPiece(path, "\\"));
     toolkit::ListBox& list = panel.controls.videoList;

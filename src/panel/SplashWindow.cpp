@@ -14,7 +14,6 @@ namespace {
 constexpr int kLeft = 50;
 constexpr int kTop = 50;
 constexpr int kSide = 400;
-constexpr DWORD kFadeStepMs = 10;
 constexpr UINT kLastFrameShown = WM_APP + 1;
 
 class SplashWindow : public WindowBase<SplashWindow> {
@@ -55,7 +54,7 @@ private:
     void SetOpacity(int opacity) { SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(opacity), LWA_ALPHA); }
 
     void OnFadeInTick() {
-        if (!fade_.running()) fade_.Start(0, Fade::kIn, kFadeStepMs, [this](int o) { SetOpacity(o); });
+        if (!fade_.running()) fade_.Start(0, Fade::kIn, kSplashFadeStepMs, [this](int o) { SetOpacity(o); });
         if (!fade_.Advance()) return;
         fadeInTimer_.SetPeriod(0);
         picture_.SetPicture(animation_);
@@ -88,7 +87,7 @@ private:
     void StartFadeOut(int frameShownAtClear) {
         if (observer_ && observer_->cleared) observer_->cleared(frameShownAtClear);
         fadingOut_ = true;
-        fade_.Start(255, Fade::kOut, kFadeStepMs, [this](int o) { SetOpacity(o); });
+        fade_.Start(255, Fade::kOut, kSplashFadeStepMs, [this](int o) { SetOpacity(o); });
     }
 
     std::string animation_;

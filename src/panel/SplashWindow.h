@@ -11,6 +11,11 @@ namespace lv {
 
 inline constexpr const char* kSplashClassName = "Lumivane.SplashWindow";
 
+// Milliseconds per opacity step of the splash's fades (10: 2.55 s each way). The program
+// takes SplashFadeStep.cpp's from the panel library; a test build whose splash is short
+// links its own (tests/panel/QuickSplashFadeStep.cpp), which the library's then gives way to.
+extern const DWORD kSplashFadeStepMs;
+
 // What the splash went through, for the tests that watch it in-process.
 struct SplashObserver {
     std::function<void(int frame, int frameCount)> frameShown;

@@ -134,6 +134,27 @@ std::string SetIniValueInEncoding(const std::string& old, const char* section, c
     return SetIniValue(old, section, key, value);
 }
 
+// The move fails while anyone has the old file open, even only to read it (the profile
+// API does, for a moment, in any thread or process; so do virus scanners on Windows); a
+// reader sees the old file or the new one, never none. There is nothing to wait on for a
+// handle of another process to close, so the move is tried again for a little while:
+// such a reader costs no setting.
+bool MoveIntoPlace(const std::string& temp, const std::string& path) {
+    constexpr DWORD kGiveUpAfterMs = 2000;
+    constexpr DWORD kLongestPauseMs = 32;
+    const DWORD start = GetTickCount();
+    for (DWORD pauseMs = 1;; pauseMs = std::min(pauseMs * 2, kLongestPauseMs)) {
+        if (MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!held || GetTickCount() - start > kGiveUpAfterMs) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(pauseMs);
+    }
+}
+
 }  // namespace
 
 std::string SetIniValue(const std::string& text, const char* section, const char* key, const char* value) {
@@ -217,7 +238,7 @@ bool ReplaceFileWhole(const std::string& path, const std::string& text) {
         DeleteFileA(temp.c_str());
         return false;
     }
-    if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveIntoPlace(temp, path)) {
         LV_LOG_LAST_ERROR("MoveFileEx %s to %s", temp.c_str(), path.c_str());
         DeleteFileA(temp.c_str());
         return false;

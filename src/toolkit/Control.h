@@ -60,13 +60,9 @@ public:
         if (this->hwnd_) ShowWindow(this->hwnd_, visible ? SW_SHOWNA : SW_HIDE);
     }
     void Destroy() {
-        if (HWND window = this->hwnd_) {
-            // The derived object may already be gone: route the last messages to DefWindowProc.
-            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            detail::DetachName(window);
-            this->hwnd_ = nullptr;
-            DestroyWindow(window);
-        }
+        if (HWND window = this->hwnd_) detail::DetachName(window);
+        // The derived object may already be gone: the last messages go to DefWindowProc.
+        this->DestroyDetached();
     }
 
 protected:

@@ -62,11 +62,7 @@ void PopupMenu::Create(const MenuLook& look, Callback callback) {
 }
 
 void PopupMenu::Destroy() {
-    if (HWND window = hwnd_) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        hwnd_ = nullptr;
-        DestroyWindow(window);
-    }
+    DestroyDetached();
     items_.clear();
 }
 

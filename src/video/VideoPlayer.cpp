@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
 #include "base/Log.h"
 
 #ifndef LUMIVANE_CODEC_PACK_URL
@@ -12,131 +14,93 @@ namespace lv {
 
 const char kCodecPackUrl[] = LUMIVANE_CODEC_PACK_URL;
 
-struct VideoPlayerAccess {
-    static int& Handle(VideoPlayer& player) { return player.engineHandle_; }
-    static bool& PausedByUser(VideoPlayer& player) { return player.pausedByUser_; }
-    static const VideoPlayerOperations*& Operations(VideoPlayer& player) { return player.operations_; }
-};
+VideoPlayer* VideoPlayer::eventTarget_ = nullptr;
 
 namespace {
-
-VideoPlayer* g_eventPlayer = nullptr;
-VideoPlayerActions g_actions;
-
-void ShowVideoSurface() {
-    if (g_actions.showVideoSurface) g_actions.showVideoSurface();
-}
-void ShowHostWindow() {
-    if (g_actions.showHostWindow) g_actions.showHostWindow();
-}
-void ClearWebPage() {
-    if (g_actions.clearWebPage) g_actions.clearWebPage();
-}
-void WriteSetting(const char* key, const char* value) {
-    if (g_actions.writeSetting) g_actions.writeSetting(key, value);
-}
-
-int H(VideoPlayer& self) { return VideoPlayerAccess::Handle(self); }
 
 std::optional<std::string> CopyText(const char* text) {
     if (!text) return std::nullopt;
     return std::string(text);
 }
 
-void Release(VideoPlayer&) {}
+}  // namespace
 
-void Copy(VideoPlayer& target, const VideoPlayer& source) {
-    auto& from = const_cast<VideoPlayer&>(source);
-    VideoPlayerAccess::Operations(target) = VideoPlayerAccess::Operations(from);
-    VideoPlayerAccess::Handle(target) = VideoPlayerAccess::Handle(from);
+VideoPlayer::~VideoPlayer() {
+    if (eventTarget_ == this) eventTarget_ = nullptr;
 }
 
-int Create(VideoPlayer& self, HWND parent, int x, int y, int width, int height, engine::NotifyCallback event1,
-           engine::StatusCallback event2, engine::ReadyCallback event3, int zero1, int zero2, int zero3,
-           engine::CodecMissingCallback event4, int zero4) {
-    g_eventPlayer = &self;
-    VideoPlayerAccess::Handle(self) = engine::APlayer_Create(parent, x, y, width, height, event1, event2, event3,
-                                                             zero1, zero2, zero3, event4, zero4);
-    if (!VideoPlayerAccess::Handle(self))
+VideoPlayer::VideoPlayer(VideoPlayer&& other) noexcept
+    : actions_(other.actions_), engineHandle_(std::exchange(other.engineHandle_, 0)),
+      currentVideoPath_(std::move(other.currentVideoPath_)), standingAside_(other.standingAside_),
+      pausedByUser_(other.pausedByUser_), postponed_(std::move(other.postponed_)) {
+    other.postponed_ = nullptr;
+    if (eventTarget_ == &other) eventTarget_ = this;
+}
+
+VideoPlayer& VideoPlayer::operator=(VideoPlayer&& other) noexcept {
+    if (this == &other) return *this;
+    if (eventTarget_ == this) eventTarget_ = nullptr;
+    actions_ = other.actions_;
+    engineHandle_ = std::exchange(other.engineHandle_, 0);
+    currentVideoPath_ = std::move(other.currentVideoPath_);
+    standingAside_ = other.standingAside_;
+    pausedByUser_ = other.pausedByUser_;
+    postponed_ = std::move(other.postponed_);
+    other.postponed_ = nullptr;
+    if (eventTarget_ == &other) eventTarget_ = this;
+    return *this;
+}
+
+int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
+    eventTarget_ = this;
+    engineHandle_ = engine::APlayer_Create(parent, x, y, width, height, EngineNotify, EngineStatus, EngineReady,
+                                           0, 0, 0, EngineCodecMissing, 0);
+    if (!engineHandle_)
         LV_LOG_ERROR("APlayer_Create on window %p (%dx%d) gave no instance", static_cast<void*>(parent), width,
                      height);
-    return VideoPlayerAccess::Handle(self);
+    return engineHandle_;
 }
 
-int Destroy(VideoPlayer& self) { return engine::APlayer_Destroy(H(self)); }
-int Close(VideoPlayer& self) { return engine::APlayer_Close(H(self)); }
-HWND GetWindow(VideoPlayer& self) { return engine::APlayer_GetWindow(H(self)); }
-int GetBufferProgress(VideoPlayer& self) { return engine::APlayer_GetBufferProgress(H(self)); }
-std::optional<std::string> GetConfig(VideoPlayer& self, int option) {
-    return CopyText(engine::APlayer_GetConfigA(H(self), option));
+std::optional<std::string> VideoPlayer::GetConfig(int option) {
+    return CopyText(engine::APlayer_GetConfigA(engineHandle_, option));
 }
-int SetConfig(VideoPlayer& self, int option, const char* value) {
-    return engine::APlayer_SetConfigA(H(self), option, value);
-}
-int GetDuration(VideoPlayer& self) { return engine::APlayer_GetDuration(H(self)); }
-int GetPosition(VideoPlayer& self) { return engine::APlayer_GetPosition(H(self)); }
-int GetState(VideoPlayer& self) { return engine::APlayer_GetState(H(self)); }
-std::optional<std::string> GetVersion(VideoPlayer& self) { return CopyText(engine::APlayer_GetVersion(H(self))); }
-int GetVideoHeight(VideoPlayer& self) { return engine::APlayer_GetVideoHeight(H(self)); }
-int GetVideoWidth(VideoPlayer& self) { return engine::APlayer_GetVideoWidth(H(self)); }
-int GetVolume(VideoPlayer& self) { return engine::APlayer_GetVolume(H(self)); }
-int SetVolume(VideoPlayer& self, int volume) { return engine::APlayer_SetVolume(H(self), volume); }
-int IsSeeking(VideoPlayer& self) { return engine::APlayer_IsSeeking(H(self)); }
-int SetPosition(VideoPlayer& self, int position) { return engine::APlayer_SetPosition(H(self), position); }
 
-int Open(VideoPlayer& self, const std::string& path) {
-    CurrentVideoPath() = path;
-    ShowVideoSurface();
-    ClearWebPage();
+std::optional<std::string> VideoPlayer::GetVersion() { return CopyText(engine::APlayer_GetVersion(engineHandle_)); }
+
+int VideoPlayer::Open(const std::string& path) {
+    currentVideoPath_ = path;
+    actions_->ShowVideoSurface();
+    actions_->ClearWebPage();
     // Written before the engine is asked, so the settings name the video even when it fails.
-    WriteSetting("Catalog", CurrentVideoPath().c_str());
-    WriteSetting("动态壁纸", "1");
+    actions_->WriteSetting("Catalog", currentVideoPath_.c_str());
+    actions_->WriteSetting("动态壁纸", "1");
     // The engine starts a file by itself, whatever the last one was doing.
-    VideoPlayerAccess::PausedByUser(self) = false;
-    int result = engine::APlayer_OpenA(H(self), CurrentVideoPath().c_str());
-    if (result != 0) ShowHostWindow();
-    else LV_LOG_ERROR("the video engine cannot open %s", CurrentVideoPath().c_str());
+    pausedByUser_ = false;
+    int result = engine::APlayer_OpenA(engineHandle_, currentVideoPath_.c_str());
+    if (result != 0) actions_->ShowHostWindow();
+    else LV_LOG_ERROR("the video engine cannot open %s", currentVideoPath_.c_str());
     return result;
 }
 
-int Pause(VideoPlayer& self) {
-    VideoPlayerAccess::PausedByUser(self) = true;
-    return engine::APlayer_Pause(H(self));
+int VideoPlayer::Pause() {
+    pausedByUser_ = true;
+    return engine::APlayer_Pause(engineHandle_);
 }
 
 // While standing aside the user's play is remembered and carried out afterwards.
-int Play(VideoPlayer& self) {
-    VideoPlayerAccess::PausedByUser(self) = false;
-    if (self.standingAside()) return 1;
-    return engine::APlayer_Play(H(self));
+int VideoPlayer::Play() {
+    pausedByUser_ = false;
+    if (standingAside_) return 1;
+    return engine::APlayer_Play(engineHandle_);
 }
 
-int EnableOptionGroup(VideoPlayer& self, const std::string& text, int a, int b) {
-    if (self.GetConfig(APLAYER_OPTION_GROUP_AVAILABLE) != std::optional<std::string>("1")) return 0;
-    self.SetConfig(APLAYER_OPTION_GROUP_ENABLED, "1");
-    self.SetConfig(APLAYER_OPTION_GROUP_FIRST, std::to_string(a).c_str());
-    self.SetConfig(APLAYER_OPTION_GROUP_SECOND, std::to_string(b).c_str());
-    self.SetConfig(APLAYER_OPTION_GROUP_TEXT, text.c_str());
+int VideoPlayer::EnableOptionGroup(const std::string& text, int a, int b) {
+    if (GetConfig(APLAYER_OPTION_GROUP_AVAILABLE) != std::optional<std::string>("1")) return 0;
+    SetConfig(APLAYER_OPTION_GROUP_ENABLED, "1");
+    SetConfig(APLAYER_OPTION_GROUP_FIRST, std::to_string(a).c_str());
+    SetConfig(APLAYER_OPTION_GROUP_SECOND, std::to_string(b).c_str());
+    SetConfig(APLAYER_OPTION_GROUP_TEXT, text.c_str());
     return 1;
-}
-
-int DisableOptionGroup(VideoPlayer& self) { return self.SetConfig(APLAYER_OPTION_GROUP_ENABLED, "0"); }
-
-}  // namespace
-
-const VideoPlayerOperations kVideoPlayerOperations = {
-    Release,     Copy,         Create,         Destroy,        Close,          GetWindow,
-    GetBufferProgress,         GetConfig,      SetConfig,      GetDuration,    GetPosition,
-    GetState,    GetVersion,   GetVideoHeight, GetVideoWidth,  GetVolume,      SetVolume,
-    IsSeeking,   SetPosition,  Open,           Pause,          Play,           EnableOptionGroup,
-    DisableOptionGroup,
-};
-
-void SetVideoPlayerActions(const VideoPlayerActions& actions) { g_actions = actions; }
-
-int VideoPlayer::Create(HWND parent, int x, int y, int width, int height) {
-    return operations_->create(*this, parent, x, y, width, height, OnPlayerNotify, OnPlayerStatus, OnPlayerReady, 0,
-                               0, 0, OnCodecMissing, 0);
 }
 
 void VideoPlayer::SetStandingAside(bool standAside) {
@@ -159,36 +123,53 @@ bool VideoPlayer::PostponeWhileStandingAside(std::function<void()> action) {
     return true;
 }
 
-std::string& CurrentVideoPath() {
-    static std::string path;
-    return path;
+// Progress: the program shows none.
+void __stdcall VideoPlayer::EngineNotify(int, int, int) {}
+
+// Called from inside the engine: nothing may be thrown back into it.
+void __stdcall VideoPlayer::EngineStatus(int state, int error) {
+    try {
+        if (eventTarget_) eventTarget_->OnPlayerStatus(state, error);
+    }
+    LV_CATCH_LOG()
 }
 
-void __stdcall OnPlayerNotify(int, int, int) {}
-
-void __stdcall OnPlayerStatus(int first, int second) {
-    if (second == 0) ShowHostWindow();
-    else LV_LOG_ERROR("video engine error %d (state %d) playing %s", second, first, CurrentVideoPath().c_str());
+void __stdcall VideoPlayer::EngineReady() {
+    try {
+        if (eventTarget_) eventTarget_->OnPlayerReady();
+    }
+    LV_CATCH_LOG()
 }
 
-void __stdcall OnPlayerReady() {
-    if (!g_eventPlayer) return;
+void __stdcall VideoPlayer::EngineCodecMissing(const char* name) {
+    try {
+        if (eventTarget_) eventTarget_->OnCodecMissing(name);
+    }
+    LV_CATCH_LOG()
+}
+
+void VideoPlayer::OnPlayerStatus(int first, int second) {
+    if (second == 0) actions_->ShowHostWindow();
+    else LV_LOG_ERROR("video engine error %d (state %d) playing %s", second, first, currentVideoPath_.c_str());
+}
+
+void VideoPlayer::OnPlayerReady() {
     // The slider as it is now, not the saved volume.
-    if (g_actions.volumeSliderPosition) g_eventPlayer->SetVolume(g_actions.volumeSliderPosition());
-    g_eventPlayer->SetConfig(APLAYER_OPTION_LOOP, "1");
+    SetVolume(actions_->VolumeSliderPosition());
+    SetConfig(APLAYER_OPTION_LOOP, "1");
     // Opened while nobody can see it: hold the first frame.
-    if (g_eventPlayer->standingAside()) engine::APlayer_Pause(g_eventPlayer->engineHandle());
+    if (standingAside_) engine::APlayer_Pause(engineHandle_);
 }
 
-void __stdcall OnCodecMissing(const char* name) {
-    LV_LOG_ERROR("missing video decoder %s for %s", name ? name : "(unnamed)", CurrentVideoPath().c_str());
+void VideoPlayer::OnCodecMissing(const char* name) {
+    LV_LOG_ERROR("missing video decoder %s for %s", name ? name : "(unnamed)", currentVideoPath_.c_str());
     std::string text = std::string("缺少解码器") + (name ? name : "") + "\r\n" + "请下载后解压到codecs目录!";
     MessageBoxA(nullptr, text.c_str(), "信息：", MB_OK | MB_TASKMODAL);
     HINSTANCE opened = ShellExecuteA(nullptr, "open", kCodecPackUrl, nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(opened) <= 32)
         LV_LOG_ERROR_CODE(reinterpret_cast<INT_PTR>(opened), "ShellExecute open %s", kCodecPackUrl);
-    if (g_eventPlayer) g_eventPlayer->Close();
-    ShowHostWindow();
+    Close();
+    actions_->ShowHostWindow();
 }
 
 }  // namespace lv

@@ -130,16 +130,12 @@ IDispatch* ScriptObject::ComObject() {
     return control_;
 }
 
-std::string ScriptObject::Run(const std::string& procedure, std::optional<std::string> a1, std::optional<std::string> a2,
-                              std::optional<std::string> a3, std::optional<std::string> a4,
-                              std::optional<std::string> a5, std::optional<std::string> a6) {
+std::string ScriptObject::RunProcedure(const std::string& procedure, std::vector<std::string> procedureArguments) {
     if (!control_) return {};
-    const std::optional<std::string>* given[] = {&a1, &a2, &a3, &a4, &a5, &a6};
+    // The control's Run takes the procedure's name as its first argument.
     std::vector<std::string> texts{procedure};
-    for (auto* argument : given) {
-        if (!argument->has_value()) break;
-        texts.push_back(**argument);
-    }
+    texts.insert(texts.end(), std::make_move_iterator(procedureArguments.begin()),
+                 std::make_move_iterator(procedureArguments.end()));
     // DISPPARAMS takes its arguments last first.
     std::vector<VARIANT> arguments(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lv {
 
@@ -26,11 +27,12 @@ public:
     std::string ErrorText();
     // A further reference to the control; the caller releases it.
     IDispatch* ComObject();
-    // The leading run of given arguments is passed (up to six).
-    std::string Run(const std::string& procedure, std::optional<std::string> a1 = {},
-                    std::optional<std::string> a2 = {}, std::optional<std::string> a3 = {},
-                    std::optional<std::string> a4 = {}, std::optional<std::string> a5 = {},
-                    std::optional<std::string> a6 = {});
+    // Calls the script's procedure with up to six text arguments; its result as text.
+    template <typename... Texts>
+    std::string Run(const std::string& procedure, const Texts&... arguments) {
+        static_assert(sizeof...(Texts) <= 6, "the Script Control's Run takes up to six arguments");
+        return RunProcedure(procedure, {std::string(arguments)...});
+    }
     // 0 writes "JScript", 1 "vbs", other values write nothing; returns the value read back.
     std::string Language(int mode = 0);
     int Timeout(std::optional<int> milliseconds = {});
@@ -40,6 +42,7 @@ public:
     void AddCode(const std::string& code);
 
 private:
+    std::string RunProcedure(const std::string& procedure, std::vector<std::string> procedureArguments);
     bool Invoke(const wchar_t* member, WORD flags, VARIANT* arguments, UINT count, VARIANT* result);
     bool PutProperty(const wchar_t* name, VARIANT value);
     bool GetProperty(const wchar_t* name, VARIANT* result);

@@ -50,43 +50,62 @@ TEST(Startup, ShowsThePanelAtHighPriorityAndEndsCleanlyOnClose) {
     EXPECT_EQ(copy->Wait(10000), 0u);
 }
 
+// One first copy for the cases where later copies meet a running one; each case puts
+// the panel into the state it needs from shown and normal, so they run in any order.
+class SingleInstanceWithARunningCopy : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        program_ = new ProgramFixture;
+        panel_ = program_->StartAndWaitForPanel();
+    }
+    static void TearDownTestSuite() {
+        delete program_;
+        program_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(panel_, nullptr) << "the first copy did not start";
+        ASSERT_TRUE(IsWindow(panel_)) << "the first copy has ended";
+        // What the notification icon does to bring the panel back.
+        ShowWindow(panel_, SW_RESTORE);
+        ShowWindow(panel_, SW_SHOW);
+        ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(panel_) && !IsIconic(panel_); }, 5000));
+    }
+    static ProgramFixture* program_;
+    static HWND panel_;
+};
+ProgramFixture* SingleInstanceWithARunningCopy::program_ = nullptr;
+HWND SingleInstanceWithARunningCopy::panel_ = nullptr;
+
 // A minimised panel goes to the notification area: hidden, nothing of it is visible for
 // a second copy to bring forward.
-TEST(SingleInstance, SecondCopyLeavesAPanelMinimisedToTheTrayAndExits) {
-    ProgramFixture program;
-    HWND panel = program.StartAndWaitForPanel();
-    ASSERT_NE(panel, nullptr);
-    ShowWindow(panel, SW_MINIMIZE);
-    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel) && !IsWindowVisible(panel); }, 5000));
+TEST_F(SingleInstanceWithARunningCopy, SecondCopyLeavesAPanelMinimisedToTheTrayAndExits) {
+    ShowWindow(panel_, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel_) && !IsWindowVisible(panel_); }, 5000));
 
-    Process& second = program.Start();
+    Process& second = program_->Start();
     EXPECT_EQ(second.Wait(20000), 0u);
     PumpMessages(500);
-    EXPECT_FALSE(IsWindowVisible(panel)) << "the panel left the notification area";
+    EXPECT_FALSE(IsWindowVisible(panel_)) << "the panel left the notification area";
     EXPECT_TRUE(PanelWindowOf(second.id) == nullptr);
-    EXPECT_FALSE(FileExists(program.runDirectory() / "Settings.ini")) << "the second copy changed settings";
+    EXPECT_FALSE(FileExists(program_->runDirectory() / "Settings.ini")) << "the second copy changed settings";
 }
 
-TEST(SingleInstance, NothingComesForwardWhenNoWindowIsVisibleOrTheNameDiffers) {
-    ProgramFixture program;
-    HWND panel = program.StartAndWaitForPanel();
-    ASSERT_NE(panel, nullptr);
-
-    ShowWindow(panel, SW_HIDE);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel); }, 5000));
+TEST_F(SingleInstanceWithARunningCopy, NothingComesForwardWhenNoWindowIsVisibleOrTheNameDiffers) {
+    ShowWindow(panel_, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(panel_); }, 5000));
     DWORD start = GetTickCount();
-    EXPECT_EQ(program.Start().Wait(20000), 0u);
+    EXPECT_EQ(program_->Start().Wait(20000), 0u);
     std::printf("second copy with the panel hidden ended after %lu ms\n", GetTickCount() - start);
-    EXPECT_FALSE(IsWindowVisible(panel));
+    EXPECT_FALSE(IsWindowVisible(panel_));
 
     // A renamed copy is stopped by the marker, but finds no process of its own name.
-    ShowWindow(panel, SW_SHOWMINIMIZED);
-    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel) != FALSE; }, 5000));
-    const std::string renamed = program.runDirectory() / "Other.exe";
-    ASSERT_TRUE(CopyFileA(program.runDirectory().programPath().c_str(), renamed.c_str(), FALSE));
-    Process other = StartProcess("\"" + renamed + "\"", program.runDirectory().path());
+    ShowWindow(panel_, SW_SHOWMINIMIZED);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(panel_) != FALSE; }, 5000));
+    const std::string renamed = program_->runDirectory() / "Other.exe";
+    ASSERT_TRUE(CopyFileA(program_->runDirectory().programPath().c_str(), renamed.c_str(), FALSE));
+    Process other = StartProcess("\"" + renamed + "\"", program_->runDirectory().path());
     EXPECT_EQ(other.Wait(20000), 0u);
-    EXPECT_TRUE(IsIconic(panel)) << "a copy under another name brought the panel forward";
+    EXPECT_TRUE(IsIconic(panel_)) << "a copy under another name brought the panel forward";
 }
 
 TEST(SingleInstance, TwentyCopiesStartedTogetherLeaveExactlyOne) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 #include "TestSupport.h"
 #include "base/RunDirectory.h"
 #include "settings/Settings.h"
@@ -202,6 +204,39 @@ TEST_F(IniWriter, AReadOnlyFileOrAFolderIsLoggedOncePerRun) {
         EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged more than once: " << text;
     }
     EXPECT_EQ(ReadFileBytes(ours), "[Catalog]\r\na=1\r\n");
+}
+
+// A reader that has the file open while a write moves the new file over it, as the
+// profile API has for a moment on any thread or in any process (and virus scanners on
+// Windows). Readers see the old file or the new one, never none (probed: 0 empty reads in
+// 40000 beside 2000 writes); but the move fails while the file is open.
+struct HeldCase {
+    const char* name;
+    DWORD heldMs;       // how long the reader keeps the file open
+    bool written;
+};
+
+TEST_F(IniWriter, AReaderHoldingTheFileDelaysAWriteAndCostsItOnlyWhenItNeverLetsGo) {
+    const HeldCase cases[] = {{"a reader for a moment", 150, true}, {"a reader that never lets go", 4000, false}};
+    for (const HeldCase& c : cases) {
+        ASSERT_TRUE(lv::WriteProfileStringAtomic(ours, "Catalog", "Catalog", "old")) << c.name;
+        HANDLE held = CreateFileA(ours.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.name;
+        std::thread reader([&] {
+            Sleep(c.heldMs);
+            CloseHandle(held);
+        });
+        lvtest::LogCapture logged;
+        EXPECT_EQ(lv::WriteProfileStringAtomic(ours, "Catalog", "Catalog", "new"), c.written) << c.name;
+        reader.join();
+        EXPECT_EQ(lv::ReadProfileString(ours, "Catalog", "Catalog", ""), c.written ? "new" : "old") << c.name;
+        EXPECT_EQ(logged.Contains("Catalog not written"), !c.written) << c.name << ": " << logged.Text();
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((dir / "ours.ini.~*").c_str(), &data);
+        EXPECT_EQ(find, INVALID_HANDLE_VALUE) << c.name << ": a temp file was left";
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    }
 }
 
 TEST(SettingsFile, LivesInTheRunDirectory) {

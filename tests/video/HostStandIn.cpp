@@ -3,19 +3,6 @@
 #include <string>
 
 #include "settings/Settings.h"
-#include "video/VideoPlayer.h"
-
-namespace {
-HWND g_host = nullptr;
-HWND g_videoSurface = nullptr;
-int g_clears = 0;
-
-void ShowHost() { ShowWindow(g_host, SW_SHOWNA); }
-void ShowVideoSurface() { ShowWindow(g_videoSurface, SW_SHOWNA); }
-int g_sliderPosition = 100;
-void CountClear() { ++g_clears; }
-int SliderPosition() { return g_sliderPosition; }
-}  // namespace
 
 namespace lvtest {
 
@@ -30,21 +17,13 @@ HostStandIn::HostStandIn() {
                            wc.hInstance, nullptr);
     videoSurface = CreateWindowExA(0, "PlayerTestHost", "\xCD\xE2\xD0\xCE\xBF\xF2\x32", WS_CHILD, 0, 0, 320, 240,
                                    host, nullptr, wc.hInstance, nullptr);
-    g_host = host;
-    g_videoSurface = videoSurface;
-    g_clears = 0;
-    // As the program does at start-up, with these windows and the real settings file.
-    lv::SetVideoPlayerActions({ShowVideoSurface, ShowHost, CountClear, lv::WriteSetting, SliderPosition});
 }
 
-HostStandIn::~HostStandIn() {
-    lv::SetVideoPlayerActions({});
-    g_host = g_videoSurface = nullptr;
-    DestroyWindow(host);
-}
+HostStandIn::~HostStandIn() { DestroyWindow(host); }
 
-int ClearWebPageCalls() { return g_clears; }
-void SetSliderPosition(int position) { g_sliderPosition = position; }
+void HostStandIn::ShowVideoSurface() { ShowWindow(videoSurface, SW_SHOWNA); }
+void HostStandIn::ShowHostWindow() { ShowWindow(host, SW_SHOWNA); }
+void HostStandIn::WriteSetting(const char* key, const char* value) { lv::WriteSetting(key, value); }
 
 MessageBoxCloser::MessageBoxCloser(const char* caption, DWORD timeoutMs) : caption_(caption), timeoutMs_(timeoutMs) {
     thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);

@@ -1,23 +1,30 @@
 #pragma once
-// Windows standing in for the host window and its video surface "外形框2", and a count
-// of page clearings, handed to the player as its outside actions. Real windows, so
-// visibility is what Windows says it is.
+// Windows standing in for the host window and its video surface "外形框2", a count of
+// page clearings and a slider position: the player's outside actions, as the program
+// gives them, with the real settings file. Real windows, so visibility is what Windows
+// says it is.
 #include <windows.h>
 
 #include <string>
 
+#include "video/VideoPlayer.h"
+
 namespace lvtest {
 
-struct HostStandIn {
+struct HostStandIn final : lv::VideoPlayerActions {
     HostStandIn();
     ~HostStandIn();
     HWND host = nullptr;
     HWND videoSurface = nullptr;
-};
+    int clearWebPageCalls = 0;
+    int sliderPosition = 100;  // as the panel's volume slider would show it
 
-int ClearWebPageCalls();
-// What the player's slider action reads, as the panel's volume slider would show it.
-void SetSliderPosition(int position);
+    void ShowVideoSurface() override;
+    void ShowHostWindow() override;
+    void ClearWebPage() override { ++clearWebPageCalls; }
+    void WriteSetting(const char* key, const char* value) override;
+    int VolumeSliderPosition() override { return sliderPosition; }
+};
 
 // Closes the message box with this caption when it appears (on another thread) and
 // hands back its text; empty when none appeared within the time.

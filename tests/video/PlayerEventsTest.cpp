@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "HostStandIn.h"
 #include "TestSupport.h"
@@ -53,12 +54,12 @@ protected:
 
     Script script_;
     HostStandIn windows_;
-    lv::VideoPlayer player_;
+    lv::VideoPlayer player_{windows_};
 };
 
 TEST_F(PlayerEventsTest, CreatePassesTheRectangleAndZeros) {
     script_.reset(1);
-    lv::VideoPlayer other;
+    lv::VideoPlayer other{windows_};
     EXPECT_EQ(other.Create(windows_.videoSurface, 0, 0, 320, 240), 0x5151);
     EXPECT_EQ(other.engineHandle(), 0x5151);
     EXPECT_EQ(script_.Log(), "Create 0 0 320 240 0 parent\n");
@@ -68,9 +69,9 @@ TEST_F(PlayerEventsTest, OpenWritesTheSettingsBeforeAskingTheEngine) {
     std::string path = "C:\\videos\\\xC9\xBD\xBA\xA3.mp4";  // 山海.mp4
     EXPECT_EQ(player_.Open(path), 1);
     EXPECT_EQ(script_.Log(), "OpenA 20817 " + path + " catalog=" + path + " mode=1\n");
-    EXPECT_EQ(lv::CurrentVideoPath(), path);
+    EXPECT_EQ(player_.currentVideoPath(), path);
     EXPECT_TRUE(IsWindowVisible(windows_.host)) << "a non-zero result shows the host window";
-    EXPECT_EQ(ClearWebPageCalls(), 1);
+    EXPECT_EQ(windows_.clearWebPageCalls, 1);
 }
 
 TEST_F(PlayerEventsTest, ZeroFromTheEngineLeavesTheHostAsItWas) {
@@ -98,17 +99,36 @@ INSTANTIATE_TEST_SUITE_P(Numbers, PlayerStatusTest,
                          ::testing::Values(StatusCase{3, 0, true}, StatusCase{0, 0, true}, StatusCase{3, 1, false},
                                            StatusCase{0, -1, false}, StatusCase{2, static_cast<int>(0x80004005), false}));
 
-TEST_F(PlayerEventsTest, NotifyDoesNothing) {
+// The engine's callbacks carry no player: they must reach the one that owns the instance
+// now, and nothing once it is gone (a player freed under a live instance used to be
+// called through a stale pointer).
+TEST_F(PlayerEventsTest, EventsFollowThePlayerThatOwnsTheInstance) {
+    windows_.sliderPosition = 41;
+    lv::VideoPlayer moved = std::move(player_);
+    EXPECT_EQ(moved.engineHandle(), 0x5151);
+    EXPECT_EQ(player_.engineHandle(), 0) << "the moved-from player holds no instance";
+    script_.fireReady();
+    EXPECT_EQ(script_.Log(), "SetVolume 20817 41\nSetConfigA 20817 119 1\n");
+
+    script_.reset(1);
+    {
+        lv::VideoPlayer gone{windows_};
+        windows_.sliderPosition = 42;
+        gone.Create(windows_.videoSurface, 0, 0, 320, 240);
+    }
+    script_.reset(1);
     script_.fireProgress(100, 2000, 3);
-    EXPECT_EQ(script_.Log(), "");
+    script_.fireReady();
+    script_.fireStatus(3, 0);
+    EXPECT_EQ(script_.Log(), "") << "no player takes the events of an instance whose player is gone";
     EXPECT_FALSE(IsWindowVisible(windows_.host));
 }
 
 TEST_F(PlayerEventsTest, ReadyAppliesTheSliderAsItIsAtTheEvent) {
-    lvtest::SetSliderPosition(80);
+    windows_.sliderPosition = 80;
     lv::WriteSetting("Volume", "80");
     player_.Open("C:\\a.mp4");
-    lvtest::SetSliderPosition(17);  // the user moves the slider while the file opens
+    windows_.sliderPosition = 17;  // the user moves the slider while the file opens
     script_.reset(1);
     script_.fireReady();
     EXPECT_EQ(script_.Log(), "SetVolume 20817 17\nSetConfigA 20817 119 1\n");
@@ -170,12 +190,12 @@ TEST_F(PlayerEventsTest, DisableGroupAndPassThroughCalls) {
 }
 
 TEST_F(PlayerEventsTest, CallsBeforeCreatePassHandleZero) {
-    lv::VideoPlayer fresh;
+    lv::VideoPlayer fresh{windows_};
     fresh.Pause();
-    lv::VideoPlayer copy = player_;
-    copy.Close();
-    copy.Release();
-    EXPECT_EQ(script_.Log(), "Pause 0\nClose 20817\n");
+    fresh = std::move(player_);
+    fresh.Close();
+    player_.Close();
+    EXPECT_EQ(script_.Log(), "Pause 0\nClose 20817\nClose 0\n");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
     }
 
     HostStandIn windows_;
-    lv::VideoPlayer player_;
+    lv::VideoPlayer player_{windows_};
 };
 
 TEST_F(PlayerTest, MissingPathStillRecordsTheVideoAndShowsTheSurface) {
@@ -51,11 +51,11 @@ TEST_F(PlayerTest, MissingPathStillRecordsTheVideoAndShowsTheSurface) {
     EXPECT_EQ(lv::ReadSetting("\xB6\xAF\xCC\xAC\xB1\xDA\xD6\xBD"), "1");  // 动态壁纸
     EXPECT_NE(GetWindowLongA(windows_.videoSurface, GWL_STYLE) & WS_VISIBLE, 0);
     EXPECT_FALSE(IsWindowVisible(windows_.host));
-    EXPECT_EQ(lv::CurrentVideoPath(), path);
+    EXPECT_EQ(player_.currentVideoPath(), path);
 }
 
 TEST_F(PlayerTest, OpeningPlaysShowsTheHostAndAppliesTheSlider) {
-    lvtest::SetSliderPosition(35);
+    windows_.sliderPosition = 35;
     ASSERT_EQ(player_.Open(Clip("bars-h264.mp4")), 1);
     EXPECT_TRUE(IsWindowVisible(windows_.host));
     ASSERT_TRUE(WaitForPicture());

@@ -35,15 +35,16 @@ std::string SettingAtCall(const char* key) {
 
 extern "C" {
 
-int __stdcall APlayer_Create(HWND parent, int x, int y, int width, int height, APlayerProgressCallback a,
-                             APlayerStatusCallback b, APlayerReadyCallback c, int z1, int z2, int z3,
-                             APlayerCodecMissingCallback d, int z4) {
-    g_progress = a;
-    g_status = b;
-    g_ready = c;
-    g_codecMissing = d;
+int __stdcall APlayer_Create(HWND parent, int x, int y, int width, int height, APlayerProgressCallback onProgress,
+                             APlayerStatusCallback onStatus, APlayerReadyCallback onReady, int reserved1, int reserved2,
+                             int reserved3, APlayerCodecMissingCallback onCodecMissing, int reserved4) {
+    g_progress = onProgress;
+    g_status = onStatus;
+    g_ready = onReady;
+    g_codecMissing = onCodecMissing;
     Log("Create " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
-        std::to_string(height) + " " + std::to_string(z1 | z2 | z3 | z4) + (parent ? " parent" : " noparent"));
+        std::to_string(height) + " " + std::to_string(reserved1 | reserved2 | reserved3 | reserved4) +
+        (parent ? " parent" : " noparent"));
     return kHandle;
 }
 int __stdcall APlayer_Destroy(int h) { Log("Destroy " + std::to_string(h)); return 1; }
