@@ -297,10 +297,18 @@ void LoadWebWallpaper(const std::string& folderName, const std::string& pageName
 }
 
 void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
-    HWND window = BrowserWindow();
-    if (!window) return;
-    BrowserObject browser = GetBrowserObject(window);
-    if (browser.reference() != 0) HandUserValue(browser.reference(), WebWallpaperAddress(folderName, "index.html", true), key, value);
+    // Every browser hears it, monitor 1's and those of the other monitors.
+    std::vector<HWND> windows{BrowserWindow()};
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        for (const MonitorBrowser& browser : g_monitorBrowsers) windows.push_back(browser.window);
+    }
+    const std::string url = WebWallpaperAddress(folderName, "index.html", true);
+    for (HWND window : windows) {
+        if (!window) continue;
+        BrowserObject browser = GetBrowserObject(window);
+        if (browser.reference() != 0) HandUserValue(browser.reference(), url, key, value);
+    }
 }
 
 namespace {

@@ -107,7 +107,8 @@ int __stdcall APlayer_GetVideoHeight(int h);
 
 /* One more display window, a child of parent filling (x, y, width, height), showing
  * the same pictures as the instance's own, each made for its own size with the
- * instance's scaling: one file decoded once on several monitors. Returns a display id
+ * instance's scaling: one file decoded once on several monitors (a display as large as
+ * the instance's own shows the same picture, with no conversion of its own). Returns a display id
  * (non-zero) or 0. The window follows its size when it is resized; it goes with
  * APlayer_RemoveDisplay, APlayer_Destroy or its parent. */
 int __stdcall APlayer_AddDisplay(int h, HWND parent, int x, int y, int width, int height);
