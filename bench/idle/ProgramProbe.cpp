@@ -9,6 +9,8 @@
 //   program-probe click NAME X Y [double]   clicks the control at X, Y of its client area
 //   program-probe restart-shell  asks the desktop stand-in to restart
 //   program-probe selection NAME prints the 1-based selection of the list NAME (0: none)
+//   program-probe handles        the program's handles by type, one "type count" line each,
+//                                then one "file NAME" line per file handle
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -16,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -55,6 +59,53 @@ DWORD CountHandlesByDuplicating(HANDLE process) {
         }
     }
     return count;
+}
+
+// NtQueryObject's answers for a handle of ours: its type's name and, where it has one, its name.
+struct ObjectText {
+    USHORT length;
+    USHORT maximumLength;
+    wchar_t* buffer;
+};
+using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+constexpr int kObjectNameInformation = 1;
+constexpr int kObjectTypeInformation = 2;
+
+std::string ObjectTextOf(QueryObject query, HANDLE handle, int what) {
+    alignas(8) unsigned char buffer[4096] = {};
+    if (query(handle, what, buffer, sizeof buffer - 2, nullptr) < 0) return {};
+    const auto* text = reinterpret_cast<const ObjectText*>(buffer);
+    if (!text->buffer || !text->length) return {};
+    char utf8[2048] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text->buffer, text->length / 2, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    return utf8;
+}
+
+int PrintHandles() {
+    ProgramProcess program = FindProgram();
+    HANDLE process = program.id ? OpenProcess(PROCESS_DUP_HANDLE, FALSE, program.id) : nullptr;
+    auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    if (!process || !query) {
+        std::printf("none\n");
+        return 2;
+    }
+    std::map<std::string, int> byType;
+    std::vector<std::string> files;
+    for (ULONG_PTR value = 4; value < 0x20000; value += 4) {
+        HANDLE copy = nullptr;
+        if (!DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            continue;
+        std::string type = ObjectTextOf(query, copy, kObjectTypeInformation);
+        ++byType[type.empty() ? "?" : type];
+        if (type == "File") files.push_back(ObjectTextOf(query, copy, kObjectNameInformation));
+        CloseHandle(copy);
+    }
+    CloseHandle(process);
+    for (const auto& [type, count] : byType) std::printf("%s %d\n", type.c_str(), count);
+    for (const std::string& name : files) std::printf("file %s\n", name.empty() ? "(no name)" : name.c_str());
+    return 0;
 }
 
 struct WindowCount {
@@ -186,6 +237,7 @@ int main(int argc, char** argv) {
         return Click(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argc >= 6 && std::strcmp(argv[5], "double") == 0);
     if (argc >= 2 && std::strcmp(argv[1], "restart-shell") == 0) return RestartShell();
     if (argc >= 3 && std::strcmp(argv[1], "selection") == 0) return PrintSelection(argv[2]);
-    std::fprintf(stderr, "usage: program-probe stats | press NAME | close | set-text NAME TEXT | click NAME X Y [double] | restart-shell | selection NAME\n");
+    if (argc >= 2 && std::strcmp(argv[1], "handles") == 0) return PrintHandles();
+    std::fprintf(stderr, "usage: program-probe stats | press NAME | close | set-text NAME TEXT | click NAME X Y [double] | restart-shell | selection NAME | handles\n");
     return 1;
 }

@@ -1,6 +1,7 @@
 // The program's panel, shown with nothing changing, run in this process so that every
-// paint and timer tick of its windows can be counted. Started like Lumivane.exe (same
-// objects, same resources) from a run directory without a wallpaper to restore.
+// paint and timer tick of its windows (the video engine's too) can be counted. Started like
+// Lumivane.exe (same objects, same resources) from a run directory without a wallpaper to
+// restore, or with a video, which then plays behind the desktop stand-in's icons.
 #include <windows.h>
 
 #include <cstdio>
@@ -54,10 +55,11 @@ void PumpUntil(DWORD deadline) {
     }
 }
 
-// What a count means against the bound: paints none at all, timers at most once a second.
-std::string Verdict(const std::string& what, const std::string& name, double perSecond) {
+// What a count means against the bound: paints none at all, timers at most once a second
+// (one tick more where the window's edges fall between two ticks).
+std::string Verdict(const std::string& what, const std::string& name, int count) {
     if (what == "paint") return "OVER";
-    if (perSecond <= 1.0) return "ok";
+    if (count <= static_cast<int>(kCountMs / 1000) + 1) return "ok";
     // Required where Wine sends no window events.
     if (name.rfind("Lumivane.CoverWatch timer 2", 0) == 0) return "the cover watch's 500 ms check (no window events)";
     return "OVER";
@@ -68,13 +70,17 @@ void Report(const char* what, const std::map<std::string, int>& counts) {
     for (const auto& [name, count] : counts) {
         const double perSecond = count * 1000.0 / kCountMs;
         std::printf("  %-44s %5d in %lu s = %.2f/s  %s\n", (std::string(what) + " " + name).c_str(), count,
-                    kCountMs / 1000, perSecond, Verdict(what, name, perSecond).c_str());
+                    kCountMs / 1000, perSecond, Verdict(what, name, count).c_str());
     }
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+// The command line names the case ("a video playing" where the run directory has one).
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    std::string what = commandLine ? commandLine : "";
+    if (what.size() >= 2 && what.front() == '"' && what.back() == '"') what = what.substr(1, what.size() - 2);
+    if (what.empty()) what = "nothing changing";
     lv::CreateApplicationObjects();
     lv::InitBrowserRuntime();
     lv::StartGdiPlus();
@@ -85,7 +91,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_counting = true;
     PumpUntil(GetTickCount() + kCountMs);
     g_counting = false;
-    std::printf("shown panel, nothing changing (bound: no painting; no timer above 1/s but the gradient skin's):\n");
+    std::printf("shown panel, %s (bound: no painting; no timer above 1/s but the gradient skin's):\n", what.c_str());
     Report("paint", g_paints);
     Report("timer", g_timers);
     std::fflush(stdout);

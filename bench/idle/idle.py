@@ -81,20 +81,27 @@ def main():
                            "shown, web wallpaper")
     print(f"{'':32s} Wine beyond the idle prefix: {web.get('wine', 0) - idle.get('wine', 0):+.2f} %")
     w.close_program(program)
-    w.end(shell)
 
-    # The panel with nothing to show: its paints and timers, counted in-process, from a
-    # fresh copy of the run directory (engines of an earlier build would not match).
+    # The panel with a video playing behind the stand-in's icons, then with nothing to
+    # show: its paints and timers, counted in-process.
+    quiet_panel("video", "a video playing")
+    w.end(shell)
+    quiet_panel(None, "")
+
+
+def quiet_panel(wallpaper, what):
+    """The panel run in-process from a fresh copy of the run directory (engines of an
+    earlier build would not match)."""
     folder = os.path.join(w.HERE, "panel-run")
-    w.stage_run_directory(folder)
+    w.stage_run_directory(folder, wallpaper)
     os.remove(os.path.join(folder, "Lumivane.exe"))
     exe = shutil.copy(os.path.join(w.HERE, "panel", "quiet-panel.exe"), folder)
     try:
-        result = subprocess.run(["wine", exe], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                text=True, encoding="utf-8", errors="replace", timeout=120)
+        result = subprocess.run(["wine", exe] + ([what] if what else []), cwd=folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True, encoding="utf-8", errors="replace", timeout=120)
         print(result.stdout, end="", flush=True)
     except subprocess.TimeoutExpired:
-        print("shown panel, nothing changing: the panel did not finish in 120 s (see its Lumivane.log in"
+        print(f"shown panel, {what or 'nothing changing'}: the panel did not finish in 120 s (see its Lumivane.log in"
               f" {folder})", flush=True)
 
 if __name__ == "__main__":

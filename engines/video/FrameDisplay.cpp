@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "base/Bitmap.h"
 #include "base/WineShim.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -90,12 +89,22 @@ void FrameDisplay::SetScaling(Scaling scaling) {
     for (auto& mirror : mirrors_) mirror.second->SetScaling(scaling);
 }
 
-bool FrameDisplay::Show(Picture& picture) {
+bool FrameDisplay::Present(const SourcePicture& source) {
+    const bool shown = PresentOwn(source);
+    PresentToMirrors(source);
+    return shown;
+}
+
+bool FrameDisplay::PresentOwn(const SourcePicture& source) {
     if (!window_) return false;
     SIZE client = ClientSize();
-    if (picture.client.cx != client.cx || picture.client.cy != client.cy || picture.pixels.empty()) return false;
     std::lock_guard<std::mutex> guard(lock_);
-    std::swap(shown_, picture);
+    // Straight into the bitmap the blit reads: one picture buffer, no copy between. A paint
+    // meanwhile waits for the conversion.
+    if (!converter_.Convert(source, client, scaling(), &shown_)) {
+        hasPicture_ = false;  // the bitmap may hold part of a picture
+        return false;
+    }
     hasPicture_ = true;
     bool placementChanged = !EqualRect(&shown_.placement, &lastPlacement_);
     lastPlacement_ = shown_.placement;
@@ -105,12 +114,6 @@ bool FrameDisplay::Show(Picture& picture) {
     RECT whole{0, 0, client.cx, client.cy};
     DrawLocked(dc.get(), whole, placementChanged);
     return true;
-}
-
-bool FrameDisplay::Present(const SourcePicture& source) {
-    const bool shown = converter_.Convert(source, ClientSize(), scaling(), &converted_) && Show(converted_);
-    PresentToMirrors(source);
-    return shown;
 }
 
 int FrameDisplay::AddMirror(HWND parent, int x, int y, int width, int height) {
@@ -173,10 +176,16 @@ void FrameDisplay::DrawLocked(HDC dc, const RECT& client, bool withBorders) {
     }
     const RECT& place = shown_.placement;
     if (withBorders) FillBlackOutside(dc, client, place);
-    BITMAPINFO info = lv::TopDownBitmapInfo(shown_.width, shown_.height);
+    if (!memoryDc_) memoryDc_.reset(CreateCompatibleDC(nullptr));
+    if (!memoryDc_) {
+        LV_LOG_LAST_ERROR("CreateCompatibleDC for the video picture");
+        return;
+    }
     // 1:1 copy; the scaling is already done.
-    SetDIBitsToDevice(dc, place.left, place.top, shown_.width, shown_.height, 0, 0, 0, shown_.height,
-                      shown_.pixels.data(), &info, DIB_RGB_COLORS);
+    lv::SelectObjectScope select(memoryDc_.get(), shown_.pixels.bitmap());
+    BitBlt(dc, place.left, place.top, shown_.width, shown_.height, memoryDc_.get(), 0, 0, SRCCOPY);
+    // Done before the converter writes into this bitmap again.
+    GdiFlush();
 }
 
 void FrameDisplay::OnPaint() {

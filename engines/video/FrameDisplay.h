@@ -1,7 +1,7 @@
 #pragma once
 // The engine's display window: a child filling a rectangle of the caller's window. It
-// copies the newest picture 1:1 (already converted and scaled to the window, see
-// PictureConverter) and paints black around it; WM_PAINT redraws the last one.
+// blits the newest picture 1:1 from its DIB section (already converted and scaled to the
+// window, see PictureConverter) and paints black around it; WM_PAINT redraws the last one.
 // Pictures arrive on a media thread and are drawn there.
 #include <windows.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PictureConverter.h"
+#include "base/Handles.h"
 
 namespace lv::video {
 
@@ -30,27 +31,25 @@ public:
     Scaling scaling() const { return scaling_.load(); }
     void SetScaling(Scaling scaling);
 
-    // Media thread: shows the picture and hands back the buffer it replaces, for reuse.
-    // A picture made for another client size is not shown (false).
-    bool Show(Picture& picture);
-    // Media thread: converts a frame with the display's own converter, then shows it.
+    // Media thread: converts a frame for the window's size as it is now and shows it.
     bool Present(const SourcePicture& source);
     // Forgets the last picture and paints the window black.
     void Clear();
 
-    // More windows showing the same pictures, each converted for its own size: a video
-    // on several monitors is decoded once. Creating thread: add gives an id (0 on
-    // failure), remove destroys that window.
+    // More windows showing the same pictures, each made for its own size: a video on
+    // several monitors is decoded once. Creating thread: add gives an id (0 on failure),
+    // remove destroys that window.
     int AddMirror(HWND parent, int x, int y, int width, int height);
     bool RemoveMirror(int id);
-    // Media thread: the frame for every mirror.
-    void PresentToMirrors(const SourcePicture& source);
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void OnSize(int width, int height);
     void DrawLocked(HDC dc, const RECT& client, bool withBorders);
+    bool PresentOwn(const SourcePicture& source);
+    // Media thread: the frame for every mirror.
+    void PresentToMirrors(const SourcePicture& source);
     // A mirror as large as its source, with the same scaling, shows the source's own
     // picture: no conversion of its own.
     bool SharesSourcePicture() const;
@@ -64,8 +63,8 @@ private:
     Picture shown_;
     bool hasPicture_ = false;
     RECT lastPlacement_{};
-    PictureConverter converter_;  // Present only
-    Picture converted_;
+    lv::UniqueDeleteDc memoryDc_;  // holds the shown picture's bitmap while it is blitted
+    PictureConverter converter_;  // under lock_
 
     std::mutex mirrorsLock_;  // held while a mirror shows a frame and while one goes
     std::vector<std::pair<int, std::unique_ptr<FrameDisplay>>> mirrors_;

@@ -28,6 +28,7 @@ void MediaClock::Start(int64_t timeUs, int serial) {
 
 void MediaClock::Set(int64_t timeUs) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (paused_) return;  // a correction that arrives after the pause must not move the held time
     anchorUs_ = timeUs;
     anchorQpc_ = QpcMicroseconds();
 }

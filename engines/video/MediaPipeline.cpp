@@ -333,8 +333,14 @@ int64_t MediaPipeline::PositionMs() {
     int64_t pending = pendingSeekUs_.load();
     if (pending >= 0) return pending / 1000;
     if (!clock_.started()) return 0;
-    int64_t now = clock_.Now();
-    int64_t position = std::max<int64_t>(0, now - PassOffsetAt(now)) / 1000;
+    // Held, the position is the picture on screen: the clock stood anywhere in its frame
+    // or past it (a due picture not yet drawn, the sound's correction), and a seek there
+    // would land on a neighbour. Rounded up, so that a frame starting between two whole
+    // milliseconds is the one a seek to the position finds.
+    int64_t shown = shownUs_.load();
+    int64_t now = paused_ && shown >= 0 ? shown : clock_.Now();
+    int64_t inPass = std::max<int64_t>(0, now - PassOffsetAt(now));
+    int64_t position = paused_ && shown >= 0 ? (inPass + 999) / 1000 : inPass / 1000;
     int64_t duration = DurationMs();
     return duration > 0 ? std::min(position, duration) : position;
 }
@@ -376,6 +382,7 @@ void MediaPipeline::SeekTo(int64_t targetUs) {
     clock_.Reset();
     packets_.Flush(serial_);
     pictures_.Flush(serial_);
+    shownUs_ = -1;  // after the flush: the presenter records only pictures of the queue's serial
     SetEvent(audioWake_.get());
 }
 
@@ -467,10 +474,6 @@ void MediaPipeline::ReadLoop() {
 }
 
 // ---- video -----------------------------------------------------------------------
-
-bool MediaPipeline::PictureFor(const AVFrame* frame, Picture* picture) {
-    return converter_.Convert(SourceOf(frame), display_.ClientSize(), display_.scaling(), picture);
-}
 
 void MediaPipeline::OutputVideoFrames(int serial, int64_t offsetUs) {
     AVStream* stream = media_.format->streams[media_.videoStream];
@@ -589,8 +592,7 @@ void MediaPipeline::PresentLoop() {
         items.pop_front();
         pictures_.changed.notify_all();
         guard.unlock();
-        if (PictureFor(item.frame.get(), &picture_)) display_.Show(picture_);
-        display_.PresentToMirrors(SourceOf(item.frame.get()));
+        bool shown = display_.Present(SourceOf(item.frame.get()));
         item.frame.reset();
         if (first) {
             StartClockAt(item.timeUs, item.serial);
@@ -599,6 +601,7 @@ void MediaPipeline::PresentLoop() {
             announced = true;
         }
         guard.lock();
+        if (shown && item.serial == pictures_.serial) shownUs_ = item.timeUs;
     }
 }
 

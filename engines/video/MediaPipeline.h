@@ -122,7 +122,6 @@ private:
     // Video helpers.
     void OutputVideoFrames(int serial, int64_t offsetUs);
     // Presenter helpers.
-    bool PictureFor(const AVFrame* frame, Picture* picture);
     void StartClockAt(int64_t timeUs, int serial);
 
     int64_t StreamStartUs(int stream) const;
@@ -141,8 +140,6 @@ private:
     std::atomic<int> dropped_{0};
 
     PacketQueues packets_;
-    PictureConverter converter_;   // presenter thread
-    Picture picture_;              // presenter thread: swapped with the display's
     int64_t nextVideoUs_ = 0;      // video decoder thread
     int64_t lastQueuedQpc_ = 0;    // video decoder thread
     PictureQueue pictures_;
@@ -160,6 +157,7 @@ private:
     std::deque<int64_t> passStarts_;  // timeline starts of recent passes (guarded by timelineLock_)
     std::mutex timelineLock_;
     std::atomic<int64_t> pendingSeekUs_{-1};  // shown as the position until the seek lands
+    std::atomic<int64_t> shownUs_{-1};        // timeline time of the picture on screen
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 

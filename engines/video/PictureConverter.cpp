@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "base/Bitmap.h"
 #include "base/Log.h"
 
 namespace lv::video {
@@ -54,6 +55,25 @@ int CropOffset(int offset, int size, int chromaAlign) {
 }
 
 }  // namespace
+
+bool PictureBits::Resize(int width, int height) {
+    if (bitmap_ && width == width_ && height == height_) return true;
+    bitmap_.reset();
+    bits_ = nullptr;
+    width_ = height_ = 0;
+    BITMAPINFO info = lv::TopDownBitmapInfo(width, height);
+    void* bits = nullptr;
+    bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap_ || !bits) {
+        LV_LOG_LAST_ERROR("CreateDIBSection for a picture of %dx%d", width, height);
+        bitmap_.reset();
+        return false;
+    }
+    bits_ = static_cast<uint8_t*>(bits);
+    width_ = width;
+    height_ = height;
+    return true;
+}
 
 Placement PlacePicture(int sourceWidth, int sourceHeight, AVRational sampleAspect, int clientWidth, int clientHeight,
                        Scaling scaling, int alignX, int alignY) {
@@ -158,7 +178,7 @@ bool PictureConverter::Convert(const SourcePicture& source, SIZE client, Scaling
     out->height = placement.dest.bottom - placement.dest.top;
     out->placement = placement.dest;
     out->client = client;
-    out->pixels.resize(static_cast<size_t>(out->width) * out->height * 4);
+    if (!out->pixels.Resize(out->width, out->height)) return false;
     uint8_t* dest[4] = {out->pixels.data()};
     int destStrides[4] = {out->width * 4};
     int rows = placement.source.bottom - placement.source.top;

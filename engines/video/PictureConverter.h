@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
+
+#include "base/Handles.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -35,9 +36,28 @@ struct SourcePicture {
 // A decoder's frame as the converter takes it (the frame keeps the planes).
 SourcePicture SourceOf(const AVFrame* frame);
 
-// Top-down BGRA rows of width * 4 bytes, for a client area of the given size.
+// Top-down BGRA rows of width * 4 bytes in a DIB section: swscale writes the rows straight
+// into the bitmap that GDI blits from a memory DC, with no copy of the picture between.
+class PictureBits {
+public:
+    // Keeps the bitmap when the size stays; false when no bitmap could be made.
+    bool Resize(int width, int height);
+    uint8_t* data() const { return bits_; }
+    size_t size() const { return static_cast<size_t>(width_) * height_ * 4; }
+    bool empty() const { return bits_ == nullptr; }
+    uint8_t& operator[](size_t index) const { return bits_[index]; }
+    HBITMAP bitmap() const { return bitmap_.get(); }
+
+private:
+    lv::UniqueBitmap bitmap_;
+    uint8_t* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// A converted picture for a client area of the given size.
 struct Picture {
-    std::vector<uint8_t> pixels;
+    PictureBits pixels;
     int width = 0;
     int height = 0;
     RECT placement{};  // where the picture goes in the client area

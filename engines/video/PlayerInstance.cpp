@@ -22,7 +22,8 @@ constexpr UINT kReady = WM_APP + 3;
 constexpr UINT kCodecMissing = WM_APP + 4;
 constexpr UINT kPipelineEnd = WM_APP + 5;
 constexpr UINT_PTR kProgressTimer = 1;
-constexpr UINT kProgressIntervalMs = 500;
+// Once a second: the program shows no progress, and a quiet panel has no timer above that.
+constexpr UINT kProgressIntervalMs = 1000;
 constexpr char kVersion[] = "APlayerCaller 1.0";
 
 // Test-only: LUMIVANE_VIDEO_PATH=directshow plays every file through the DirectShow graph,

@@ -49,14 +49,6 @@ bool Moving() {
     return !AllBlack(after) && after != before;
 }
 
-// The same frame, or one next to it where the seek lands: nine pixels in ten as they were.
-bool NearlyTheSame(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
-    if (a.size() != b.size() || a.empty()) return false;
-    size_t same = 0;
-    for (size_t i = 0; i < a.size(); ++i) same += ChannelDifference(a[i], b[i]) <= 24;
-    return same * 10 >= a.size() * 9;
-}
-
 // The wallpaper shows a picture that stays as it is.
 bool HeldPicture() {
     const std::vector<DWORD> before = ProbePixels();
@@ -390,7 +382,8 @@ TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOf
         EXPECT_LE(took, kBackWithinMs) << "kill " << kill << ": the " << NameOf(kind) << " took " << took << " ms";
         if (kind == Kind::kPausedVideo) {
             EXPECT_EQ(panel().Caption("按钮1"), "播放") << "kill " << kill;
-            EXPECT_TRUE(NearlyTheSame(ProbePixels(), heldPicture)) << "kill " << kill << ": not the frame it was paused on";
+            // The very frame: the same frame converted for the same window gives the same pixels.
+            EXPECT_TRUE(ProbePixels() == heldPicture) << "kill " << kill << ": not the frame it was paused on";
         }
         // The icons of the new desktop stay in front of the wallpaper.
         const POINT icon{desktopshell::IconPicture(0).left + 4, desktopshell::IconPictureMiddle(0).y};

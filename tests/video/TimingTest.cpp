@@ -168,6 +168,40 @@ TEST_F(Timing, SetPositionLandsOnTheAskedFrame) {
     }
 }
 
+// What a restart of the desktop relies on: the position of a paused player, sought to,
+// shows the very frame that was on screen, wherever in a frame's time the pause fell (the
+// clock runs on past a due picture until the presenter draws it).
+TEST_F(Timing, APausedPositionSoughtToShowsTheFrameOnScreen) {
+    for (const char* clip : {"numbered.mp4", "numbered-30.mp4"}) {
+        ASSERT_EQ(api_.OpenA(h_, Clip(clip).c_str()), 1) << clip;
+        PumpMessages(600);
+        ScreenGrab grab;
+        for (int round = 0; round < 8; ++round) {
+            ASSERT_EQ(api_.Play(h_), 1);
+            PumpMessages(150 + 17 * round);  // a different point in a frame's time each round
+            ASSERT_EQ(api_.Pause(h_), 1);
+            int held = -2;
+            ASSERT_TRUE(WaitUntil([&] {
+                grab.Take();
+                int now = grab.FrameNumber();
+                bool same = now >= 0 && now == held;
+                held = now;
+                return same;
+            }, 3000, 120)) << clip << ": no held picture";
+            const int position = api_.GetPosition(h_);
+            ASSERT_EQ(api_.SetPosition(h_, position), 1);
+            // A seek that lands elsewhere shows well within this.
+            WaitUntil([&] {
+                grab.Take();
+                return grab.FrameNumber() != held;
+            }, 600, 40);
+            grab.Take();
+            EXPECT_EQ(grab.FrameNumber(), held) << clip << ", round " << round << ": paused on frame " << held
+                                                << ", position " << position << " ms";
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

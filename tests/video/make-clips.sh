@@ -36,6 +36,9 @@ make tone.wav -f lavfi -i sine=frequency=440:duration=4 -c:a pcm_s16le &
 # wide) in the top half; the bottom half is grey in every frame.
 make numbered.mp4 -f lavfi -i "color=c=gray:s=320x240:r=25:d=10,format=yuv420p,geq=lum='if(lt(Y,120),if(eq(mod(floor(N/pow(2,floor(X/40))),2),1),235,16),128)':cb=128:cr=128" \
      -f lavfi -i sine=frequency=330:duration=10 -c:v libx264 -preset veryfast -g 25 -c:a aac &
+# The same at 30 frames a second, whose frames start between whole milliseconds.
+make numbered-30.mp4 -f lavfi -i "color=c=gray:s=320x240:r=30:d=8,format=yuv420p,geq=lum='if(lt(Y,120),if(eq(mod(floor(N/pow(2,floor(X/40))),2),1),235,16),128)':cb=128:cr=128" \
+     -f lavfi -i sine=frequency=330:duration=8 -c:v libx264 -preset veryfast -g 30 -c:a aac &
 make bars-21x9.mp4 -f lavfi -i smptebars=size=560x240:rate=25:duration=3 -pix_fmt yuv420p -c:v libx264 -preset veryfast &
 make bars-av1.mkv   $bars -c:v libaom-av1 -cpu-used 8 -row-mt 1 -crf 30 -c:a libopus &
 wait
