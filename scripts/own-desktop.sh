@@ -6,6 +6,9 @@
 # ctest runs every test program through it (the build's cross-compiling emulator). The
 # prefix is a copy of the run's template (LV_TEMPLATE_PREFIX, made by test.sh; made here,
 # once, when a test runs outside test.sh). LUMIVANE_BUILD names the build folder.
+# LV_SCREENS="1280x800,1920x1080" gives the test that many monitors side by side, the
+# first one primary: Xephyr with Xinerama (and without RandR, or Wine sees one monitor)
+# inside an Xvfb big enough to hold them all.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LUMIVANE_BUILD:-${LV_BUILD:-$root/build}}"
@@ -46,11 +49,13 @@ export LV_BUILD="$build" LV_PREFIX="$prefix"
 source "$root/scripts/wine-env.sh"
 
 xvfb=
+xephyr=
 compositor=
 stop_all() {
   # Everything this test started under Wine ends with its server.
   wineserver -k >/dev/null 2>&1
   [ -n "$compositor" ] && kill "$compositor" 2>/dev/null
+  [ -n "$xephyr" ] && kill "$xephyr" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -f "$work/xvfb.pid"
@@ -60,18 +65,41 @@ trap 'exit 143' TERM INT
 
 # -displayfd: the server picks a free display number and writes it once it accepts
 # clients, so tests starting at the same moment never race for a number.
-exec {display_fd}< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb.log")
-xvfb=$!
-number=
-read -r -t 60 -u "$display_fd" number
-exec {display_fd}<&-
-if [ -z "$number" ]; then
-  echo "own-desktop: Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
+# start_x NAME COMMAND...: starts the server, sets server_pid and DISPLAY.
+start_x() {
+  local name="$1" number=
+  shift
+  exec {display_fd}< <(exec "$@" 2>"$work/$name.log")
+  server_pid=$!
+  read -r -t 60 -u "$display_fd" number
+  exec {display_fd}<&-
+  if [ -z "$number" ]; then
+    echo "own-desktop: $name did not start:" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+}
+
+xephyr=
+IFS=, read -r -a screens <<< "${LV_SCREENS:-}"
+if [ "${#screens[@]}" -gt 1 ]; then
+  width=0 height=0 xephyr_screens=()
+  for screen in "${screens[@]}"; do
+    width=$((width + ${screen%x*}))
+    [ "${screen#*x}" -gt "$height" ] && height="${screen#*x}"
+    xephyr_screens+=(-screen "$screen")
+  done
+  start_x xvfb Xvfb -displayfd 1 -screen 0 "${width}x${height}x24" -nolisten tcp
+  xvfb=$server_pid
+  start_x xephyr Xephyr -displayfd 1 +xinerama -extension RANDR "${xephyr_screens[@]}" -nolisten tcp -noreset
+  xephyr=$server_pid
+else
+  start_x xvfb Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp
+  xvfb=$server_pid
 fi
-export DISPLAY=":$number"
 # A crashed test leaves these for test.sh to end.
+# Xephyr ends with the Xvfb it draws into.
 printf '%s\n' "$xvfb" > "$work/xvfb.pid"
 xcompmgr >/dev/null 2>&1 </dev/null &
 compositor=$!

@@ -108,4 +108,11 @@ int __stdcall APlayer_GetVideoHeight(int h) {
     return Guarded(h, 0, [](PlayerInstance& p) { return static_cast<int>(p.VideoSize().cy); });
 }
 
+int __stdcall APlayer_AddDisplay(int h, HWND parent, int x, int y, int width, int height) {
+    return Guarded(h, 0, [&](PlayerInstance& p) { return p.AddDisplay(parent, x, y, width, height); });
+}
+int __stdcall APlayer_RemoveDisplay(int h, int display) {
+    return Guarded(h, 0, [&](PlayerInstance& p) { return p.RemoveDisplay(display) ? 1 : 0; });
+}
+
 }  // extern "C"

@@ -85,9 +85,17 @@ SIZE FrameDisplay::ClientSize() const { return SIZE{clientWidth_.load(), clientH
 void FrameDisplay::SetScaling(Scaling scaling) {
     scaling_ = scaling;
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) mirror.second->SetScaling(scaling);
 }
 
 bool FrameDisplay::Present(const SourcePicture& source) {
+    const bool shown = PresentOwn(source);
+    PresentToMirrors(source);
+    return shown;
+}
+
+bool FrameDisplay::PresentOwn(const SourcePicture& source) {
     if (!window_) return false;
     SIZE client = ClientSize();
     std::lock_guard<std::mutex> guard(lock_);
@@ -106,6 +114,59 @@ bool FrameDisplay::Present(const SourcePicture& source) {
     RECT whole{0, 0, client.cx, client.cy};
     DrawLocked(dc.get(), whole, placementChanged);
     return true;
+}
+
+int FrameDisplay::AddMirror(HWND parent, int x, int y, int width, int height) {
+    auto mirror = std::make_unique<FrameDisplay>();
+    mirror->source_ = this;
+    if (!mirror->Create(parent, x, y, width, height)) return 0;
+    mirror->SetScaling(scaling());
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    mirrors_.emplace_back(++lastMirrorId_, std::move(mirror));
+    return lastMirrorId_;
+}
+
+bool FrameDisplay::RemoveMirror(int id) {
+    std::unique_ptr<FrameDisplay> gone;
+    {
+        std::lock_guard<std::mutex> guard(mirrorsLock_);
+        for (auto it = mirrors_.begin(); it != mirrors_.end(); ++it) {
+            if (it->first != id) continue;
+            gone = std::move(it->second);
+            mirrors_.erase(it);
+            break;
+        }
+    }
+    return gone != nullptr;  // its window goes here, on the creating thread
+}
+
+void FrameDisplay::PresentToMirrors(const SourcePicture& source) {
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) {
+        if (mirror.second->SharesSourcePicture()) mirror.second->ShowSourcePicture();
+        else mirror.second->Present(source);
+    }
+}
+
+bool FrameDisplay::SharesSourcePicture() const {
+    if (!source_) return false;
+    const SIZE own = ClientSize(), theirs = source_->ClientSize();
+    return own.cx == theirs.cx && own.cy == theirs.cy && scaling() == source_->scaling();
+}
+
+void FrameDisplay::ShowSourcePicture() {
+    if (!window_) return;
+    std::lock_guard<std::mutex> guard(source_->lock_);
+    if (!source_->hasPicture_) return;
+    const SIZE client = ClientSize();
+    if (source_->shown_.client.cx != client.cx || source_->shown_.client.cy != client.cy) return;
+    bool placementChanged = !EqualRect(&source_->shown_.placement, &lastPlacement_);
+    lastPlacement_ = source_->shown_.placement;
+    UniqueReleaseDc dc(window_);
+    if (!dc) return;
+    PrepareForeignParentDc(window_, dc.get());
+    RECT whole{0, 0, client.cx, client.cy};
+    source_->DrawLocked(dc.get(), whole, placementChanged);
 }
 
 void FrameDisplay::DrawLocked(HDC dc, const RECT& client, bool withBorders) {
@@ -132,6 +193,14 @@ void FrameDisplay::OnPaint() {
     PrepareForeignParentDc(window_, paint.dc());
     RECT client{};
     GetClientRect(window_, &client);
+    if (SharesSourcePicture()) {
+        std::lock_guard<std::mutex> guard(source_->lock_);
+        const SIZE made = source_->shown_.client;
+        if (source_->hasPicture_ && made.cx == client.right && made.cy == client.bottom) {
+            source_->DrawLocked(paint.dc(), client, true);
+            return;
+        }
+    }
     std::lock_guard<std::mutex> guard(lock_);
     // Resized since the picture was made: black until the next one.
     if (hasPicture_ && (shown_.client.cx != client.right || shown_.client.cy != client.bottom)) hasPicture_ = false;
@@ -146,6 +215,8 @@ void FrameDisplay::Clear() {
         SetRectEmpty(&lastPlacement_);
     }
     if (window_) InvalidateRect(window_, nullptr, FALSE);
+    std::lock_guard<std::mutex> guard(mirrorsLock_);
+    for (auto& mirror : mirrors_) mirror.second->Clear();
 }
 
 }  // namespace lv::video

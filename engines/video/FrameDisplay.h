@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "PictureConverter.h"
 #include "base/Handles.h"
@@ -33,11 +36,24 @@ public:
     // Forgets the last picture and paints the window black.
     void Clear();
 
+    // More windows showing the same pictures, each made for its own size: a video on
+    // several monitors is decoded once. Creating thread: add gives an id (0 on failure),
+    // remove destroys that window.
+    int AddMirror(HWND parent, int x, int y, int width, int height);
+    bool RemoveMirror(int id);
+
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnPaint();
     void OnSize(int width, int height);
     void DrawLocked(HDC dc, const RECT& client, bool withBorders);
+    bool PresentOwn(const SourcePicture& source);
+    // Media thread: the frame for every mirror.
+    void PresentToMirrors(const SourcePicture& source);
+    // A mirror as large as its source, with the same scaling, shows the source's own
+    // picture: no conversion of its own.
+    bool SharesSourcePicture() const;
+    void ShowSourcePicture();
 
     HWND window_ = nullptr;
     std::atomic<LONG> clientWidth_{0};
@@ -49,6 +65,11 @@ private:
     RECT lastPlacement_{};
     lv::UniqueDeleteDc memoryDc_;  // holds the shown picture's bitmap while it is blitted
     PictureConverter converter_;  // under lock_
+
+    std::mutex mirrorsLock_;  // held while a mirror shows a frame and while one goes
+    std::vector<std::pair<int, std::unique_ptr<FrameDisplay>>> mirrors_;
+    int lastMirrorId_ = 0;
+    FrameDisplay* source_ = nullptr;  // of a mirror: the display that owns it
 };
 
 }  // namespace lv::video

@@ -49,6 +49,10 @@ public:
     int SetPositionMs(int position);
     int State() const { return state_; }
     SIZE VideoSize();
+    int AddDisplay(HWND parent, int x, int y, int width, int height) {
+        return display_.AddMirror(parent, x, y, width, height);
+    }
+    bool RemoveDisplay(int id) { return display_.RemoveMirror(id); }
 
 private:
     static LRESULT CALLBACK MessageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

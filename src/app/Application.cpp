@@ -10,7 +10,8 @@ namespace {
 // What the player does on the program's windows, page and settings.
 class ProgramPlayerActions final : public VideoPlayerActions {
 public:
-    void ShowVideoSurface() override { ShowWindow(VideoSurface(), SW_SHOWNA); }
+    // The other monitors follow monitor 1 through the host's arrange step.
+    void ShowVideoSurface() override { ShowVideoOnMonitorOne(true); }
     void ShowHostWindow() override { ShowWindow(HostWindowHandle(), SW_SHOWNA); }
     void ClearWebPage() override { lv::ClearWebPage(); }
     void WriteSetting(const char* key, const char* value) override { lv::WriteSetting(key, value); }

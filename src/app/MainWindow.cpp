@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/Application.h"
+#include "app/MonitorWallpapers.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "app/StandAside.h"
@@ -17,6 +18,7 @@
 #include "library/VideoList.h"
 #include "library/WebCatalog.h"
 #include "panel/LibraryLists.h"
+#include "panel/MonitorChoice.h"
 #include "panel/PanelEvents.h"
 #include "panel/Rotation.h"
 #include "panel/Shadow.h"
@@ -44,6 +46,8 @@ constexpr int kHostRecoveryTries = 200;  // ten seconds for the old desktop to g
 // Without a "TaskbarCreated" (a shell that ended and did not announce its successor) the
 // host's loss is found, and a new desktop looked for, once a second.
 constexpr UINT_PTR kHostWatchTimer = 0x5E15;
+constexpr UINT_PTR kMonitorChangeTimer = 0x5E16;
+constexpr UINT kMonitorChangeDelayMs = 300;
 constexpr UINT kHostWatchMs = 1000;
 // A start this soon after Windows started is a start with Windows: the panel waits in
 // the notification area.
@@ -107,7 +111,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case kFadeOutTimer: OnFadeOutTick(); return 0;
         case kHostRecoveryTimer: OnHostRecoveryTick(); return 0;
         case kHostWatchTimer: OnHostWatchTick(); return 0;
+        case kMonitorChangeTimer: OnMonitorChange(); return 0;
         }
+        break;
+    // Monitors came, went or changed size: the surfaces follow once the burst of
+    // notifications is over.
+    case WM_DISPLAYCHANGE: SetTimer(hwnd_, kMonitorChangeTimer, kMonitorChangeDelayMs, nullptr); break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) SetTimer(hwnd_, kMonitorChangeTimer, kMonitorChangeDelayMs, nullptr);
         break;
     case WM_DESTROY:
         StopStandingAside();
@@ -278,9 +289,18 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
-    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper});
+    panel::SetOtherMonitorActions({ArrangeMonitorWallpapers, PauseMonitorWallpapers});
+    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper,
+                              ArrangeMonitorWallpapers});
     LoadHostWindow(hwnd_);
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+}
+
+void MainWindow::OnMonitorChange() {
+    KillTimer(hwnd_, kMonitorChangeTimer);
+    FollowMonitorChange();
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
 }
 
 // The panel's icon in the notification area.
@@ -372,7 +392,7 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
         if (list.ItemText(item, 3) != folder) continue;
         panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
         list.Select(item);
-        ShowWindow(VideoSurface(), SW_HIDE);
+        ShowVideoOnMonitorOne(false);
         break;
     }
 }

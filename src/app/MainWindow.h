@@ -5,6 +5,7 @@
 
 #include "base/Window.h"
 #include "panel/Fade.h"
+#include "panel/MonitorSelector.h"
 #include "panel/Panel.h"
 #include "panel/PanelControls.h"
 #include "panel/TrayIcon.h"
@@ -42,6 +43,7 @@ private:
     void OnShellRestarted();
     void OnHostRecoveryTick();
     void OnHostWatchTick();
+    void OnMonitorChange();
     void ShowPanel();
 
     // The controls as designed, before start-up runs.
@@ -83,6 +85,7 @@ private:
 
     panel::PanelControls controls_;
     panel::Panel panel_;
+    panel::MonitorSelector monitorSelector_;  // shown with more than one monitor
     panel::VolumeSaver volumeSaver_;
     TrayIcon trayIcon_;
     TrayClickFilter trayClicks_;

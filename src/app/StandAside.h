@@ -11,5 +11,8 @@ namespace lv {
 void StartStandingAside(VideoPlayer& player);
 void StopStandingAside();
 bool WallpaperStandsAside();
+// The monitors that show monitor 1's wallpaper (bit n - 1 for monitor n): it stands aside
+// only while all of them are covered. Monitors' own videos stand aside apart.
+void SetMonitorsShowingMonitorOne(unsigned mask);
 
 }  // namespace lv

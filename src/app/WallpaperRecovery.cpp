@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
 #include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
@@ -53,6 +54,7 @@ void RememberShownWallpaper() {
         g_shown.position = player.GetPosition();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
+    ForgetMonitorWallpapers();
     if (player.engineHandle() != 0) player.Destroy();
     ForgetBrowserWindow();
     LV_LOG_INFO("wallpaper host lost; showing %s%s",
@@ -77,7 +79,7 @@ void RestoreShownWallpaper() {
         break;
     case ShownWallpaper::kWeb:
         LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
-        ShowWindow(VideoSurface(), SW_HIDE);
+        ShowVideoOnMonitorOne(false);
         break;
     case ShownWallpaper::kNothing: break;
     }

@@ -3,8 +3,10 @@
 #include <dwmapi.h>
 
 #include <iterator>
+#include <vector>
 
 #include "base/Log.h"
+#include "desktop/Monitors.h"
 
 namespace lv {
 namespace {
@@ -76,9 +78,10 @@ bool RectHidesDesktop(const RECT& window, const RECT& workArea) {
     return !IsRectEmpty(&workArea) && Contains(window, workArea);
 }
 
-bool PrimaryScreenCovered() {
+namespace {
+bool WorkAreaCovered(HMONITOR handle) {
     MONITORINFO monitor{sizeof monitor};
-    if (!GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) return false;
+    if (!GetMonitorInfoA(handle, &monitor)) return false;
     CoverSearch search{monitor.rcWork};
     // Usually the covering window is the one in use: that answer needs no enumeration.
     if (HWND foreground = GetForegroundWindow()) {
@@ -87,6 +90,26 @@ bool PrimaryScreenCovered() {
     }
     EnumWindows(FindCoveringWindow, reinterpret_cast<LPARAM>(&search));
     return search.covered;
+}
+}  // namespace
+
+bool PrimaryScreenCovered() { return WorkAreaCovered(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
+
+unsigned CoveredMonitors() {
+    const std::vector<MonitorPlace> monitors = EnumerateMonitors();
+    unsigned mask = 0;
+    for (size_t i = 0; i < monitors.size() && i < 32; ++i) {
+        const RECT& r = monitors[i].screen;
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (WorkAreaCovered(MonitorFromPoint(middle, MONITOR_DEFAULTTONEAREST))) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void CoverWatch::SetWatchedMonitors(unsigned mask) {
+    if (mask == watched_) return;
+    watched_ = mask;
+    if (hwnd_) CheckCover();
 }
 
 bool CoverWatch::Start(ChangeHandler onChange) {
@@ -113,7 +136,7 @@ bool CoverWatch::Start(ChangeHandler onChange) {
     SYSTEM_POWER_STATUS power{};
     // SystemStatusFlag: mingw's header still names that byte Reserved1.
     if (GetSystemPowerStatus(&power)) SetReason(kBatterySaver, (power.Reserved1 & SYSTEM_STATUS_FLAG_POWER_SAVING_ON) != 0);
-    SetReason(kCoveredByWindow, PrimaryScreenCovered());
+    CheckCover();
     return true;
 }
 
@@ -212,7 +235,13 @@ void CoverWatch::OnSessionChange(WPARAM change) {
     else if (change == WTS_SESSION_UNLOCK) SetReason(kSessionLocked, false);
 }
 
-void CoverWatch::CheckCover() { SetReason(kCoveredByWindow, PrimaryScreenCovered()); }
+void CoverWatch::CheckCover() {
+    const unsigned covered = CoveredMonitors();
+    SetReason(kCoveredByWindow, watched_ != 0 && (covered & watched_) == watched_);
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (onMonitorsCovered) onMonitorsCovered(covered);
+}
 
 void CoverWatch::SetReason(StandAsideReason reason, bool present) {
     const bool before = StandsAside();

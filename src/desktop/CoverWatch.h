@@ -25,6 +25,9 @@ bool RectHidesDesktop(const RECT& window, const RECT& workArea);
 // True when a visible top-level window of another program hides the desktop of the
 // primary monitor.
 bool PrimaryScreenCovered();
+// The monitors (bit n - 1 for monitor n, in EnumerateMonitors order) whose desktop a
+// window of another program hides.
+unsigned CoveredMonitors();
 
 class CoverWatch : public WindowBase<CoverWatch> {
 public:
@@ -42,6 +45,11 @@ public:
     void Stop();
 
     bool StandsAside() const { return reasons_ != 0; }
+    // The monitors monitor 1's wallpaper shows on (bit n - 1 for monitor n; monitor 1
+    // alone unless told): a window covers it only when it covers all of them.
+    void SetWatchedMonitors(unsigned mask);
+    // Runs whenever the set of covered monitors changes.
+    std::function<void(unsigned coveredMask)> onMonitorsCovered;
     unsigned reasons() const { return reasons_; }
     // Window changes are noticed through event hooks; where those do not fire (Wine),
     // by a check every 500 ms.
@@ -63,6 +71,8 @@ private:
 
     ChangeHandler onChange_;
     unsigned reasons_ = 0;
+    unsigned covered_ = 0;
+    unsigned watched_ = 1;
     bool hooksFire_ = false;
     UniqueWinEventHook hooks_[4];
     UniquePowerNotification savingNotification_;

@@ -1,13 +1,17 @@
 #include "desktop/HostWindow.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Handles.h"
 #include "base/Log.h"
 #include "base/Window.h"
 #include "base/WineShim.h"
 #include "desktop/DesktopEmbedding.h"
+#include "desktop/Monitors.h"
 
 namespace lv {
 namespace {
@@ -45,10 +49,32 @@ public:
         switch (message) {
         case WM_ERASEBKGND: return 1;  // the erase DC is not redirected; OnPaint covers it all
         case WM_PAINT: PaintBlack(hwnd_); return 0;
+        case WM_SIZE: FillWithChildren(LOWORD(lParam), HIWORD(lParam)); break;
         }
         return DefaultProcedure(message, wParam, lParam);
     }
+
+private:
+    // An engine's window fills its surface: a monitor that changes size keeps its
+    // wallpaper, only larger or smaller.
+    void FillWithChildren(int width, int height) {
+        for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            SetWindowPos(child, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 };
+
+// One monitor's pair: the browser surface and the video surface above it.
+struct MonitorSurfaces {
+    MonitorPlace monitor;
+    Surface browser;
+    Surface video;
+};
+
+// Monitor 1 keeps the designed names; the others carry their number after a dot.
+std::string SurfaceName(const char* designed, size_t monitorIndex) {
+    if (monitorIndex == 0) return designed;
+    return std::string(designed) + "." + std::to_string(monitorIndex + 1);
+}
 
 class HostWindow : public WindowBase<HostWindow> {
 public:
@@ -56,17 +82,23 @@ public:
 
     bool Create(HWND owner);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND browserSurface() const { return browserSurface_.hwnd(); }
-    HWND videoSurface() const { return videoSurface_.hwnd(); }
+    size_t monitorCount() const { return monitors_.size(); }
+    const MonitorSurfaces* monitor(size_t index) const {
+        return index < monitors_.size() ? monitors_[index].get() : nullptr;
+    }
+    // Places the host over every monitor inside its present parent.
+    void PlaceOnMonitors();
+    // Surfaces for monitors that came, none for those that went; the others stay.
+    bool FollowMonitors(const std::vector<MonitorPlace>& monitors);
 
 private:
     LRESULT OnCreate();
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnDestroy();
-    void CreateSurfaces();
+    void AddSurfaces(const MonitorPlace& monitor);
+    void RaiseVideoSurfaces();
 
-    Surface browserSurface_;
-    Surface videoSurface_;
+    std::vector<std::unique_ptr<MonitorSurfaces>> monitors_;
 };
 
 HostWindowEngineSteps g_engineSteps;
@@ -133,11 +165,74 @@ void HostWindow::OnDestroy() {
     ReportHostLost();
 }
 
-void HostWindow::CreateSurfaces() {
-    browserSurface_.Create(hwnd_, "外形框1", kDesignBrowserSurface);
-    videoSurface_.Create(hwnd_, "外形框2", kDesignVideoSurface);
-    // A new child goes below its older siblings; the video surface belongs on top.
-    SetWindowPos(videoSurface_.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+void HostWindow::AddSurfaces(const MonitorPlace& monitor) {
+    auto surfaces = std::make_unique<MonitorSurfaces>();
+    surfaces->monitor = monitor;
+    const size_t index = monitors_.size();
+    surfaces->browser.Create(hwnd_, SurfaceName("外形框1", index).c_str(), kDesignBrowserSurface);
+    surfaces->video.Create(hwnd_, SurfaceName("外形框2", index).c_str(), kDesignVideoSurface);
+    monitors_.push_back(std::move(surfaces));
+}
+
+// A new child goes below its older siblings; every video surface belongs above its
+// browser surface, monitor 1's on top of all.
+void HostWindow::RaiseVideoSurfaces() {
+    for (auto it = monitors_.rbegin(); it != monitors_.rend(); ++it)
+        SetWindowPos((*it)->video.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void HostWindow::PlaceOnMonitors() {
+    std::vector<MonitorPlace> places;
+    for (const auto& surfaces : monitors_) places.push_back(surfaces->monitor);
+    POINT parentOrigin{0, 0};
+    HWND parent = GetAncestor(hwnd_, GA_PARENT);
+    if (parent && parent != GetDesktopWindow()) ClientToScreen(parent, &parentOrigin);
+    const HostLayout layout = LayOutHost(places, parentOrigin);
+    constexpr UINT kPlaceOnly = SWP_NOZORDER | SWP_NOACTIVATE;
+    const RECT& host = layout.host;
+    SetWindowPos(hwnd_, nullptr, host.left, host.top, host.right - host.left, host.bottom - host.top, kPlaceOnly);
+    for (size_t i = 0; i < monitors_.size(); ++i) {
+        const RECT& place = layout.surfaces[i];
+        for (HWND surface : {monitors_[i]->browser.hwnd(), monitors_[i]->video.hwnd()})
+            SetWindowPos(surface, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                         kPlaceOnly);
+    }
+}
+
+bool HostWindow::FollowMonitors(const std::vector<MonitorPlace>& monitors) {
+    // Monitor 1's surfaces hold the engines themselves: they stay monitor 1's, whichever
+    // monitor is primary now. The others stay with their device.
+    std::vector<std::unique_ptr<MonitorSurfaces>> old = std::move(monitors_);
+    monitors_.clear();
+    bool changed = monitors.size() != old.size();
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        auto kept = old.begin();
+        if (i > 0 && !old.empty())
+            kept = std::find_if(old.begin() + 1, old.end(), [&](const std::unique_ptr<MonitorSurfaces>& surfaces) {
+                return surfaces && surfaces->monitor.deviceName == monitors[i].deviceName;
+            });
+        else if (i > 0) kept = old.end();
+        if (kept == old.end() || !*kept) {
+            AddSurfaces(monitors[i]);
+            changed = true;
+            continue;
+        }
+        if (kept - old.begin() != static_cast<std::ptrdiff_t>(i)) {
+            changed = true;
+            SetWindowTextA((*kept)->browser.hwnd(), SurfaceName("外形框1", i).c_str());
+            SetWindowTextA((*kept)->video.hwnd(), SurfaceName("外形框2", i).c_str());
+        }
+        (*kept)->monitor = monitors[i];
+        monitors_.push_back(std::move(*kept));
+    }
+    for (auto& gone : old) {
+        if (!gone) continue;
+        DestroyWindow(gone->video.hwnd());
+        DestroyWindow(gone->browser.hwnd());
+    }
+    RaiseVideoSurfaces();
+    PlaceOnMonitors();
+    return changed;
 }
 
 // Read back from the surface once it has been sized.
@@ -148,26 +243,26 @@ SIZE SurfaceSize(HWND surface) {
 }
 
 LRESULT HostWindow::OnCreate() {
-    CreateSurfaces();
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    constexpr UINT kPlaceOnly = SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, kPlaceOnly);
-    for (HWND surface : {browserSurface_.hwnd(), videoSurface_.hwnd()}) {
-        SetWindowPos(surface, nullptr, 0, 0, width, height, kPlaceOnly);
-    }
+    for (const MonitorPlace& monitor : EnumerateMonitors()) AddSurfaces(monitor);
+    RaiseVideoSurfaces();
+    PlaceOnMonitors();
 
+    HWND browserSurface = monitors_[0]->browser.hwnd();
+    HWND videoSurface = monitors_[0]->video.hwnd();
     if (g_engineSteps.createBrowser) {
-        const SIZE size = SurfaceSize(browserSurface_.hwnd());
-        g_engineSteps.createBrowser(browserSurface_.hwnd(), size.cx, size.cy);
+        const SIZE size = SurfaceSize(browserSurface);
+        g_engineSteps.createBrowser(browserSurface, size.cx, size.cy);
     }
     HWND progman = EmbedBehindDesktopIcons(hwnd_);
+    PlaceOnMonitors();
     if (g_engineSteps.createVideoEngine) {
-        const SIZE size = SurfaceSize(videoSurface_.hwnd());
-        g_engineSteps.createVideoEngine(videoSurface_.hwnd(), 0, 0, size.cx, size.cy);
+        const SIZE size = SurfaceSize(videoSurface);
+        g_engineSteps.createVideoEngine(videoSurface, 0, 0, size.cx, size.cy);
     }
     // Once more now that the video engine's display exists, with the same two handles.
     ReparentBehindDesktopIcons(hwnd_, progman);
+    PlaceOnMonitors();
+    if (g_engineSteps.arrangeOtherMonitors && monitors_.size() > 1) g_engineSteps.arrangeOtherMonitors();
     return 0;
 }
 
@@ -196,6 +291,7 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
         // A host left on the plain desktop (no shell at start-up): the engines are fine,
         // only the place is missing.
         ReparentBehindDesktopIcons(host, EmbedBehindDesktopIcons(host));
+        g_hostWindow->PlaceOnMonitors();
         return HostRecovery::kNotNeeded;
     }
     // When the shell's process ended, the host went with its windows and this process
@@ -217,7 +313,38 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
 }
 
 HWND HostWindowHandle() { return g_hostWindow ? g_hostWindow->hwnd() : nullptr; }
-HWND BrowserSurface() { return g_hostWindow ? g_hostWindow->browserSurface() : nullptr; }
-HWND VideoSurface() { return g_hostWindow ? g_hostWindow->videoSurface() : nullptr; }
+size_t MonitorCount() { return g_hostWindow ? g_hostWindow->monitorCount() : 0; }
+
+HWND BrowserSurface(size_t monitor) {
+    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+    return surfaces ? surfaces->browser.hwnd() : nullptr;
+}
+
+HWND VideoSurface(size_t monitor) {
+    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+    return surfaces ? surfaces->video.hwnd() : nullptr;
+}
+
+const MonitorPlace* HostMonitor(size_t monitor) {
+    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+    return surfaces ? &surfaces->monitor : nullptr;
+}
+
+void ShowVideoOnMonitorOne(bool visible) {
+    ShowWindow(VideoSurface(0), visible ? SW_SHOWNA : SW_HIDE);
+    if (g_engineSteps.arrangeOtherMonitors && MonitorCount() > 1) g_engineSteps.arrangeOtherMonitors();
+}
+
+// The surface's own flag: the host may be hidden while the surface is meant to show.
+bool VideoShownOnMonitorOne() { return (GetWindowLongA(VideoSurface(0), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void FollowMonitorChange() { FollowMonitors(EnumerateMonitors()); }
+
+void FollowMonitors(const std::vector<MonitorPlace>& monitors) {
+    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd()) || monitors.empty()) return;
+    const bool changed = g_hostWindow->FollowMonitors(monitors);
+    LV_LOG_INFO("monitors: %u%s", static_cast<unsigned>(monitors.size()), changed ? ", surfaces changed" : "");
+    if (changed && g_engineSteps.arrangeOtherMonitors) g_engineSteps.arrangeOtherMonitors();
+}
 
 }  // namespace lv

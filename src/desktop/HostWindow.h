@@ -1,7 +1,13 @@
 #pragma once
-// The wallpaper host: a screen-sized window behind the desktop icons with two
-// surfaces, "外形框1" (browser) and "外形框2" (video, above it).
+// The wallpaper host: a window behind the desktop icons over every monitor, with two
+// surfaces per monitor, "外形框1" (browser) and "外形框2" (video, above it) for monitor
+// 1, "外形框1.2", "外形框2.2" for monitor 2, and so on.
 #include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "desktop/Monitors.h"
 
 namespace lv {
 
@@ -9,8 +15,20 @@ namespace lv {
 void LoadHostWindow(HWND owner);
 
 HWND HostWindowHandle();
-HWND BrowserSurface();
-HWND VideoSurface();
+// Monitors in the order of EnumerateMonitors: 0 is monitor 1, the primary.
+size_t MonitorCount();
+HWND BrowserSurface(size_t monitor = 0);
+HWND VideoSurface(size_t monitor = 0);
+const MonitorPlace* HostMonitor(size_t monitor);
+// Monitor 1's video surface shown (a video) or hidden (a web wallpaper); the other
+// monitors then follow through the arrange step.
+void ShowVideoOnMonitorOne(bool visible);
+bool VideoShownOnMonitorOne();
+// After a change of the monitors or their sizes: the host and its surfaces follow;
+// surfaces of a monitor that stayed are kept, with what they show.
+void FollowMonitorChange();
+// The same for a given list of monitors (in EnumerateMonitors order).
+void FollowMonitors(const std::vector<MonitorPlace>& monitors);
 
 // The creation handler's two engine steps. The engines sit above the host, so the
 // application hands them in before loading it; a step left unset does nothing.
@@ -22,6 +40,9 @@ struct HostWindowEngineSteps {
     void (*hostLost)() = nullptr;
     // A new host has been built after a shell restart: the wallpaper goes back on it.
     void (*hostRebuilt)() = nullptr;
+    // The monitors' surfaces changed (also at creation, with more than one), or monitor
+    // 1's wallpaper changed kind: every other monitor's surfaces get what it shows.
+    void (*arrangeOtherMonitors)() = nullptr;
 };
 void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps);
 

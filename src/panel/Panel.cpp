@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "desktop/HostWindow.h"
 #include "library/WebCatalog.h"
+#include "panel/MonitorChoice.h"
 #include "settings/Settings.h"
 #include "toolkit/Scale.h"
 #include "web/BrowserEvents.h"
@@ -95,17 +96,51 @@ void ShowWebWallpaper(Panel& panel, int item) {
     panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
-    ShowWindow(VideoSurface(), SW_HIDE);
+    ShowVideoOnMonitorOne(false);
     // A page that is missing still becomes the saved wallpaper.
     WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
 }
 
+namespace {
+
+// The monitors with a video of their own step on too, each from its own video.
+void StepOwnVideos(Panel& panel) {
+    toolkit::ListBox& list = panel.controls.videoList;
+    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+        if (!own.video) return std::nullopt;
+        const std::string_view name = LastPiece(own.path, "\\");
+        int item = 0;
+        for (int n = 1; n <= list.ItemCount() && item == 0; ++n)
+            if (list.ItemText(n) == name) item = n;
+        return MonitorWallpaper{true, VideoPathOf(panel, NextItem(item, list.ItemCount()))};
+    });
+}
+
+void StepOwnWebWallpapers(Panel& panel) {
+    toolkit::IconList& list = panel.controls.webList;
+    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+        if (own.video) return std::nullopt;
+        const std::string folder = CatalogFolderOf(panel.catalogRoot, own.path);
+        int item = 0;
+        for (int n = 1; n <= list.ItemCount() && item == 0; ++n)
+            if (list.ItemText(n, kWebFolderColumn) == folder) item = n;
+        const std::string next = list.ItemText(NextItem(item, list.ItemCount()), kWebFolderColumn);
+        return MonitorWallpaper{false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, next, false))};
+    });
+}
+
+}  // namespace
+
 void StepVideoList(Panel& panel) {
     toolkit::ListBox& list = panel.controls.videoList;
     const int count = list.ItemCount();
     if (count == 0) return;
-    const int next = NextItem(list.Selection(), count);
+    StepOwnVideos(panel);
+    // While another monitor is chosen the list's selection may be that monitor's video;
+    // monitor 1 steps on from its own, the ticked one.
+    const int from = SelectedMonitor() >= 2 && panel.markedVideoItem != 0 ? panel.markedVideoItem : list.Selection();
+    const int next = NextItem(from, count);
     // From code: raises no item-selected event.
     list.SetSelection(next);
     // The tick goes with the wallpaper shown; a video that fails leaves none.
@@ -120,6 +155,7 @@ void ShowNextWallpaper(Panel& panel) {
     }
     toolkit::IconList& list = panel.controls.webList;
     if (list.ItemCount() == 0 || !BrowserWindow()) return;
+    StepOwnWebWallpapers(panel);
     ShowWebWallpaper(panel, NextItem(list.Selection(), list.ItemCount()));
 }
 

@@ -35,6 +35,8 @@ LV_ENGINE_FUNCTION(APlayer_SetPosition)
 LV_ENGINE_FUNCTION(APlayer_OpenA)
 LV_ENGINE_FUNCTION(APlayer_Pause)
 LV_ENGINE_FUNCTION(APlayer_Play)
+LV_ENGINE_FUNCTION(APlayer_AddDisplay)
+LV_ENGINE_FUNCTION(APlayer_RemoveDisplay)
 #undef LV_ENGINE_FUNCTION
 
 }  // namespace lv::engine

@@ -48,6 +48,24 @@ std::atomic<bool> g_pausedByUser{false};
 
 bool PageHeld() { return g_standingAside || g_pausedByUser; }
 
+// A browser on another monitor's surface, and what it shows or is to show once it exists.
+struct MonitorBrowser {
+    HWND surface = nullptr;
+    HWND window = nullptr;
+    std::optional<std::string> pendingUrl;
+    std::string pendingFolder;
+    std::string folder;  // user-interface thread only
+    bool standingAside = false;  // its own monitor is covered
+    bool held = false;           // as last told to the page
+};
+std::vector<MonitorBrowser> g_monitorBrowsers;  // under g_browserLock
+
+MonitorBrowser* MonitorBrowserOf(HWND surface) {
+    for (MonitorBrowser& browser : g_monitorBrowsers)
+        if (browser.surface == surface) return &browser;
+    return nullptr;
+}
+
 BrowserSettings* FillBrowserSettings() {
     auto settings = std::make_unique<BrowserSettings>();
     const std::string& run = RunDirectory();
@@ -76,6 +94,21 @@ void ApplyPause(HWND window, bool paused) {
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
 }
 
+// Another monitor's page holds while its own monitor is covered or the user paused.
+void UpdateMonitorBrowserHolds() {
+    std::vector<std::pair<HWND, bool>> changed;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        for (MonitorBrowser& browser : g_monitorBrowsers) {
+            const bool held = browser.standingAside || g_pausedByUser;
+            if (held == browser.held || !browser.window) continue;
+            browser.held = held;
+            changed.emplace_back(browser.window, held);
+        }
+    }
+    for (const auto& [window, held] : changed) ApplyPause(window, held);
+}
+
 // The page has the mouse while it shows, and not while it is held.
 void UpdatePageMouse() {
     if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
@@ -101,8 +134,7 @@ void HandUserValues(uint32_t browser, const std::string& folder, const std::stri
     }
 }
 
-void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
-    HWND window = BrowserWindow();
+void LoadIntoFrameOf(HWND window, const std::string& url, const std::string& folder) {
     if (!window) return;
     FrameObject frame = [&] {
         BrowserObject browser = GetBrowserObject(window);
@@ -110,6 +142,10 @@ void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
         return browser.GetMainFrame();
     }();
     frame.LoadURL(url);
+}
+
+void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
+    LoadIntoFrameOf(BrowserWindow(), url, folder);
 }
 
 }  // namespace
@@ -194,6 +230,22 @@ void BrowserReported(HWND window) {
     LV_LOG_INFO("browser reported: window %p", static_cast<void*>(window));
     std::optional<std::string> pending;
     std::string pendingFolder;
+    bool onOtherMonitor = false;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        // Another monitor's browser lies on that monitor's surface.
+        if (MonitorBrowser* browser = MonitorBrowserOf(GetParent(window))) {
+            onOtherMonitor = true;
+            browser->window = window;
+            pending.swap(browser->pendingUrl);
+            pendingFolder.swap(browser->pendingFolder);
+        }
+    }
+    if (onOtherMonitor) {
+        UpdateMonitorBrowserHolds();
+        if (pending) LoadIntoFrameOf(window, *pending, pendingFolder);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(g_browserLock);
         g_browserWindow.store(window);
@@ -249,10 +301,18 @@ void LoadWebWallpaper(const std::string& folderName, const std::string& pageName
 }
 
 void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
-    HWND window = BrowserWindow();
-    if (!window) return;
-    BrowserObject browser = GetBrowserObject(window);
-    if (browser.reference() != 0) HandUserValue(browser.reference(), WebWallpaperAddress(folderName, "index.html", true), key, value);
+    // Every browser hears it, monitor 1's and those of the other monitors.
+    std::vector<HWND> windows{BrowserWindow()};
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        for (const MonitorBrowser& browser : g_monitorBrowsers) windows.push_back(browser.window);
+    }
+    const std::string url = WebWallpaperAddress(folderName, "index.html", true);
+    for (HWND window : windows) {
+        if (!window) continue;
+        BrowserObject browser = GetBrowserObject(window);
+        if (browser.reference() != 0) HandUserValue(browser.reference(), url, key, value);
+    }
 }
 
 namespace {
@@ -267,9 +327,80 @@ void SetHold(std::atomic<bool>& hold, bool held) {
 
 void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
 
-void SetWebWallpaperPausedByUser(bool paused) { SetHold(g_pausedByUser, paused); }
+void SetWebWallpaperPausedByUser(bool paused) {
+    SetHold(g_pausedByUser, paused);
+    UpdateMonitorBrowserHolds();
+}
+
+void SetMonitorBrowserStandingAside(HWND surface, bool standAside) {
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        MonitorBrowser* browser = MonitorBrowserOf(surface);
+        if (!browser) return;
+        browser->standingAside = standAside;
+    }
+    UpdateMonitorBrowserHolds();
+}
 
 bool WebWallpaperPausedByUser() { return g_pausedByUser; }
+
+void CreateMonitorBrowser(HWND surface, int width, int height) {
+    if (!BrowserBridgePresent() || !surface) return;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        if (MonitorBrowserOf(surface)) return;
+        g_monitorBrowsers.push_back(MonitorBrowser{surface});
+    }
+    if (bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height))
+        LV_LOG_INFO("browser starting on monitor surface %p (%dx%d)", static_cast<void*>(surface), width, height);
+    else
+        LV_LOG_ERROR("elibCreateBrowser failed on monitor surface %p", static_cast<void*>(surface));
+}
+
+bool HasMonitorBrowser(HWND surface) {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    return MonitorBrowserOf(surface) != nullptr;
+}
+
+void LoadWebWallpaperOnMonitor(HWND surface, const std::string& folderName, const std::string& pageName,
+                               bool pageInside) {
+    const std::string url = folderName.empty() ? std::string() : WebWallpaperAddress(folderName, pageName, pageInside);
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        MonitorBrowser* browser = MonitorBrowserOf(surface);
+        if (!browser || browser->folder == folderName) return;
+        browser->folder = folderName;
+        window = browser->window;
+        if (!window) {
+            browser->pendingUrl = url;
+            browser->pendingFolder = folderName;
+            return;
+        }
+    }
+    LoadIntoFrameOf(window, url, folderName);
+}
+
+void CloseMonitorBrowser(HWND surface) {
+    HWND window = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_browserLock);
+        for (auto it = g_monitorBrowsers.begin(); it != g_monitorBrowsers.end(); ++it) {
+            if (it->surface != surface) continue;
+            window = it->window;
+            g_monitorBrowsers.erase(it);
+            break;
+        }
+    }
+    if (window) GetBrowserObject(window).CloseBrowser(true);
+}
+
+std::vector<HWND> MonitorBrowserSurfaces() {
+    std::lock_guard<std::mutex> guard(g_browserLock);
+    std::vector<HWND> surfaces;
+    for (const MonitorBrowser& browser : g_monitorBrowsers) surfaces.push_back(browser.surface);
+    return surfaces;
+}
 
 void ClearWebPage() {
     // The empty page is nothing the user paused.

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "web/BrowserObjects.h"
 
@@ -44,6 +45,20 @@ void SetWebWallpaperPaused(bool paused);
 // holds; it lasts until the user plays it or another wallpaper is chosen.
 void SetWebWallpaperPausedByUser(bool paused);
 bool WebWallpaperPausedByUser();
+
+// The other monitors' browsers, one per surface, each laying its page out at its own
+// monitor's size. Create once per surface; a page asked for before the browser exists
+// is loaded when it does. An empty folder empties the page.
+void CreateMonitorBrowser(HWND surface, int width, int height);
+bool HasMonitorBrowser(HWND surface);
+void LoadWebWallpaperOnMonitor(HWND surface, const std::string& folderName, const std::string& pageName = "index.html",
+                               bool pageInside = true);
+// Ends the browser of that surface (gone with its monitor, or no longer wanted).
+void CloseMonitorBrowser(HWND surface);
+// While that monitor is covered its page holds, as monitor 1's does while it stands aside.
+void SetMonitorBrowserStandingAside(HWND surface, bool standAside);
+// Surfaces that have a browser.
+std::vector<HWND> MonitorBrowserSurfaces();
 
 // The browser-reported event: sets BrowserWindow, then loads a wallpaper asked for
 // while the browser did not exist yet. Runs on the engine's thread.

@@ -1,6 +1,9 @@
 #include "HostUnderTest.h"
 
 #include "TestSupport.h"
+#include "base/Handles.h"
+#include "base/Window.h"
+#include "base/WineShim.h"
 
 namespace lvtest {
 
@@ -19,11 +22,34 @@ HostUnderTest::~HostUnderTest() {
 }
 
 namespace {
+LRESULT CALLBACK ColourDisplayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_PAINT) {
+        lv::PaintScope paint(window);
+        lv::PrepareForeignParentDc(window, paint.dc());
+        RECT client{};
+        GetClientRect(window, &client);
+        lv::UniqueBrush brush(CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA))));
+        FillRect(paint.dc(), &client, brush.get());
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 BOOL CALLBACK AppendVisible(HWND window, LPARAM p) {
     if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(window);
     return TRUE;
 }
 }  // namespace
+
+HWND CreateColourDisplay(HWND surface, int x, int y, int width, int height, COLORREF colour) {
+    lv::RegisterWindowClassOnce("LvTest.Display", ColourDisplayProcedure, 0);
+    HWND display = CreateWindowExA(0, "LvTest.Display", "", WS_CHILD | WS_VISIBLE, x, y, width, height, surface,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(display, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+    InvalidateRect(display, nullptr, FALSE);
+    return display;
+}
 
 std::vector<HWND> VisibleTopLevelWindows() {
     std::vector<HWND> windows;

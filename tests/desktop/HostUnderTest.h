@@ -22,6 +22,10 @@ private:
     HWND owner_ = nullptr;
 };
 
+// Stands in for an engine's display window on a surface: one colour, drawn the way the
+// engines draw inside the shell's window.
+HWND CreateColourDisplay(HWND surface, int x, int y, int width, int height, COLORREF colour);
+
 // Visible top-level windows right now.
 std::vector<HWND> VisibleTopLevelWindows();
 // Lets the shell's thread work off what it was sent (ShowWindowAsync does not wait).

@@ -19,28 +19,8 @@ constexpr COLORREF kBrowserColour = RGB(220, 40, 60);
 constexpr COLORREF kVideoColour = RGB(40, 200, 90);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// Stands in for an engine's display window on a surface: one colour, drawn the way
-// the engines draw inside the shell's window.
-LRESULT CALLBACK DisplayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) return 1;
-    if (message == WM_PAINT) {
-        lv::PaintScope paint(window);
-        lv::PrepareForeignParentDc(window, paint.dc());
-        RECT client{};
-        GetClientRect(window, &client);
-        lv::UniqueBrush brush(CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA))));
-        FillRect(paint.dc(), &client, brush.get());
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 void CreateDisplay(HWND surface, int x, int y, int width, int height, COLORREF colour) {
-    lv::RegisterWindowClassOnce("LvTest.Display", DisplayProcedure, 0);
-    HWND display = CreateWindowExA(0, "LvTest.Display", "", WS_CHILD | WS_VISIBLE, x, y, width, height, surface,
-                                   nullptr, GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(display, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
-    InvalidateRect(display, nullptr, FALSE);
+    CreateColourDisplay(surface, x, y, width, height, colour);
 }
 
 void BrowserDisplay(HWND surface, int width, int height) { CreateDisplay(surface, 0, 0, width, height, kBrowserColour); }

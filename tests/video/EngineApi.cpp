@@ -23,7 +23,8 @@ bool EngineApi::Load() {
            Bind(module, "APlayer_GetDuration", GetDuration) && Bind(module, "APlayer_GetPosition", GetPosition) &&
            Bind(module, "APlayer_SetPosition", SetPosition) && Bind(module, "APlayer_IsSeeking", IsSeeking) &&
            Bind(module, "APlayer_GetState", GetState) && Bind(module, "APlayer_GetVideoWidth", GetVideoWidth) &&
-           Bind(module, "APlayer_GetVideoHeight", GetVideoHeight);
+           Bind(module, "APlayer_GetVideoHeight", GetVideoHeight) && Bind(module, "APlayer_AddDisplay", AddDisplay) &&
+           Bind(module, "APlayer_RemoveDisplay", RemoveDisplay);
 }
 
 }  // namespace lvtest

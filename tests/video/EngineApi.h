@@ -30,6 +30,8 @@ struct EngineApi {
     decltype(&APlayer_GetState) GetState = nullptr;
     decltype(&APlayer_GetVideoWidth) GetVideoWidth = nullptr;
     decltype(&APlayer_GetVideoHeight) GetVideoHeight = nullptr;
+    decltype(&APlayer_AddDisplay) AddDisplay = nullptr;
+    decltype(&APlayer_RemoveDisplay) RemoveDisplay = nullptr;
 
     // Loads build/dist/APlayerCaller.dll by full path; false when any export is missing.
     bool Load();

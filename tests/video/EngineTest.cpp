@@ -288,6 +288,40 @@ TEST_F(EngineTest, CloseThenOpenAnotherFileOnTheSameInstance) {
     ExpectBars(0, kWidth, "reopened");
 }
 
+// One decode on three monitors: more displays show the same pictures, one as large as
+// the first (its picture is the first's) and one at its own size, and each goes again
+// without touching the others.
+TEST_F(EngineTest, MoreDisplaysShowTheSameFileEachAtItsOwnSize) {
+    struct Extra { int left, width, height, row; HWND window = nullptr; int display = 0; };
+    Extra extras[] = {{kWidth + 20, kWidth, kHeight, 60}, {2 * kWidth + 40, kWidth / 2, kHeight / 2, 30}};
+    for (Extra& e : extras) {
+        e.window = CreateWindowExA(WS_EX_TOPMOST, "EngineTestParent", "another monitor", WS_POPUP | WS_VISIBLE, e.left,
+                                   0, e.width, e.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(e.window, nullptr);
+        e.display = api_.AddDisplay(h_, e.window, 0, 0, e.width, e.height);
+        ASSERT_NE(e.display, 0);
+    }
+    EXPECT_EQ(api_.AddDisplay(12345, extras[0].window, 0, 0, kWidth, kHeight), 0);
+    ASSERT_TRUE(OpenAndWait(Clip("bars-h264.mp4")));
+    ExpectBars(0, kWidth, "first display");
+    for (const Extra& e : extras) ExpectBars(e.left, e.width, "display " + std::to_string(e.width), e.row);
+    // Held, a covered display paints the held picture again.
+    api_.Pause(h_);
+    PumpMessages(200);
+    InvalidateRect(GetWindow(extras[0].window, GW_CHILD), nullptr, FALSE);
+    PumpMessages(200);
+    ExpectBars(extras[0].left, kWidth, "same-size display repainted while paused");
+    for (const Extra& e : extras) {
+        EXPECT_EQ(api_.RemoveDisplay(h_, e.display), 1);
+        EXPECT_EQ(GetWindow(e.window, GW_CHILD), nullptr) << "the display window stayed";
+        EXPECT_EQ(api_.RemoveDisplay(h_, e.display), 0);
+    }
+    api_.Play(h_);
+    PumpMessages(300);
+    ExpectBars(0, kWidth, "first display, the others gone");
+    for (const Extra& e : extras) DestroyWindow(e.window);
+}
+
 TEST_F(EngineTest, OpensAChinesePathInTheAnsiCodePage) {
     TempDirectory folder;
     std::string path = folder / "\xBA\xA3\xC0\xCB \xB2\xCA\xCC\xF5.mp4";  // 海浪 彩条.mp4 in GBK

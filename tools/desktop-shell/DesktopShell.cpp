@@ -56,6 +56,8 @@ public:
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
     void OnRestackTimer();
+    // Monitors came, went or changed size: the desktop windows cover the new virtual screen.
+    void FollowDisplay();
     HANDLE quitEvent = nullptr;
 
 private:
@@ -88,8 +90,42 @@ void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
     FillRect(dc, &rect, brush.get());
 }
 
-void DrawIcon(HDC dc, int index) {
+// The shell's desktop windows span the whole virtual screen, every monitor.
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+BOOL CALLBACK AppendMonitorCorner(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoA(monitor, &info))
+        reinterpret_cast<std::vector<POINT>*>(list)->push_back(POINT{info.rcMonitor.left, info.rcMonitor.top});
+    return TRUE;
+}
+
+// Where each monitor's column of icons begins, in the icon view's client coordinates.
+std::vector<POINT> IconColumnOrigins() {
+    std::vector<POINT> corners;
+    EnumDisplayMonitors(nullptr, nullptr, AppendMonitorCorner, reinterpret_cast<LPARAM>(&corners));
+    const RECT screen = VirtualScreen();
+    for (POINT& corner : corners) {
+        corner.x -= screen.left;
+        corner.y -= screen.top;
+    }
+    if (corners.empty()) corners.push_back(POINT{0, 0});
+    return corners;
+}
+
+// The primary monitor's top-left corner is the screen's origin.
+POINT PrimaryIconOrigin() {
+    const RECT screen = VirtualScreen();
+    return POINT{-screen.left, -screen.top};
+}
+
+void DrawIcon(HDC dc, int index, POINT origin) {
     RECT picture = IconPicture(index);
+    OffsetRect(&picture, origin.x, origin.y);
     lv::UniqueBrush body(CreateSolidBrush(kPictureColour));
     lv::UniquePen edge(CreatePen(PS_SOLID, 1, RGB(150, 105, 10)));
     {
@@ -101,6 +137,7 @@ void DrawIcon(HDC dc, int index) {
     FillColour(dc, tab, RGB(210, 150, 20));
 
     RECT cell = IconCell(index);
+    OffsetRect(&cell, origin.x, origin.y);
     RECT caption{cell.left, picture.bottom + 4, cell.right, cell.bottom};
     lv::UniqueFont font(CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, NONANTIALIASED_QUALITY,
                                     0, "Microsoft YaHei"));
@@ -130,6 +167,9 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kSplitDesktopMessage:
         if (role_ == Role::Progman && g_shell) return g_shell->OnSplitRequest();
         break;
+    case WM_DISPLAYCHANGE:
+        if (role_ == Role::Progman && g_shell) g_shell->FollowDisplay();
+        break;
     case WM_CLOSE:
         if (role_ == Role::Progman) { PostQuitMessage(0); return 0; }
         break;
@@ -144,7 +184,8 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A click selects the icon under it (or none); a double-click opens it, which is counted.
 void ShellWindow::OnIconClick(LPARAM lParam, bool open) {
-    const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT origin = PrimaryIconOrigin();
+    const POINT point{static_cast<short>(LOWORD(lParam)) - origin.x, static_cast<short>(HIWORD(lParam)) - origin.y};
     int hit = -1;
     for (int i = 0; i < kIconCount; ++i) {
         RECT cell = IconCell(i);
@@ -175,12 +216,17 @@ void ShellWindow::OnPaint() {
     case Role::IconView:
         if (selected_ >= 0) {
             RECT cell = IconCell(selected_);
+            const POINT first = PrimaryIconOrigin();
+            OffsetRect(&cell, first.x, first.y);
             lv::UniqueBrush frame(CreateSolidBrush(kSelectionColour));
             FrameRect(paint.dc(), &cell, frame.get());
             InflateRect(&cell, -1, -1);
             FrameRect(paint.dc(), &cell, frame.get());
         }
-        for (int i = 0; i < kIconCount; ++i) DrawIcon(paint.dc(), i);
+        // Every monitor shows the icons in its own top-left corner; the selection is
+        // the primary monitor's.
+        for (POINT origin : IconColumnOrigins())
+            for (int i = 0; i < kIconCount; ++i) DrawIcon(paint.dc(), i, origin);
         break;
     case Role::EmptyIconView:
     case Role::Holder: break;
@@ -197,9 +243,10 @@ LRESULT ShellWindow::OnWindowPosChanging(WINDOWPOS* pos) {
 HWND Shell::CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle) {
     lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
     auto window = std::make_unique<ShellWindow>(role);
+    const RECT screen = VirtualScreen();
     HWND hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | exStyle, className, title,
-                                WS_POPUP | style, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, GetModuleHandleA(nullptr), window.get());
+                                WS_POPUP | style, screen.left, screen.top, screen.right - screen.left,
+                                screen.bottom - screen.top, nullptr, nullptr, GetModuleHandleA(nullptr), window.get());
     windows_.push_back(std::move(window));
     topLevels_.insert(topLevels_.begin(), hwnd);
     return hwnd;
@@ -265,6 +312,23 @@ void Shell::Create() {
     ShowWindow(progman_, SW_SHOWNA);
     StackAtBottom({progman_});
     UpdateWindow(progman_);
+}
+
+void Shell::FollowDisplay() {
+    const RECT screen = VirtualScreen();
+    for (HWND window : topLevels_) {
+        SetWindowPos(window, nullptr, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            // A wallpaper host inside is its program's to place.
+            DWORD owner = 0;
+            GetWindowThreadProcessId(child, &owner);
+            if (owner != GetCurrentProcessId()) continue;
+            SetWindowPos(child, nullptr, 0, 0, screen.right - screen.left, screen.bottom - screen.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(window, nullptr, TRUE);
+    }
 }
 
 void Shell::Destroy() {

@@ -105,7 +105,9 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     endingUnansweringPage_ = false;
     screencast_.Forget();
     bool ok = false;
-    Json created = client.Call("Target.createTarget", {{"url", "about:blank"}}, "", 15000, &ok);
+    // A window of its own: pages that are tabs of one window draw only while in front, and
+    // the program shows one page per monitor at once.
+    Json created = client.Call("Target.createTarget", {{"url", "about:blank"}, {"newWindow", true}}, "", 15000, &ok);
     std::string target = TextOf(At(created, {"targetId"}));
     if (!ok || target.empty()) return false;
     Json attached = client.Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "", 15000, &ok);

@@ -105,6 +105,15 @@ int __stdcall APlayer_GetState(int h);
 int __stdcall APlayer_GetVideoWidth(int h);
 int __stdcall APlayer_GetVideoHeight(int h);
 
+/* One more display window, a child of parent filling (x, y, width, height), showing
+ * the same pictures as the instance's own, each made for its own size with the
+ * instance's scaling: one file decoded once on several monitors (a display as large as
+ * the instance's own shows the same picture, with no conversion of its own). Returns a display id
+ * (non-zero) or 0. The window follows its size when it is resized; it goes with
+ * APlayer_RemoveDisplay, APlayer_Destroy or its parent. */
+int __stdcall APlayer_AddDisplay(int h, HWND parent, int x, int y, int width, int height);
+int __stdcall APlayer_RemoveDisplay(int h, int display);
+
 #ifdef __cplusplus
 }
 #endif

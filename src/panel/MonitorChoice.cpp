@@ -1,0 +1,96 @@
+#include "panel/MonitorChoice.h"
+
+#include <map>
+
+#include "desktop/HostWindow.h"
+#include "settings/Settings.h"
+
+namespace lv::panel {
+namespace {
+
+OtherMonitorActions g_actions;
+size_t g_selected = 0;
+// By identity; read once per monitor, written through.
+std::map<std::string, std::optional<MonitorWallpaper>> g_choices;
+
+std::string IdentityOf(size_t monitorNumber) {
+    const MonitorPlace* place = monitorNumber >= 2 ? HostMonitor(monitorNumber - 1) : nullptr;
+    return place ? MonitorIdentity(*place) : std::string();
+}
+
+std::optional<MonitorWallpaper>& ChoiceOf(const std::string& identity) {
+    auto found = g_choices.find(identity);
+    if (found != g_choices.end()) return found->second;
+    std::optional<MonitorWallpaper>& choice = g_choices[identity];
+    const std::string path = ReadSetting(MonitorKey("Catalog", identity).c_str());
+    if (!path.empty()) choice = MonitorWallpaper{ReadSetting(MonitorKey("动态壁纸", identity).c_str(), "1") == "1", path};
+    return choice;
+}
+
+}  // namespace
+
+std::string MonitorKey(const char* key, const std::string& identity) { return std::string(key) + " " + identity; }
+
+std::optional<MonitorWallpaper> OwnWallpaper(size_t monitorNumber) {
+    const std::string identity = IdentityOf(monitorNumber);
+    if (identity.empty()) return std::nullopt;
+    return ChoiceOf(identity);
+}
+
+void SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>& wallpaper) {
+    const std::string identity = IdentityOf(monitorNumber);
+    if (identity.empty()) return;
+    ChoiceOf(identity) = wallpaper;
+    // The path first: the kind alone never names a wallpaper.
+    WriteSetting(MonitorKey("Catalog", identity).c_str(), wallpaper ? wallpaper->path.c_str() : "");
+    WriteSetting(MonitorKey("动态壁纸", identity).c_str(), !wallpaper ? "" : wallpaper->video ? "1" : "0");
+}
+
+size_t SelectedMonitor() { return g_selected < 2 || g_selected <= MonitorCount() ? g_selected : 0; }
+void SelectMonitor(size_t monitorNumber) { g_selected = monitorNumber; }
+
+bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper) {
+    const size_t selected = SelectedMonitor();
+    const size_t monitors = MonitorCount();
+    if (selected >= 2) {
+        SetOwnWallpaper(selected, wallpaper);
+        ArrangeOtherMonitors();
+        return true;
+    }
+    for (size_t number = 2; number <= monitors; ++number) {
+        if (selected == 0) {
+            if (OwnWallpaper(number)) SetOwnWallpaper(number, std::nullopt);
+            continue;
+        }
+        // Monitor 1 alone: a monitor that followed it keeps what monitor 1 showed.
+        if (OwnWallpaper(number)) continue;
+        const std::string last = ReadSetting("Catalog");
+        if (!last.empty()) SetOwnWallpaper(number, MonitorWallpaper{ReadSetting("动态壁纸", "1") == "1", last});
+    }
+    return false;
+}
+
+void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next) {
+    bool stepped = false;
+    for (size_t number = 2; number <= MonitorCount(); ++number) {
+        const std::optional<MonitorWallpaper> own = OwnWallpaper(number);
+        if (!own) continue;
+        if (std::optional<MonitorWallpaper> following = next(*own)) {
+            SetOwnWallpaper(number, following);
+            stepped = true;
+        }
+    }
+    if (stepped) ArrangeOtherMonitors();
+}
+
+void SetOtherMonitorActions(const OtherMonitorActions& actions) { g_actions = actions; }
+
+void ArrangeOtherMonitors() {
+    if (g_actions.arrange && MonitorCount() > 1) g_actions.arrange();
+}
+
+void PauseOtherMonitors(bool paused) {
+    if (g_actions.setPaused) g_actions.setPaused(paused);
+}
+
+}  // namespace lv::panel

@@ -1,0 +1,50 @@
+#pragma once
+// A wallpaper of its own for each monitor. Monitor 1 keeps "Catalog" and "动态壁纸";
+// every other monitor has the same two keys followed by a space and the monitor's
+// identity (device name and corner), and with no value there it shows what monitor 1
+// shows. A monitor that is missing keeps its keys for when it comes back.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lv::panel {
+
+struct Panel;
+
+struct MonitorWallpaper {
+    bool video = true;
+    std::string path;  // as "Catalog" keeps it: the video's path, or the web page's
+};
+
+// "Catalog \\.\DISPLAY2@1280,0" for the key "Catalog" of that monitor.
+std::string MonitorKey(const char* key, const std::string& identity);
+
+// The choice of monitor number (2, 3, ...), present now; none when it follows monitor 1.
+// Read from Settings.ini the first time a monitor is asked for, written at once.
+std::optional<MonitorWallpaper> OwnWallpaper(size_t monitorNumber);
+void SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>& wallpaper);
+
+// The monitor selector: 0 for "全部", else the monitor's number.
+size_t SelectedMonitor();
+void SelectMonitor(size_t monitorNumber);
+
+// A choice in either list, for the monitors the selector names. Returns true when it
+// was for one monitor other than monitor 1 and is done; false when monitor 1's own
+// path is to run (for "全部" every other monitor now follows monitor 1, for "1" they
+// keep what they show).
+bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper);
+
+// Rotation and "更换背景" on the monitors with a wallpaper of their own: next gives the
+// wallpaper after the one a monitor shows (none to leave it).
+void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next);
+
+// What the program does for the other monitors; handed in at start-up.
+struct OtherMonitorActions {
+    void (*arrange)() = nullptr;              // every other monitor shows its choice now
+    void (*setPaused)(bool paused) = nullptr;  // the user's pause, on their videos and pages
+};
+void SetOtherMonitorActions(const OtherMonitorActions& actions);
+void ArrangeOtherMonitors();
+void PauseOtherMonitors(bool paused);
+
+}  // namespace lv::panel
