@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <future>
 #include <mutex>
 
 extern "C" {
@@ -258,17 +257,23 @@ void MediaPipeline::Start(bool loop) {
     loop_ = loop;
     if (audioCodec_) {
         // The device decides whether sound is read at all: none, and the file plays silently.
-        std::future<bool> deviceReady = soundOpened_.get_future();
-        audio_ = GuardedThread("sound", [this] { AudioLoop(&soundOpened_); }, [this] {
-            try {
-                soundOpened_.set_value(false);  // the opener must not wait for ever
-            } catch (const std::future_error&) {
-            }
-        });
-        bool withSound = deviceReady.get();
+        // Its answer comes through an event that ends with this call. A future would leave its
+        // shared state with the pipeline for its whole life, holding a condition variable's two
+        // semaphores or none as the two threads happened to race.
+        UniqueHandle answered(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        bool withSound = false;
+        if (answered) {
+            soundAnswered_ = answered.get();
+            // A thread that fails before its answer must not leave the opener waiting for ever.
+            audio_ = GuardedThread("sound", [this] { AudioLoop(); }, [this] { ReportSoundOpened(false); });
+            WaitForSingleObject(answered.get(), INFINITE);
+            withSound = soundOpened_;
+        } else {
+            LV_LOG_LAST_ERROR("CreateEvent for the sound device's answer; playing without sound");
+        }
         packets_.Use(StreamKind::Audio, withSound);
         if (!withSound) {
-            audio_.join();
+            if (audio_.joinable()) audio_.join();
             audioCodec_ = nullptr;
         }
     }
@@ -607,7 +612,14 @@ void MediaPipeline::PresentLoop() {
 
 // ---- sound -----------------------------------------------------------------------
 
-void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
+void MediaPipeline::ReportSoundOpened(bool opened) {
+    HANDLE answered = soundAnswered_.exchange(nullptr);
+    if (!answered) return;
+    soundOpened_ = opened;
+    SetEvent(answered);
+}
+
+void MediaPipeline::AudioLoop() {
     NameThisThread(L"lv_video_sound");
     SoundContext context{aborted_,
                          paused_,
@@ -618,7 +630,7 @@ void MediaPipeline::AudioLoop(std::promise<bool>* opened) {
                          {decodeFromUs_, decodeFromSerial_},
                          videoCodec_ != nullptr,
                          [this](int64_t timeUs, int serial) { StartClockAt(timeUs, serial); }};
-    SoundLoop(context, audioCodec_, media_.format->streams[media_.audioStream], StreamStartUs(-1)).Run(opened);
+    SoundLoop(context, audioCodec_, media_.format->streams[media_.audioStream], StreamStartUs(-1)).Run([this](bool opened) { ReportSoundOpened(opened); });
 }
 
 }  // namespace lv::video

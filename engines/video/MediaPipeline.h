@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -112,7 +111,10 @@ private:
     void ReadLoop();
     void DecodeVideoLoop();
     void PresentLoop();
-    void AudioLoop(std::promise<bool>* opened);
+    void AudioLoop();
+    // The sound thread's first word: whether the device opened. Only the first report
+    // counts (a thread that fails before it reports false on its way out).
+    void ReportSoundOpened(bool opened);
 
     // Reader helpers.
     void SeekTo(int64_t targetUs);
@@ -161,8 +163,10 @@ private:
     std::atomic<int64_t> decodeFromUs_{0};    // frames and samples before this are skipped
     std::atomic<int> decodeFromSerial_{-1};
 
-    // Sound (SoundLoop). The promise lives as long as the thread that keeps it.
-    std::promise<bool> soundOpened_;
+    // Sound (SoundLoop). Start waits on the event for the device's answer; the event is
+    // Start's own and gone when it returns.
+    std::atomic<HANDLE> soundAnswered_{nullptr};
+    std::atomic<bool> soundOpened_{false};
     UniqueHandle audioWake_;  // set on pause, play, seek and the end
 
     std::thread reader_, videoDecoder_, presenter_, audio_;

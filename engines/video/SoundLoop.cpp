@@ -168,13 +168,13 @@ SoundLoop::SoundLoop(const SoundContext& context, AVCodecContext* codec, const A
 int64_t SoundLoop::FramesToUs(int64_t frames) const { return av_rescale(frames, kSecondUs, rate_); }
 int64_t SoundLoop::UsToFrames(int64_t us) const { return av_rescale(us, rate_, kSecondUs); }
 
-void SoundLoop::Run(std::promise<bool>* opened) {
+void SoundLoop::Run(const std::function<void(bool)>& reportOpened) {
     // Before the device, so COM is still there when the device goes.
     ComApartment com(COINIT_MULTITHREADED);
     AudioOutput device;
     device_ = &device;
     bool ready = device.Open();
-    opened->set_value(ready);
+    reportOpened(ready);
     if (!ready) return;
     rate_ = device.sampleRate();
     bytesPerFrame_ = device.bytesPerFrame();

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -141,9 +140,10 @@ public:
     SoundLoop(const SoundLoop&) = delete;
     SoundLoop& operator=(const SoundLoop&) = delete;
 
-    // The sound thread's body, until the pipeline aborts or the device fails. opened hears
-    // at once whether there is a device; without one the file plays silently.
-    void Run(std::promise<bool>* opened);
+    // The sound thread's body, until the pipeline aborts or the device fails. reportOpened
+    // hears at once, and once only, whether there is a device; without one the file plays
+    // silently.
+    void Run(const std::function<void(bool)>& reportOpened);
 
 private:
     bool Refill();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineApi.h"
@@ -659,3 +661,107 @@ TEST_F(EngineTest, NothingDecodesWhilePaused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The process's handles by object type (Wine's GetProcessHandleCount gives only the sum),
+// with the types numbered as the system's handle list numbers them.
+struct SystemHandle {
+    USHORT processId, creator;
+    UCHAR type, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+
+std::vector<SystemHandle> SystemHandles() {
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
+    constexpr ULONG kSystemHandleInformation = 16;
+    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    for (ULONG size = 1 << 20; query && size <= (1u << 26); size *= 2) {
+        std::vector<char> buffer(size);
+        ULONG returned = 0;
+        LONG status = query(kSystemHandleInformation, buffer.data(), size, &returned);
+        if (status == kInfoLengthMismatch) continue;
+        if (status != 0) return {};
+        ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+        const auto* first = reinterpret_cast<const SystemHandle*>(buffer.data() + sizeof(ULONG_PTR));
+        return std::vector<SystemHandle>(first, first + count);
+    }
+    return {};
+}
+
+struct HandleKinds {
+    std::map<int, int> byType;
+    int eventType = -1, semaphoreType = -1, threadType = -1;
+};
+
+// Counted without the three probes it makes to learn the type numbers.
+HandleKinds OwnHandleKinds() {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
+    HandleKinds kinds;
+    for (const SystemHandle& e : SystemHandles()) {
+        if (e.processId != GetCurrentProcessId()) continue;
+        ++kinds.byType[e.type];
+        if (e.handle == reinterpret_cast<ULONG_PTR>(event)) kinds.eventType = e.type;
+        if (e.handle == reinterpret_cast<ULONG_PTR>(semaphore)) kinds.semaphoreType = e.type;
+        if (e.handle == reinterpret_cast<ULONG_PTR>(thread)) kinds.threadType = e.type;
+    }
+    for (int type : {kinds.eventType, kinds.semaphoreType, kinds.threadType}) --kinds.byType[type];
+    for (HANDLE h : {event, semaphore, thread}) CloseHandle(h);
+    return kinds;
+}
+
+}  // namespace
+
+// Paused, a video keeps nothing for its sound but the resting thread: the same handles of
+// every kind as a video without sound (events come and go with the locks). Opened as a
+// restore after a shell restart opens it: open, seek to the held frame, pause at once. The
+// opener's wait for the sound device once left a condition variable behind, whose two
+// semaphores were there or not as the threads raced.
+TEST_F(EngineTest, APausedVideoHoldsNothingForItsSound) {
+    struct Held {
+        long threads;
+        HandleKinds kinds;
+    };
+    auto openHeld = [&](const char* clip, Held* held) {
+        ASSERT_EQ(api_.OpenA(h_, Clip(clip).c_str()), 1) << clip;
+        api_.SetPosition(h_, 400);
+        ASSERT_EQ(api_.Pause(h_), 1);
+        ASSERT_TRUE(WaitReady()) << clip;
+        // Steady: the sound client and Wine's timer thread with it are gone.
+        long threads = ThreadCount();
+        for (int still = 0; still < 4;) {
+            PumpMessages(250);
+            long now = ThreadCount();
+            still = now == threads ? still + 1 : 0;
+            threads = now;
+        }
+        *held = {threads, OwnHandleKinds()};
+        api_.Close(h_);
+        PumpMessages(200);
+    };
+    Held silent{}, withSound{};
+    // What the sound device loads on first use (its registry keys) stays with the process.
+    openHeld("moving.mp4", &withSound);
+    if (HasFatalFailure()) return;
+    // Several times each: a race shows in one open of a few.
+    for (int round = 0; round < 4; ++round) {
+        for (auto [clip, held] : {std::pair{"redblue.mp4", &silent}, std::pair{"moving.mp4", &withSound}}) {
+            openHeld(clip, held);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_GE(withSound.kinds.semaphoreType, 0);
+        EXPECT_LE(withSound.threads, silent.threads + 1) << "round " << round;
+        for (const auto& [type, count] : withSound.kinds.byType) {
+            if (type == withSound.kinds.eventType || type == withSound.kinds.threadType) continue;
+            auto was = silent.kinds.byType.find(type);
+            EXPECT_EQ(count, was == silent.kinds.byType.end() ? 0 : was->second)
+                << "round " << round << ": handles of type " << type
+                << (type == withSound.kinds.semaphoreType ? " (semaphores)" : "");
+        }
+    }
+}
