@@ -57,68 +57,6 @@ bool HeldPicture() {
     return ProbePixels() == before;
 }
 
-// Wine answers GetProcessHandleCount for another process with 0; the system's handle
-// list has them all, with their object types.
-struct HandleEntry {
-    USHORT processId, creator;
-    UCHAR type, flags;
-    USHORT handle;
-    PVOID object;
-    ACCESS_MASK access;
-};
-
-std::vector<HandleEntry> SystemHandles() {
-    struct Table {
-        ULONG count;
-        HandleEntry entries[1];
-    };
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
-    if (!query) return {};
-    constexpr ULONG kSystemHandleInformation = 16;
-    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    for (ULONG size = 1 << 20; size <= (1u << 26); size *= 2) {
-        std::vector<char> buffer(size);
-        ULONG returned = 0;
-        const LONG status = query(kSystemHandleInformation, buffer.data(), size, &returned);
-        if (status == kInfoLengthMismatch) continue;
-        if (status != 0) return {};
-        const auto* table = reinterpret_cast<const Table*>(buffer.data());
-        return std::vector<HandleEntry>(table->entries, table->entries + table->count);
-    }
-    return {};
-}
-
-// Names for the type numbers, read off handles of each kind made here.
-std::map<int, std::string> HandleTypeNames() {
-    std::vector<std::pair<HANDLE, const char*>> made = {
-        {CreateEventA(nullptr, TRUE, FALSE, nullptr), "event"},
-        {CreateMutexA(nullptr, FALSE, nullptr), "mutex"},
-        {CreateSemaphoreA(nullptr, 0, 1, nullptr), "semaphore"},
-        {CreateWaitableTimerA(nullptr, TRUE, nullptr), "timer"},
-        {CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr), "section"},
-        {CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1), "completion"},
-        {OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()), "process"},
-        {OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId()), "thread"},
-    };
-    HKEY key = nullptr;
-    RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
-    made.push_back({reinterpret_cast<HANDLE>(key), "key"});
-    char own[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, own, MAX_PATH);
-    made.push_back({CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), "file"});
-    std::map<int, std::string> names;
-    for (const HandleEntry& e : SystemHandles()) {
-        if (e.processId != GetCurrentProcessId()) continue;
-        for (const auto& [handle, name] : made)
-            if (e.handle == reinterpret_cast<ULONG_PTR>(handle)) names[e.type] = name;
-    }
-    RegCloseKey(key);
-    for (const auto& [handle, name] : made)
-        if (handle && handle != INVALID_HANDLE_VALUE && std::string(name) != "key") CloseHandle(handle);
-    return names;
-}
-
 BOOL CALLBACK CountWindow(HWND window, LPARAM p) {
     auto* search = reinterpret_cast<std::pair<DWORD, size_t>*>(p);
     DWORD owner = 0;
@@ -146,7 +84,7 @@ Resources Measure(DWORD processId) {
     THREADENTRY32 thread{sizeof thread};
     for (BOOL more = Thread32First(snapshot.get(), &thread); more; more = Thread32Next(snapshot.get(), &thread))
         if (thread.th32OwnerProcessID == processId) ++r.threads;
-    for (const HandleEntry& e : SystemHandles())
+    for (const SystemHandle& e : SystemHandles())
         if (e.processId == processId) ++r.handlesByType[e.type];
     std::pair<DWORD, size_t> search{processId, 0};
     EnumWindows(CountTree, reinterpret_cast<LPARAM>(&search));

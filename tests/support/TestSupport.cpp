@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace lvtest {
 
@@ -346,6 +347,58 @@ unsigned long long CommittedPrivateBytes() {
         at = next;
     }
     return total;
+}
+
+std::vector<SystemHandle> SystemHandles() {
+    struct Table {
+        ULONG count;
+        SystemHandle entries[1];
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
+    if (!query) return {};
+    constexpr ULONG kSystemHandleInformation = 16;
+    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+    for (ULONG size = 1 << 20; size <= (1u << 26); size *= 2) {
+        std::vector<char> buffer(size);
+        ULONG returned = 0;
+        const LONG status = query(kSystemHandleInformation, buffer.data(), size, &returned);
+        if (status == kInfoLengthMismatch) continue;
+        if (status != 0) return {};
+        const auto* table = reinterpret_cast<const Table*>(buffer.data());
+        return std::vector<SystemHandle>(table->entries, table->entries + table->count);
+    }
+    return {};
+}
+
+// Names for the type numbers, read off handles of each kind made here.
+std::map<int, std::string> HandleTypeNames() {
+    std::vector<std::pair<HANDLE, const char*>> made = {
+        {CreateEventA(nullptr, TRUE, FALSE, nullptr), "event"},
+        {CreateMutexA(nullptr, FALSE, nullptr), "mutex"},
+        {CreateSemaphoreA(nullptr, 0, 1, nullptr), "semaphore"},
+        {CreateWaitableTimerA(nullptr, TRUE, nullptr), "timer"},
+        {CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr), "section"},
+        {CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1), "completion"},
+        {OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()), "process"},
+        {OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId()), "thread"},
+    };
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key);
+    made.push_back({reinterpret_cast<HANDLE>(key), "key"});
+    char own[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, own, MAX_PATH);
+    made.push_back({CreateFileA(own, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), "file"});
+    std::map<int, std::string> names;
+    for (const SystemHandle& e : SystemHandles()) {
+        if (e.processId != GetCurrentProcessId()) continue;
+        for (const auto& [handle, name] : made)
+            if (e.handle == reinterpret_cast<ULONG_PTR>(handle)) names[e.type] = name;
+    }
+    RegCloseKey(key);
+    for (const auto& [handle, name] : made)
+        if (handle && handle != INVALID_HANDLE_VALUE && std::string(name) != "key") CloseHandle(handle);
+    return names;
 }
 
 }  // namespace lvtest

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,5 +107,20 @@ bool ColourNear(COLORREF a, COLORREF b, int tolerance = 12);
 // stacks, VirtualAlloc, DIB sections), not mapped files. Wine's counters report none, so
 // the address space is walked.
 unsigned long long CommittedPrivateBytes();
+
+// One open handle of the system's handle list. Wine answers GetProcessHandleCount for
+// another process with 0, and for none with the kinds: the list has them all, with their
+// object types.
+struct SystemHandle {
+    USHORT processId, creator;
+    UCHAR type, flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+std::vector<SystemHandle> SystemHandles();
+// Names for the type numbers ("event", "semaphore", "thread", "key", ...), read off
+// handles of each kind made for the moment.
+std::map<int, std::string> HandleTypeNames();
 
 }  // namespace lvtest

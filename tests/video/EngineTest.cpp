@@ -660,62 +660,13 @@ TEST_F(EngineTest, NothingDecodesWhilePaused) {
     EXPECT_LT(cpu, 0.1) << "CPU seconds in 2 s of pause: " << cpu;
 }
 
-}  // namespace
-
-namespace {
-
-// The process's handles by object type (Wine's GetProcessHandleCount gives only the sum),
-// with the types numbered as the system's handle list numbers them.
-struct SystemHandle {
-    USHORT processId, creator;
-    UCHAR type, flags;
-    USHORT handle;
-    PVOID object;
-    ACCESS_MASK access;
-};
-
-std::vector<SystemHandle> SystemHandles() {
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
-    constexpr ULONG kSystemHandleInformation = 16;
-    constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-    for (ULONG size = 1 << 20; query && size <= (1u << 26); size *= 2) {
-        std::vector<char> buffer(size);
-        ULONG returned = 0;
-        LONG status = query(kSystemHandleInformation, buffer.data(), size, &returned);
-        if (status == kInfoLengthMismatch) continue;
-        if (status != 0) return {};
-        ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-        const auto* first = reinterpret_cast<const SystemHandle*>(buffer.data() + sizeof(ULONG_PTR));
-        return std::vector<SystemHandle>(first, first + count);
-    }
-    return {};
-}
-
-struct HandleKinds {
+// This process's handles by object type.
+std::map<int, int> OwnHandlesByType() {
     std::map<int, int> byType;
-    int eventType = -1, semaphoreType = -1, threadType = -1;
-};
-
-// Counted without the three probes it makes to learn the type numbers.
-HandleKinds OwnHandleKinds() {
-    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
-    HandleKinds kinds;
-    for (const SystemHandle& e : SystemHandles()) {
-        if (e.processId != GetCurrentProcessId()) continue;
-        ++kinds.byType[e.type];
-        if (e.handle == reinterpret_cast<ULONG_PTR>(event)) kinds.eventType = e.type;
-        if (e.handle == reinterpret_cast<ULONG_PTR>(semaphore)) kinds.semaphoreType = e.type;
-        if (e.handle == reinterpret_cast<ULONG_PTR>(thread)) kinds.threadType = e.type;
-    }
-    for (int type : {kinds.eventType, kinds.semaphoreType, kinds.threadType}) --kinds.byType[type];
-    for (HANDLE h : {event, semaphore, thread}) CloseHandle(h);
-    return kinds;
+    for (const SystemHandle& e : SystemHandles())
+        if (e.processId == GetCurrentProcessId()) ++byType[e.type];
+    return byType;
 }
-
-}  // namespace
 
 // Paused, a video keeps nothing for its sound but the resting thread: the same handles of
 // every kind as a video without sound (events come and go with the locks). Opened as a
@@ -723,9 +674,12 @@ HandleKinds OwnHandleKinds() {
 // opener's wait for the sound device once left a condition variable behind, whose two
 // semaphores were there or not as the threads raced.
 TEST_F(EngineTest, APausedVideoHoldsNothingForItsSound) {
+    std::map<std::string, int> types;
+    for (const auto& [type, name] : HandleTypeNames()) types[name] = type;
+    ASSERT_TRUE(types.count("event") && types.count("semaphore") && types.count("thread"));
     struct Held {
         long threads;
-        HandleKinds kinds;
+        std::map<int, int> handles;
     };
     auto openHeld = [&](const char* clip, Held* held) {
         ASSERT_EQ(api_.OpenA(h_, Clip(clip).c_str()), 1) << clip;
@@ -740,7 +694,7 @@ TEST_F(EngineTest, APausedVideoHoldsNothingForItsSound) {
             still = now == threads ? still + 1 : 0;
             threads = now;
         }
-        *held = {threads, OwnHandleKinds()};
+        *held = {threads, OwnHandlesByType()};
         api_.Close(h_);
         PumpMessages(200);
     };
@@ -754,14 +708,15 @@ TEST_F(EngineTest, APausedVideoHoldsNothingForItsSound) {
             openHeld(clip, held);
             if (HasFatalFailure()) return;
         }
-        ASSERT_GE(withSound.kinds.semaphoreType, 0);
         EXPECT_LE(withSound.threads, silent.threads + 1) << "round " << round;
-        for (const auto& [type, count] : withSound.kinds.byType) {
-            if (type == withSound.kinds.eventType || type == withSound.kinds.threadType) continue;
-            auto was = silent.kinds.byType.find(type);
-            EXPECT_EQ(count, was == silent.kinds.byType.end() ? 0 : was->second)
+        for (const auto& [type, count] : withSound.handles) {
+            if (type == types["event"] || type == types["thread"]) continue;
+            auto was = silent.handles.find(type);
+            EXPECT_EQ(count, was == silent.handles.end() ? 0 : was->second)
                 << "round " << round << ": handles of type " << type
-                << (type == withSound.kinds.semaphoreType ? " (semaphores)" : "");
+                << (type == types["semaphore"] ? " (semaphores)" : "");
         }
     }
 }
+
+}  // namespace
