@@ -9,10 +9,11 @@ void ColorWindow::ShowModal(HWND blockedWindow, toolkit::Argb showing, PickHandl
     ColorWindow window;
     window.onPick_ = std::move(onPick);
     if (!window.Create(showing)) return;
-    bool wasEnabled = blockedWindow && !EnableWindow(blockedWindow, FALSE);
+    const bool wasEnabled = blockedWindow && !EnableWindow(blockedWindow, FALSE);
+    if (wasEnabled) window.reenableOnClose_ = blockedWindow;
     window.RunUntilClosed();
     if (wasEnabled) {
-        EnableWindow(blockedWindow, TRUE);
+        EnableWindow(blockedWindow, TRUE);  // closed some other way than WM_CLOSE
         SetForegroundWindow(blockedWindow);
     }
 }
@@ -52,7 +53,10 @@ void ColorWindow::RunUntilClosed() {
 LRESULT ColorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND: return 1;
-    case WM_CLOSE: DestroyWindow(hwnd_); return 0;
+    case WM_CLOSE:
+        if (reenableOnClose_) EnableWindow(reenableOnClose_, TRUE);
+        DestroyWindow(hwnd_);
+        return 0;
     }
     return DefaultProcedure(message, wParam, lParam);
 }

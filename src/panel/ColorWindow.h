@@ -28,6 +28,9 @@ private:
     toolkit::SkinWindow skin_;
     toolkit::ColourPicker picker_;
     PickHandler onPick_;
+    // Enabled again before this window goes, so that Windows hands the activation back to
+    // it rather than to whatever top-level window comes next.
+    HWND reenableOnClose_ = nullptr;
 };
 
 }  // namespace lv::panel
