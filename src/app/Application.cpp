@@ -27,6 +27,8 @@ Application& App() { return g_app; }
 
 void CreateApplicationObjects() {
     g_app.videoPlayer = std::make_unique<VideoPlayer>(g_playerActions);
+    g_app.wallpaperEngines = std::make_unique<WallpaperEngines>(*g_app.videoPlayer);
+    g_app.standAside = std::make_unique<StandAside>(*g_app.videoPlayer);
     g_app.folderMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.skinMenu = std::make_unique<toolkit::PopupMenu>();
     g_app.gradientColour = std::make_unique<panel::GradientColour>();
@@ -41,6 +43,8 @@ void ShutdownCleanup() {
     if (g_cleanedUp) return;
     g_cleanedUp = true;
     StopPageMouse();
+    // The wallpaper engines stay: the host, left to the process's end, holds them.
+    g_app.standAside.reset();
     g_app.videoPlayer.reset();
     if (g_app.folderMenu) g_app.folderMenu->Destroy();
     g_app.folderMenu.reset();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "app/StandAside.h"
+#include "app/WallpaperEngines.h"
 #include "library/PreviewDecoder.h"
 #include "panel/Gradient.h"
 #include "picture/MemoryImage.h"
@@ -20,6 +22,9 @@ namespace lv {
 struct Application {
     // Objects, in creation order. Subsystems join here as they are built.
     std::unique_ptr<VideoPlayer> videoPlayer;
+    // What the host's surfaces show; handed to the host when it is loaded.
+    std::unique_ptr<WallpaperEngines> wallpaperEngines;
+    std::unique_ptr<StandAside> standAside;
     std::unique_ptr<toolkit::PopupMenu> folderMenu;
     std::unique_ptr<toolkit::PopupMenu> skinMenu;
     std::unique_ptr<panel::GradientColour> gradientColour;

@@ -7,8 +7,6 @@
 #include "app/MonitorWallpapers.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
-#include "app/StandAside.h"
-#include "app/WallpaperRecovery.h"
 #include "base/FileBytes.h"
 #include "base/Handles.h"
 #include "base/Log.h"
@@ -54,10 +52,6 @@ constexpr UINT kHostWatchMs = 1000;
 constexpr DWORD kStartedWithWindowsMs = 300000;
 
 TickCountSource g_tickCount = GetTickCount;
-
-void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
-    App().videoPlayer->Create(surface, x, y, width, height);
-}
 
 toolkit::MenuLook PanelMenuLook() {
     toolkit::MenuLook look;
@@ -121,7 +115,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SPI_SETWORKAREA) SetTimer(hwnd_, kMonitorChangeTimer, kMonitorChangeDelayMs, nullptr);
         break;
     case WM_DESTROY:
-        StopStandingAside();
+        App().standAside->Stop();
         PostQuitMessage(0);
         return 0;
     }
@@ -148,7 +142,7 @@ LRESULT MainWindow::OnCreate() {
     AttachDropShadow();
     StartFadeIn();
     LoadWallpaperHost();
-    StartStandingAside(*App().videoPlayer);
+    App().standAside->Start();
     AddNotificationIcon();
     RestoreVolume();
     RestoreLayout();
@@ -290,9 +284,7 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
     panel::SetOtherMonitorActions({ArrangeMonitorWallpapers, PauseMonitorWallpapers});
-    SetHostWindowEngineSteps({CreateBrowserOnSurface, CreateVideoEngine, RememberShownWallpaper, RestoreShownWallpaper,
-                              ArrangeMonitorWallpapers});
-    LoadHostWindow(hwnd_);
+    LoadHostWindow(hwnd_, *App().wallpaperEngines);
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
     monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
 }

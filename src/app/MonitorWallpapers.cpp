@@ -196,7 +196,7 @@ void ArrangeMonitorWallpapers() {
             !IsWindow(surface))
             CloseMonitorBrowser(surface);
     }
-    SetMonitorsShowingMonitorOne(showingMonitorOne);
+    if (App().standAside) App().standAside->SetMonitorsShowingMonitorOne(showingMonitorOne);
     SetCoveredMonitors(g_covered);
 }
 

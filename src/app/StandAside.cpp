@@ -1,47 +1,33 @@
 #include "app/StandAside.h"
 
-#include <memory>
-
 #include "app/MonitorWallpapers.h"
 #include "base/Log.h"
-#include "desktop/CoverWatch.h"
 #include "web/WebWallpaper.h"
 
 namespace lv {
-namespace {
 
-std::unique_ptr<CoverWatch> g_watch;
-VideoPlayer* g_player = nullptr;
-unsigned g_monitorsShowingMonitorOne = 1;  // kept for a watch started later
-
-void OnStandAsideChange(bool standAside) {
+void StandAside::OnChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
-                g_watch ? g_watch->reasons() : 0u);
-    if (g_player) g_player->SetStandingAside(standAside);
+                watch_ ? watch_->reasons() : 0u);
+    player_.SetStandingAside(standAside);
     SetWebWallpaperPaused(standAside);
 }
 
-}  // namespace
-
-void StartStandingAside(VideoPlayer& player) {
-    if (g_watch) return;
-    g_player = &player;
-    g_watch = std::make_unique<CoverWatch>();
-    g_watch->onMonitorsCovered = SetCoveredMonitors;
-    g_watch->SetWatchedMonitors(g_monitorsShowingMonitorOne);
-    if (!g_watch->Start(OnStandAsideChange)) g_watch.reset();
+void StandAside::Start() {
+    if (watch_) return;
+    watch_ = std::make_unique<CoverWatch>();
+    watch_->onMonitorsCovered = SetCoveredMonitors;
+    watch_->SetWatchedMonitors(monitorsShowingMonitorOne_);
+    if (!watch_->Start([this](bool standAside) { OnChange(standAside); })) watch_.reset();
 }
 
-void StopStandingAside() {
-    g_watch.reset();
-    g_player = nullptr;
-}
+void StandAside::Stop() { watch_.reset(); }
 
-bool WallpaperStandsAside() { return g_watch && g_watch->StandsAside(); }
+bool StandAside::StandsAside() const { return watch_ && watch_->StandsAside(); }
 
-void SetMonitorsShowingMonitorOne(unsigned mask) {
-    g_monitorsShowingMonitorOne = mask;
-    if (g_watch) g_watch->SetWatchedMonitors(mask);
+void StandAside::SetMonitorsShowingMonitorOne(unsigned mask) {
+    monitorsShowingMonitorOne_ = mask;
+    if (watch_) watch_->SetWatchedMonitors(mask);
 }
 
 }  // namespace lv

@@ -3,16 +3,34 @@
 // battery saver, a locked session, the display off) both engines stand aside: the video
 // holds its frame, the page stops drawing and is told it is hidden. When the desktop
 // shows again they go on; a video the user paused stays paused.
+#include <memory>
+
+#include "desktop/CoverWatch.h"
 #include "video/VideoPlayer.h"
 
 namespace lv {
 
-// Starts the watch on the user-interface thread, once the host window exists.
-void StartStandingAside(VideoPlayer& player);
-void StopStandingAside();
-bool WallpaperStandsAside();
-// The monitors that show monitor 1's wallpaper (bit n - 1 for monitor n): it stands aside
-// only while all of them are covered. Monitors' own videos stand aside apart.
-void SetMonitorsShowingMonitorOne(unsigned mask);
+class StandAside {
+public:
+    explicit StandAside(VideoPlayer& player) : player_(player) {}
+    ~StandAside() { Stop(); }
+    StandAside(const StandAside&) = delete;
+    StandAside& operator=(const StandAside&) = delete;
+
+    // Starts the watch on the user-interface thread, once the host window exists.
+    void Start();
+    void Stop();
+    bool StandsAside() const;
+    // The monitors that show monitor 1's wallpaper (bit n - 1 for monitor n): it stands
+    // aside only while all of them are covered. Monitors' own videos stand aside apart.
+    void SetMonitorsShowingMonitorOne(unsigned mask);
+
+private:
+    void OnChange(bool standAside);
+
+    VideoPlayer& player_;
+    std::unique_ptr<CoverWatch> watch_;
+    unsigned monitorsShowingMonitorOne_ = 1;  // kept for a watch started later
+};
 
 }  // namespace lv

@@ -14,19 +14,6 @@
 namespace lv {
 namespace {
 
-struct ShownWallpaper {
-    enum Kind { kNothing, kVideo, kWeb } kind = kNothing;
-    std::string video;
-    bool paused = false;
-    int volume = 0;
-    int position = 0;
-    std::string webFolder;
-    std::string webPage;
-    bool webPageInside = true;
-};
-
-ShownWallpaper g_shown;
-
 // Read from what the engines hold, never from the host's windows: when the shell's
 // process was ended they are gone already.
 bool VideoIsOpen(VideoPlayer& player) {
@@ -35,50 +22,48 @@ bool VideoIsOpen(VideoPlayer& player) {
 
 }  // namespace
 
-void RememberShownWallpaper() {
-    VideoPlayer& player = *App().videoPlayer;
-    g_shown = {};
+void WallpaperRecovery::RememberShown() {
+    shown_ = {};
     // A web wallpaper is shown exactly while one is loaded: opening a video empties the page.
     if (!CurrentWebWallpaper().empty()) {
-        g_shown.kind = ShownWallpaper::kWeb;
-        g_shown.webFolder = CurrentWebWallpaper();
-        g_shown.webPage = CurrentWebWallpaperPage();
-        g_shown.webPageInside = CurrentWebWallpaperPageInside();
-    } else if (VideoIsOpen(player)) {
-        g_shown.kind = ShownWallpaper::kVideo;
-        g_shown.video = player.currentVideoPath();
+        shown_.kind = ShownWallpaper::kWeb;
+        shown_.webFolder = CurrentWebWallpaper();
+        shown_.webPage = CurrentWebWallpaperPage();
+        shown_.webPageInside = CurrentWebWallpaperPageInside();
+    } else if (VideoIsOpen(player_)) {
+        shown_.kind = ShownWallpaper::kVideo;
+        shown_.video = player_.currentVideoPath();
         // The user's pause, not the engine's state: a video held while nobody can see it
         // plays on once the wallpaper shows again.
-        g_shown.paused = player.pausedByUser();
-        g_shown.volume = player.GetVolume();
-        g_shown.position = player.GetPosition();
+        shown_.paused = player_.pausedByUser();
+        shown_.volume = player_.GetVolume();
+        shown_.position = player_.GetPosition();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
     ForgetMonitorWallpapers();
-    if (player.engineHandle() != 0) player.Destroy();
+    if (player_.engineHandle() != 0) player_.Destroy();
     ForgetBrowserWindow();
     LV_LOG_INFO("wallpaper host lost; showing %s%s",
-                g_shown.kind == ShownWallpaper::kVideo ? g_shown.video.c_str()
-                : g_shown.kind == ShownWallpaper::kWeb ? g_shown.webFolder.c_str()
-                                                       : "nothing",
-                g_shown.paused ? " (paused)" : "");
+                shown_.kind == ShownWallpaper::kVideo ? shown_.video.c_str()
+                : shown_.kind == ShownWallpaper::kWeb ? shown_.webFolder.c_str()
+                                                      : "nothing",
+                shown_.paused ? " (paused)" : "");
 }
 
-void RestoreShownWallpaper() {
+void WallpaperRecovery::RestoreShown() {
     // The new host's browser exists: the old one can go without taking the browser
     // process with it.
     EndRetiredBrowser();
-    VideoPlayer& player = *App().videoPlayer;
-    switch (g_shown.kind) {
+    switch (shown_.kind) {
     case ShownWallpaper::kVideo:
-        if (player.Open(g_shown.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
-        player.SetVolume(g_shown.volume);
+        if (player_.Open(shown_.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+        player_.SetVolume(shown_.volume);
         // Where it was: a paused video shows the frame it was held on.
-        if (g_shown.position > 0) player.SetPosition(g_shown.position);
-        if (g_shown.paused) player.Pause();
+        if (shown_.position > 0) player_.SetPosition(shown_.position);
+        if (shown_.paused) player_.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(g_shown.webFolder, g_shown.webPage, g_shown.webPageInside);
+        LoadWebWallpaper(shown_.webFolder, shown_.webPage, shown_.webPageInside);
         ShowVideoOnMonitorOne(false);
         break;
     case ShownWallpaper::kNothing: break;

@@ -2,13 +2,37 @@
 // Keeps the wallpaper through a restart of the desktop shell: when the host goes down
 // with the old desktop, what it showed is noted and the engines let go of it; when the
 // new host stands, the same wallpaper goes back on it.
+#include <string>
+
+#include "video/VideoPlayer.h"
+
 namespace lv {
 
-// Host-lost step: notes the wallpaper (video, playing or paused, and its volume; or
-// the web page) and ends the video engine instance whose display is going away.
-void RememberShownWallpaper();
-// Host-rebuilt step: the noted wallpaper on the new host, the panel in front.
-void RestoreShownWallpaper();
+class WallpaperRecovery {
+public:
+    explicit WallpaperRecovery(VideoPlayer& player) : player_(player) {}
+    // Host-lost step: notes the wallpaper (video, playing or paused, and its volume; or
+    // the web page) and ends the video engine instance whose display is going away.
+    void RememberShown();
+    // Host-rebuilt step: the noted wallpaper on the new host, the panel in front.
+    void RestoreShown();
+
+private:
+    struct ShownWallpaper {
+        enum Kind { kNothing, kVideo, kWeb } kind = kNothing;
+        std::string video;
+        bool paused = false;
+        int volume = 0;
+        int position = 0;
+        std::string webFolder;
+        std::string webPage;
+        bool webPageInside = true;
+    };
+
+    VideoPlayer& player_;
+    ShownWallpaper shown_;
+};
+
 // The new desktop comes up over everything: the panel belongs in front of it.
 void KeepPanelInFront();
 

@@ -80,7 +80,9 @@ class HostWindow : public WindowBase<HostWindow> {
 public:
     static constexpr const char* kClassName = "Lumivane.HostWindow";
 
+    explicit HostWindow(HostWindowEngines& engines) : engines_(engines) {}
     bool Create(HWND owner);
+    HostWindowEngines& engines() const { return engines_; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     size_t monitorCount() const { return monitors_.size(); }
     const MonitorSurfaces* monitor(size_t index) const {
@@ -98,10 +100,10 @@ private:
     void AddSurfaces(const MonitorPlace& monitor);
     void RaiseVideoSurfaces();
 
+    HostWindowEngines& engines_;
     std::vector<std::unique_ptr<MonitorSurfaces>> monitors_;
 };
 
-HostWindowEngineSteps g_engineSteps;
 std::unique_ptr<HostWindow> g_hostWindow;
 // Once per host: the lost step runs either as the host is destroyed or, when the window
 // system took it down without a message, when recovery finds it gone.
@@ -110,7 +112,7 @@ bool g_hostLostReported = false;
 void ReportHostLost() {
     if (g_hostLostReported) return;
     g_hostLostReported = true;
-    if (g_engineSteps.hostLost) g_engineSteps.hostLost();
+    if (g_hostWindow) g_hostWindow->engines().HostLost();
 }
 
 bool HostWindow::Create(HWND owner) {
@@ -249,31 +251,25 @@ LRESULT HostWindow::OnCreate() {
 
     HWND browserSurface = monitors_[0]->browser.hwnd();
     HWND videoSurface = monitors_[0]->video.hwnd();
-    if (g_engineSteps.createBrowser) {
-        const SIZE size = SurfaceSize(browserSurface);
-        g_engineSteps.createBrowser(browserSurface, size.cx, size.cy);
-    }
+    const SIZE browserSize = SurfaceSize(browserSurface);
+    engines_.CreateBrowser(browserSurface, browserSize.cx, browserSize.cy);
     HWND progman = EmbedBehindDesktopIcons(hwnd_);
     PlaceOnMonitors();
-    if (g_engineSteps.createVideoEngine) {
-        const SIZE size = SurfaceSize(videoSurface);
-        g_engineSteps.createVideoEngine(videoSurface, 0, 0, size.cx, size.cy);
-    }
+    const SIZE videoSize = SurfaceSize(videoSurface);
+    engines_.CreateVideoEngine(videoSurface, 0, 0, videoSize.cx, videoSize.cy);
     // Once more now that the video engine's display exists, with the same two handles.
     ReparentBehindDesktopIcons(hwnd_, progman);
     PlaceOnMonitors();
-    if (g_engineSteps.arrangeOtherMonitors && monitors_.size() > 1) g_engineSteps.arrangeOtherMonitors();
+    if (monitors_.size() > 1) engines_.ArrangeOtherMonitors();
     return 0;
 }
 
 }  // namespace
 
-void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps) { g_engineSteps = steps; }
-
-void LoadHostWindow(HWND owner) {
+void LoadHostWindow(HWND owner, HostWindowEngines& engines) {
     if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) return;
     // In place before creation, so the engine steps can already ask for the surfaces.
-    g_hostWindow = std::make_unique<HostWindow>();
+    g_hostWindow = std::make_unique<HostWindow>(engines);
     g_hostLostReported = false;
     if (!g_hostWindow->Create(owner)) return;
     ShowWindow(g_hostWindow->hwnd(), SW_SHOWNA);
@@ -300,15 +296,17 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
         LV_LOG_WARN("wallpaper host gone with the shell's process");
         ReportHostLost();
     }
+    if (!g_hostWindow) return HostRecovery::kNotNeeded;  // never loaded: nothing to recover
     if (!FindTopLevelWindow("Progman", "Program Manager")) return HostRecovery::kWaitingForOldHost;
+    HostWindowEngines& engines = g_hostWindow->engines();
     g_hostWindow.reset();
-    LoadHostWindow(owner);
+    LoadHostWindow(owner, engines);
     if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd())) {
         LV_LOG_ERROR("wallpaper host could not be built again");
         return HostRecovery::kWaitingForOldHost;
     }
     LV_LOG_INFO("wallpaper host built again behind the new desktop");
-    if (g_engineSteps.hostRebuilt) g_engineSteps.hostRebuilt();
+    engines.HostRebuilt();
     return HostRecovery::kRebuilt;
 }
 
@@ -332,7 +330,7 @@ const MonitorPlace* HostMonitor(size_t monitor) {
 
 void ShowVideoOnMonitorOne(bool visible) {
     ShowWindow(VideoSurface(0), visible ? SW_SHOWNA : SW_HIDE);
-    if (g_engineSteps.arrangeOtherMonitors && MonitorCount() > 1) g_engineSteps.arrangeOtherMonitors();
+    if (MonitorCount() > 1) g_hostWindow->engines().ArrangeOtherMonitors();
 }
 
 // The surface's own flag: the host may be hidden while the surface is meant to show.
@@ -344,7 +342,7 @@ void FollowMonitors(const std::vector<MonitorPlace>& monitors) {
     if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd()) || monitors.empty()) return;
     const bool changed = g_hostWindow->FollowMonitors(monitors);
     LV_LOG_INFO("monitors: %u%s", static_cast<unsigned>(monitors.size()), changed ? ", surfaces changed" : "");
-    if (changed && g_engineSteps.arrangeOtherMonitors) g_engineSteps.arrangeOtherMonitors();
+    if (changed) g_hostWindow->engines().ArrangeOtherMonitors();
 }
 
 }  // namespace lv

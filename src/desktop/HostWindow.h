@@ -11,8 +11,11 @@
 
 namespace lv {
 
-// Loads HostWindow, owned by the given window; its creation handler runs to its end here.
-void LoadHostWindow(HWND owner);
+class HostWindowEngines;
+
+// Loads HostWindow, owned by the given window, with the engines it hands its surfaces
+// to; its creation handler runs to its end here. A host already loaded stays as it is.
+void LoadHostWindow(HWND owner, HostWindowEngines& engines);
 
 HWND HostWindowHandle();
 // Monitors in the order of EnumerateMonitors: 0 is monitor 1, the primary.
@@ -30,21 +33,26 @@ void FollowMonitorChange();
 // The same for a given list of monitors (in EnumerateMonitors order).
 void FollowMonitors(const std::vector<MonitorPlace>& monitors);
 
-// The creation handler's two engine steps. The engines sit above the host, so the
-// application hands them in before loading it; a step left unset does nothing.
-struct HostWindowEngineSteps {
-    void (*createBrowser)(HWND surface, int width, int height) = nullptr;
-    void (*createVideoEngine)(HWND surface, int x, int y, int width, int height) = nullptr;
+// What the host asks of the engines that draw on its surfaces. The engines sit above the
+// host, so the application implements this and hands it to LoadHostWindow; it must
+// outlive every host it was given to. A step not overridden does nothing.
+class HostWindowEngines {
+public:
+    // The creation handler's two engine steps, on monitor 1's surfaces.
+    virtual void CreateBrowser(HWND surface, int width, int height) {}
+    virtual void CreateVideoEngine(HWND surface, int x, int y, int width, int height) {}
     // The host is being destroyed with the shell's window it lives in, its surfaces
     // still there: the engines stop drawing into them here.
-    void (*hostLost)() = nullptr;
+    virtual void HostLost() {}
     // A new host has been built after a shell restart: the wallpaper goes back on it.
-    void (*hostRebuilt)() = nullptr;
+    virtual void HostRebuilt() {}
     // The monitors' surfaces changed (also at creation, with more than one), or monitor
     // 1's wallpaper changed kind: every other monitor's surfaces get what it shows.
-    void (*arrangeOtherMonitors)() = nullptr;
+    virtual void ArrangeOtherMonitors() {}
+
+protected:
+    ~HostWindowEngines() = default;
 };
-void SetHostWindowEngineSteps(const HostWindowEngineSteps& steps);
 
 // After the shell has restarted ("TaskbarCreated"): builds the host again behind the new
 // desktop's icons once the old one has gone down with the old desktop.

@@ -196,11 +196,11 @@ protected:
         host_ = new HostUnderTest({lv::CreateBrowserOnSurface, [](HWND surface, int x, int y, int w, int h) {
                                        lv::App().videoPlayer->Create(surface, x, y, w, h);
                                    }});
-        lv::StartStandingAside(*lv::App().videoPlayer);
-        ASSERT_TRUE(ScreenFree(lv::WallpaperStandsAside)) << "covered by" << CoveringWindows();
+        lv::App().standAside->Start();
+        ASSERT_TRUE(ScreenFree(StandsAside)) << "covered by" << CoveringWindows();
     }
     static void TearDownTestSuite() {
-        lv::StopStandingAside();
+        lv::App().standAside->Stop();
         lv::App().videoPlayer->Destroy();
         delete host_;
         delete shell_;
@@ -222,7 +222,8 @@ protected:
         const int before = PositionAfter(200);
         return PositionAfter(1200) == before;
     }
-    static long WaitAside(bool wanted) { return WaitForStandAside(lv::WallpaperStandsAside, wanted); }
+    static bool StandsAside() { return lv::App().standAside->StandsAside(); }
+    static long WaitAside(bool wanted) { return WaitForStandAside(StandsAside, wanted); }
 
     static DesktopShell* shell_;
     static HostUnderTest* host_;
@@ -250,7 +251,7 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     {
         CoverWindow strip("strip");
         PumpMessages(1000);
-        EXPECT_FALSE(lv::WallpaperStandsAside());
+        EXPECT_FALSE(StandsAside());
         EXPECT_TRUE(Advancing()) << "a window that leaves desktop showing paused the video";
     }
 
@@ -325,7 +326,7 @@ TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
     {
         CoverWindow strip("strip");
         PumpMessages(1000);
-        EXPECT_FALSE(lv::WallpaperStandsAside());
+        EXPECT_FALSE(StandsAside());
         EXPECT_TRUE(FramesArrive()) << "a window that leaves desktop showing stopped the page";
     }
 

@@ -7,17 +7,31 @@
 
 namespace lvtest {
 
-HostUnderTest::HostUnderTest(const lv::HostWindowEngineSteps& steps) {
+void StandInEngines::CreateBrowser(HWND surface, int width, int height) {
+    if (steps_.createBrowser) steps_.createBrowser(surface, width, height);
+}
+void StandInEngines::CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
+    if (steps_.createVideoEngine) steps_.createVideoEngine(surface, x, y, width, height);
+}
+void StandInEngines::HostLost() {
+    if (steps_.hostLost) steps_.hostLost();
+}
+void StandInEngines::HostRebuilt() {
+    if (steps_.hostRebuilt) steps_.hostRebuilt();
+}
+void StandInEngines::ArrangeOtherMonitors() {
+    if (steps_.arrangeOtherMonitors) steps_.arrangeOtherMonitors();
+}
+
+HostUnderTest::HostUnderTest(const StandInSteps& steps) : engines_(steps) {
     owner_ = CreateWindowExA(0, "STATIC", "Lumivane test panel", WS_POPUP, 60, 60, 200, 100, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
-    lv::SetHostWindowEngineSteps(steps);
-    lv::LoadHostWindow(owner_);
+    lv::LoadHostWindow(owner_, engines_);
 }
 
 HostUnderTest::~HostUnderTest() {
     if (HWND host = lv::HostWindowHandle()) DestroyWindow(host);
     DestroyWindow(owner_);
-    lv::SetHostWindowEngineSteps({});
     PumpMessages(50);
 }
 

@@ -9,9 +9,31 @@
 
 namespace lvtest {
 
+// The stand-in for the program's engines: each step a plain function, or nothing.
+struct StandInSteps {
+    void (*createBrowser)(HWND surface, int width, int height) = nullptr;
+    void (*createVideoEngine)(HWND surface, int x, int y, int width, int height) = nullptr;
+    void (*hostLost)() = nullptr;
+    void (*hostRebuilt)() = nullptr;
+    void (*arrangeOtherMonitors)() = nullptr;
+};
+
+class StandInEngines final : public lv::HostWindowEngines {
+public:
+    explicit StandInEngines(const StandInSteps& steps) : steps_(steps) {}
+    void CreateBrowser(HWND surface, int width, int height) override;
+    void CreateVideoEngine(HWND surface, int x, int y, int width, int height) override;
+    void HostLost() override;
+    void HostRebuilt() override;
+    void ArrangeOtherMonitors() override;
+
+private:
+    StandInSteps steps_;
+};
+
 class HostUnderTest {
 public:
-    explicit HostUnderTest(const lv::HostWindowEngineSteps& steps = {});
+    explicit HostUnderTest(const StandInSteps& steps = {});
     ~HostUnderTest();
     HostUnderTest(const HostUnderTest&) = delete;
     HostUnderTest& operator=(const HostUnderTest&) = delete;
@@ -19,6 +41,8 @@ public:
     HWND owner() const { return owner_; }
 
 private:
+    // Before the host is loaded and after it is destroyed: the host calls it until then.
+    StandInEngines engines_;
     HWND owner_ = nullptr;
 };
 

@@ -178,7 +178,18 @@ protected:
         delete program_;
         shell_.reset();
     }
-    void SetUp() override { ASSERT_NE(program_->processId(), 0u); }
+    void SetUp() override {
+        ASSERT_NE(program_->processId(), 0u);
+        logStart_ = ReadFileBytes(program_->run() / "Lumivane.log").size();
+    }
+    // The program is one for all cases: a failing case shows what it noted meanwhile.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::string log = ReadFileBytes(program_->run() / "Lumivane.log");
+        std::printf("--- Lumivane.log since the case began ---\n%s--- end ---\n",
+                    log.size() >= logStart_ ? log.c_str() + logStart_ : log.c_str());
+    }
+    size_t logStart_ = 0;
 
     static PanelDriver& panel() { return program_->panel(); }
 
