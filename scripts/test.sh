@@ -39,9 +39,11 @@ on_exit() {
 trap on_exit EXIT
 
 cd "$LV_BUILD"
-# In CI a failed test runs once more, and both runs stay in the output: an end-to-end case
-# still fails now and then under load (a paused video brought back after a shell kill on a
-# neighbouring frame), and is being looked into. Locally every failure stands, so they stay in sight.
+# In CI a failed test runs once more, and both runs stay in the output: a few end-to-end
+# cases still fail now and then on a loaded machine (no wallpaper behind the first new
+# desktop after a shell kill; a page after the dialogs page that does not show for 30 s;
+# the panel's shadow bands in e2e.tray), and are being looked into. Locally every failure
+# stands, so they stay in sight.
 retry=()
 [ "${CI:-}" = "true" ] && retry=(--repeat until-pass:2)
 ctest --output-on-failure -j "$(nproc)" --timeout 600 "${retry[@]}" "$@"
