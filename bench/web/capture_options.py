@@ -8,43 +8,18 @@ Usage: capture_options.py PAGE [CAP]"""
 import os, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pacing_methods import Browser, WIDTH, HEIGHT, begin_frames  # noqa: E402
+from pacing_methods import Browser, WIDTH, HEIGHT, begin_frames, cpu_seconds, process_tree  # noqa: E402
 
 CHROMIUM = '/usr/lib/chromium/chromium'
 # As the bridge starts the browser (engines/browser/transfer/Launcher.cpp), less the pipes.
 BRIDGE_SWITCHES = ['--headless=new', '--no-default-browser-check', '--disable-background-networking',
                    '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-extensions',
-                   '--disable-default-apps', '--disable-breakpad', '--js-flags=--max-old-space-size=512',
-                   '--disable-features=SpareRendererForSitePerProcess']
-# Switches tried for memory beside the bridge's (its spare renderer switch cut 30-70 MB;
-# these measured within the noise, and a renderer limit would put the pages of several
-# monitors into one process).
-MEMORY_SWITCHES = ['--in-process-gpu', '--aggressive-cache-discard', '--disk-cache-size=1']
-
-
-def process_tree(root):
-    children = {}
-    for line in subprocess.check_output(['ps', '-e', '-o', 'pid=,ppid=']).decode().split('\n'):
-        fields = line.split()
-        if len(fields) == 2:
-            children.setdefault(int(fields[1]), []).append(int(fields[0]))
-    tree, stack = [], [root]
-    while stack:
-        pid = stack.pop()
-        tree.append(pid)
-        stack += children.get(pid, [])
-    return tree
-
-
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            stat = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
-            total += int(stat[11]) + int(stat[12])
-        except OSError:
-            pass
-    return total / os.sysconf('SC_CLK_TCK')
+                   '--disable-default-apps', '--disable-breakpad', '--js-flags=--max-old-space-size=512']
+# Switches tried for memory beside the bridge's. One page's PSS comes out near 340 MB or
+# near 440 MB from one start to the next with the same switches, and none of these moved
+# that; a renderer limit would put the pages of several monitors into one process.
+MEMORY_SWITCHES = ['--disable-features=SpareRendererForSitePerProcess', '--in-process-gpu',
+                   '--aggressive-cache-discard', '--disk-cache-size=1']
 
 
 def pss_mb(pids):
@@ -236,8 +211,6 @@ def main():
     print('browser memory for one page (PSS, bound 350 MB):')
     default = memory(page, [])
     print(f'  {"switches the bridge uses":44s} {default:6.0f} MB')
-    spare = memory(page, ['--disable-features=NoSuchFeature'])  # a later --disable-features replaces the bridge's
-    print(f'  {"with the spare renderer":44s} {spare:6.0f} MB')
     cut = memory(page, MEMORY_SWITCHES)
     print(f'  {"and " + " ".join(s.split("=")[0] for s in MEMORY_SWITCHES):44s} {cut:6.0f} MB   {cut / default:4.2f}x')
     for switch in MEMORY_SWITCHES:

@@ -12,6 +12,31 @@ import json, os, signal, subprocess, sys, tempfile, threading, time
 WIDTH, HEIGHT = 1920, 1080
 
 
+def process_tree(root):
+    children = {}
+    for line in subprocess.check_output(['ps', '-e', '-o', 'pid=,ppid=']).decode().split('\n'):
+        fields = line.split()
+        if len(fields) == 2:
+            children.setdefault(int(fields[1]), []).append(int(fields[0]))
+    tree, stack = [], [root]
+    while stack:
+        pid = stack.pop()
+        tree.append(pid)
+        stack += children.get(pid, [])
+    return tree
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            stat = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
+            total += int(stat[11]) + int(stat[12])
+        except OSError:
+            pass
+    return total / os.sysconf('SC_CLK_TCK')
+
+
 class Browser:
     def __init__(self, binary, switches):
         r_in, w_in = os.pipe()
@@ -71,21 +96,7 @@ class Browser:
         return self.replies.pop(number)[1] or {}
 
     def cpu_seconds(self):
-        children = {}
-        for line in subprocess.check_output(['ps', '-e', '-o', 'pid=,ppid=']).decode().split('\n'):
-            fields = line.split()
-            if len(fields) == 2:
-                children.setdefault(int(fields[1]), []).append(int(fields[0]))
-        total, stack = 0, [self.process.pid]
-        while stack:
-            pid = stack.pop()
-            stack += children.get(pid, [])
-            try:
-                stat = open(f'/proc/{pid}/stat').read().rsplit(')', 1)[1].split()
-                total += int(stat[11]) + int(stat[12])
-            except OSError:
-                pass
-        return total / os.sysconf('SC_CLK_TCK')
+        return cpu_seconds(process_tree(self.process.pid))
 
     def close(self):
         try:

@@ -113,9 +113,7 @@ std::string CommonSwitches(const LaunchOptions& options) {
     return std::string(" --headless=new --remote-debugging-pipe --hide-scrollbars --mute-audio"
                        " --no-first-run --no-default-browser-check --disable-background-networking"
                        " --disable-component-update --disable-sync --disable-quic --disable-extensions"
-                       " --disable-default-apps --disable-breakpad --js-flags=--max-old-space-size=512"
-                       // No renderer kept waiting for a page that may never come: 30-70 MB.
-                       " --disable-features=SpareRendererForSitePerProcess") +
+                       " --disable-default-apps --disable-breakpad --js-flags=--max-old-space-size=512") +
            size + options.extraSwitches +
            // Pages are answered from their folders only; should a request get past that,
            // no name or address leads anywhere. Quoted the same for sh and for Windows.
