@@ -8,7 +8,7 @@ Usage: capture_options.py PAGE [CAP]"""
 import os, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pacing_methods import Browser, WIDTH, HEIGHT, begin_frames, cpu_seconds, process_tree  # noqa: E402
+from pacing_methods import Browser, WIDTH, HEIGHT, begin_frames, cpu_seconds, open_page, process_tree  # noqa: E402
 
 CHROMIUM = '/usr/lib/chromium/chromium'
 # As the bridge starts the browser (engines/browser/transfer/Launcher.cpp), less the pipes.
@@ -41,17 +41,6 @@ def x_server_pid():
         if len(fields) >= 2 and fields[1].endswith(('Xvfb', 'Xorg', 'Xephyr')) and f':{number}' in fields[2:]:
             return int(fields[0])
     return None
-
-
-def open_page(browser, page):
-    target = browser.call('Target.createTarget', {'url': 'about:blank'})['targetId']
-    session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    browser.call('Emulation.setDeviceMetricsOverride',
-                 {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
-    browser.call('Page.enable', {}, session)
-    browser.call('Page.navigate', {'url': 'file://' + page}, session)
-    time.sleep(2)
-    return session
 
 
 def page_frames(browser, session):

@@ -111,6 +111,17 @@ class Browser:
         subprocess.call(['rm', '-rf', self.folder])
 
 
+def open_page(browser, page):
+    target = browser.call('Target.createTarget', {'url': 'about:blank'})['targetId']
+    session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    browser.call('Emulation.setDeviceMetricsOverride',
+                 {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
+    browser.call('Page.enable', {}, session)
+    browser.call('Page.navigate', {'url': 'file://' + page}, session)
+    time.sleep(2)
+    return session
+
+
 def measure(browser, frames, seconds=10):
     cpu0, count0, start = browser.cpu_seconds(), frames[0], time.monotonic()
     time.sleep(seconds)
@@ -133,13 +144,7 @@ def screencast(page, cap, paced):
             last[0] = time.monotonic()
         browser.send('Page.screencastFrameAck', {'sessionId': message['params']['sessionId']}, message['sessionId'])
     browser.on_event = on_event
-    target = browser.call('Target.createTarget', {'url': 'about:blank'})['targetId']
-    session = browser.call('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
-    browser.call('Emulation.setDeviceMetricsOverride',
-                 {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
-    browser.call('Page.enable', {}, session)
-    browser.call('Page.navigate', {'url': 'file://' + page}, session)
-    time.sleep(2)
+    session = open_page(browser, page)
     browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': 75, 'maxWidth': WIDTH, 'maxHeight': HEIGHT,
                                           'everyNthFrame': 1}, session)
     time.sleep(3)
