@@ -8,7 +8,7 @@ Usage: capture_options.py PAGE [CAP]"""
 import os, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pacing_methods import Browser, WIDTH, HEIGHT, begin_frames, cpu_seconds, open_page, process_tree  # noqa: E402
+from pacing_methods import Browser, WIDTH, HEIGHT, acknowledge_frames, begin_frames, cpu_seconds, open_page, process_tree  # noqa: E402
 
 CHROMIUM = '/usr/lib/chromium/chromium'
 # As the bridge starts the browser (engines/browser/transfer/Launcher.cpp), less the pipes.
@@ -90,19 +90,8 @@ def headless_no_capture(page):
 
 def screencast(page, cap, quality):
     browser = Browser(CHROMIUM, BRIDGE_SWITCHES)
-    frames, sizes, last = [0], [0], [0.0]
-
-    def on_event(message):
-        if message['method'] != 'Page.screencastFrame':
-            return
-        frames[0] += 1
-        sizes[0] += len(message['params']['data']) * 3 // 4
-        wait = last[0] + 1.0 / cap - time.monotonic()  # one acknowledgement a turn, as the bridge paces
-        if wait > 0:
-            time.sleep(wait)
-        last[0] = time.monotonic()
-        browser.send('Page.screencastFrameAck', {'sessionId': message['params']['sessionId']}, message['sessionId'])
-    browser.on_event = on_event
+    frames, sizes = [0], [0]
+    acknowledge_frames(browser, cap, True, frames, sizes)
     session = open_page(browser, page)
     browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': quality, 'maxWidth': WIDTH,
                                           'maxHeight': HEIGHT, 'everyNthFrame': 1}, session)

@@ -129,21 +129,30 @@ def measure(browser, frames, seconds=10):
     return (frames[0] - count0) / elapsed, 100 * (browser.cpu_seconds() - cpu0) / elapsed
 
 
-def screencast(page, cap, paced):
-    browser = Browser('/usr/lib/chromium/chromium', ['--headless=new'])
-    frames, last = [0], [0.0]
+def acknowledge_frames(browser, cap, paced, frames, sizes=None):
+    """Counts the screencast's frames (and their JPEG bytes) and acknowledges each, at
+    once or, paced, one a turn of the cap as the bridge does."""
+    last = [0.0]
 
     def on_event(message):
         if message['method'] != 'Page.screencastFrame':
             return
         frames[0] += 1
-        if paced:  # one acknowledgement a turn
+        if sizes is not None:
+            sizes[0] += len(message['params']['data']) * 3 // 4
+        if paced:
             wait = last[0] + 1.0 / cap - time.monotonic()
             if wait > 0:
                 time.sleep(wait)
             last[0] = time.monotonic()
         browser.send('Page.screencastFrameAck', {'sessionId': message['params']['sessionId']}, message['sessionId'])
     browser.on_event = on_event
+
+
+def screencast(page, cap, paced):
+    browser = Browser('/usr/lib/chromium/chromium', ['--headless=new'])
+    frames = [0]
+    acknowledge_frames(browser, cap, paced, frames)
     session = open_page(browser, page)
     browser.call('Page.startScreencast', {'format': 'jpeg', 'quality': 75, 'maxWidth': WIDTH, 'maxHeight': HEIGHT,
                                           'everyNthFrame': 1}, session)
