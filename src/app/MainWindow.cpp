@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "app/Application.h"
-#include "app/MonitorWallpapers.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "base/FileBytes.h"
@@ -66,8 +65,10 @@ toolkit::MenuLook PanelMenuLook() {
 
 void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source ? source : GetTickCount; }
 
-MainWindow::MainWindow()
-    : panel_(controls_, *App().videoPlayer, *App().folderMenu, *App().skinMenu, *App().gradientColour) {}
+MainWindow::MainWindow(Application& app)
+    : app_(app),
+      panel_(controls_, app.videoPlayer(), app.folderMenu(), app.skinMenu(), app.gradientColour(),
+             app.monitorWallpapers()) {}
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -79,7 +80,7 @@ bool MainWindow::Create() {
                                   scale.Px(kInitialTop), scale.Px(kInitialWidth), scale.Px(kInitialHeight), nullptr,
                                   nullptr, GetModuleHandleA(nullptr), this);
     if (!window) {
-        LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
+        if (!anotherCopyRuns_) LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }
     // Minimised, the panel hides itself at once and only the notification icon is left.
@@ -115,7 +116,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SPI_SETWORKAREA) SetTimer(hwnd_, kMonitorChangeTimer, kMonitorChangeDelayMs, nullptr);
         break;
     case WM_DESTROY:
-        App().standAside->Stop();
+        app_.standAside().Stop();
         PostQuitMessage(0);
         return 0;
     }
@@ -125,13 +126,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainWindow::OnCreate() {
     // A first start shows at once what the program does.
     const bool firstStart = GetFileAttributesA(SettingsPath().c_str()) == INVALID_FILE_ATTRIBUTES;
-    App().mainWindow = hwnd_;
     controls_.window = hwnd_;
     CreateControls();
     panel::BindPanelEvents(panel_, volumeSaver_);
 
     SetCatalogRoot();
-    GuardSingleInstance();
+    if (!GuardSingleInstance()) return -1;
     SetVideoLayoutWidth();
     LoadCheckMark();
     CreateSkinMenu();
@@ -142,7 +142,7 @@ LRESULT MainWindow::OnCreate() {
     AttachDropShadow();
     StartFadeIn();
     LoadWallpaperHost();
-    App().standAside->Start();
+    app_.standAside().Start();
     AddNotificationIcon();
     RestoreVolume();
     RestoreLayout();
@@ -182,7 +182,7 @@ void MainWindow::CreateVideoGroup(HWND body) {
     c.volumeLabel.Create(group, "标签EX3", 3, 57, 48, 26, "音量：");
     c.volume.Create(group, "音量", 38, 56, 118, 26);
     c.volume.SetPosition(0);
-    App().volumeSlider = &c.volume;
+    app_.SetVolumeSlider(&c.volume);
     c.autorunBox.Create(group, "选择框1", 10, 82, 120, 24, "开机自动启动");
 }
 
@@ -230,12 +230,15 @@ void MainWindow::CreateTimers() {
 
 void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\weidong"; }
 
-void MainWindow::GuardSingleInstance() { EnsureSingleInstance(kRunningCopyEventName); }
+bool MainWindow::GuardSingleInstance() {
+    anotherCopyRuns_ = !EnsureSingleInstance(kRunningCopyEventName);
+    return !anotherCopyRuns_;
+}
 
 void MainWindow::SetVideoLayoutWidth() { panel::SetPanelWidth(hwnd_, panel::kVideoLayoutWidth); }
 
 void MainWindow::LoadCheckMark() {
-    toolkit::ImageList& images = *App().panelImageList;
+    toolkit::ImageList& images = app_.panelImageList();
     images.Clear();
     panel_.checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
 }
@@ -273,8 +276,8 @@ void MainWindow::ShowSplash() { lv::ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_G
 
 // The soft shadow around the panel (colour 0, size 5).
 void MainWindow::AttachDropShadow() {
-    SetShadowPictures({App().shadowImage5.get(), ResourceBytes(IDR_SHADOW5_PNG)},
-                      {App().shadowImage10.get(), ResourceBytes(IDR_SHADOW10_PNG)});
+    SetShadowPictures({&app_.shadowImage5(), ResourceBytes(IDR_SHADOW5_PNG)},
+                      {&app_.shadowImage10(), ResourceBytes(IDR_SHADOW10_PNG)});
     AttachShadow(hwnd_, 0, 5);
 }
 
@@ -283,8 +286,8 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
-    panel::SetOtherMonitorActions({ArrangeMonitorWallpapers, PauseMonitorWallpapers});
-    LoadHostWindow(hwnd_, *App().wallpaperEngines);
+    app_.wallpaperEngines().SetPanelWindow(hwnd_);
+    LoadHostWindow(hwnd_, app_.wallpaperEngines());
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
     monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
 }
@@ -329,8 +332,8 @@ void MainWindow::RestoreSkin() { panel::RestoreSkin(panel_); }
 
 void MainWindow::FillLists() {
     FillVideoList(controls_.videoList, RunDirectory());
-    FillWebCatalog(controls_.webList, *App().panelImageList, controls_.titleFontHolder,
-                   controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
+    FillWebCatalog(controls_.webList, app_.panelImageList(), controls_.titleFontHolder,
+                   controls_.folderNameFontHolder, panel_.catalogRoot, &app_.previewDecoder());
 }
 
 // The path tells its kind where it can: files of earlier builds may save the kind of the
@@ -369,7 +372,7 @@ void MainWindow::ShowFirstWallpaper() {
 }
 
 void MainWindow::RestoreVideo(const std::string& last) {
-    if (panel::OpenVideo(panel_, last) != 0) App().videoPlayer->SetVolume(controls_.volume.position());
+    if (panel::OpenVideo(panel_, last) != 0) app_.videoPlayer().SetVolume(controls_.volume.position());
     // Marked even when it did not open.
     panel::MarkCurrentVideo(panel_);
 }
@@ -460,8 +463,8 @@ void MainWindow::OnHostWatchTick() {
     RebuildHostWindowIfLost(hwnd_);
 }
 
-// Stops the video, takes the icon away, fades the panel out and ends the program; the
-// window's own close processing never runs.
+// Stops the video, takes the icon away, fades the panel out, then destroys it, which
+// ends the message loop.
 void MainWindow::OnClose() {
     if (closing_) return;
     closing_ = true;
@@ -469,7 +472,7 @@ void MainWindow::OnClose() {
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
     KillTimer(hwnd_, kHostWatchTimer);
-    App().videoPlayer->Destroy();
+    app_.videoPlayer().Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);
     toolkit::SkinWindow& skin = controls_.skin;
@@ -478,7 +481,9 @@ void MainWindow::OnClose() {
 }
 
 void MainWindow::OnFadeOutTick() {
-    if (fade_.Advance()) EndProgram(0);
+    if (!fade_.Advance()) return;
+    KillTimer(hwnd_, kFadeOutTimer);
+    DestroyWindow(hwnd_);
 }
 
 }  // namespace lv

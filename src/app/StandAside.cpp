@@ -1,6 +1,5 @@
 #include "app/StandAside.h"
 
-#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
 #include "web/WebWallpaper.h"
 
@@ -16,7 +15,7 @@ void StandAside::OnChange(bool standAside) {
 void StandAside::Start() {
     if (watch_) return;
     watch_ = std::make_unique<CoverWatch>();
-    watch_->onMonitorsCovered = SetCoveredMonitors;
+    watch_->onMonitorsCovered = onMonitorsCovered;
     watch_->SetWatchedMonitors(monitorsShowingMonitorOne_);
     if (!watch_->Start([this](bool standAside) { OnChange(standAside); })) watch_.reset();
 }

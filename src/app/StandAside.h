@@ -3,6 +3,7 @@
 // battery saver, a locked session, the display off) both engines stand aside: the video
 // holds its frame, the page stops drawing and is told it is hidden. When the desktop
 // shows again they go on; a video the user paused stays paused.
+#include <functional>
 #include <memory>
 
 #include "desktop/CoverWatch.h"
@@ -24,6 +25,9 @@ public:
     // The monitors that show monitor 1's wallpaper (bit n - 1 for monitor n): it stands
     // aside only while all of them are covered. Monitors' own videos stand aside apart.
     void SetMonitorsShowingMonitorOne(unsigned mask);
+
+    // Told which monitors (bit n - 1 for monitor n) nobody can see, as that changes.
+    std::function<void(unsigned coveredMask)> onMonitorsCovered;
 
 private:
     void OnChange(bool standAside);

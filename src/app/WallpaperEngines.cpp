@@ -1,6 +1,5 @@
 #include "app/WallpaperEngines.h"
 
-#include "app/MonitorWallpapers.h"
 #include "web/WebWallpaper.h"
 
 namespace lv {
@@ -12,7 +11,5 @@ void WallpaperEngines::CreateBrowser(HWND surface, int width, int height) {
 void WallpaperEngines::CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     player_.Create(surface, x, y, width, height);
 }
-
-void WallpaperEngines::ArrangeOtherMonitors() { ArrangeMonitorWallpapers(); }
 
 }  // namespace lv

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "app/Application.h"
-#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
 #include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
@@ -40,7 +38,7 @@ void WallpaperRecovery::RememberShown() {
         shown_.position = player_.GetPosition();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
-    ForgetMonitorWallpapers();
+    otherMonitors_.Forget();
     if (player_.engineHandle() != 0) player_.Destroy();
     ForgetBrowserWindow();
     LV_LOG_INFO("wallpaper host lost; showing %s%s",
@@ -71,10 +69,9 @@ void WallpaperRecovery::RestoreShown() {
     KeepPanelInFront();
 }
 
-void KeepPanelInFront() {
-    HWND panel = App().mainWindow;
-    if (panel && IsWindowVisible(panel)) {
-        SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+void WallpaperRecovery::KeepPanelInFront() {
+    if (panel_ && IsWindowVisible(panel_)) {
+        SetWindowPos(panel_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

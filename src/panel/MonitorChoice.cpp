@@ -8,7 +8,6 @@
 namespace lv::panel {
 namespace {
 
-OtherMonitorActions g_actions;
 size_t g_selected = 0;
 // By identity; read once per monitor, written through.
 std::map<std::string, std::optional<MonitorWallpaper>> g_choices;
@@ -49,12 +48,12 @@ void SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>
 size_t SelectedMonitor() { return g_selected < 2 || g_selected <= MonitorCount() ? g_selected : 0; }
 void SelectMonitor(size_t monitorNumber) { g_selected = monitorNumber; }
 
-bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper) {
+bool ChooseForSelectedMonitor(OtherMonitors& otherMonitors, const MonitorWallpaper& wallpaper) {
     const size_t selected = SelectedMonitor();
     const size_t monitors = MonitorCount();
     if (selected >= 2) {
         SetOwnWallpaper(selected, wallpaper);
-        ArrangeOtherMonitors();
+        otherMonitors.Arrange();
         return true;
     }
     for (size_t number = 2; number <= monitors; ++number) {
@@ -70,7 +69,8 @@ bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper) {
     return false;
 }
 
-void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next) {
+void StepOwnWallpapers(OtherMonitors& otherMonitors,
+                       const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next) {
     bool stepped = false;
     for (size_t number = 2; number <= MonitorCount(); ++number) {
         const std::optional<MonitorWallpaper> own = OwnWallpaper(number);
@@ -80,17 +80,7 @@ void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const
             stepped = true;
         }
     }
-    if (stepped) ArrangeOtherMonitors();
-}
-
-void SetOtherMonitorActions(const OtherMonitorActions& actions) { g_actions = actions; }
-
-void ArrangeOtherMonitors() {
-    if (g_actions.arrange && MonitorCount() > 1) g_actions.arrange();
-}
-
-void PauseOtherMonitors(bool paused) {
-    if (g_actions.setPaused) g_actions.setPaused(paused);
+    if (stepped) otherMonitors.Arrange();
 }
 
 }  // namespace lv::panel

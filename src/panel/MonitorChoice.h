@@ -11,6 +11,18 @@ namespace lv::panel {
 
 struct Panel;
 
+// What the program does for the monitors past the first.
+class OtherMonitors {
+public:
+    // Every other monitor shows its choice now.
+    virtual void Arrange() = 0;
+    // The user's pause, on their own videos and pages.
+    virtual void SetPaused(bool paused) = 0;
+
+protected:
+    ~OtherMonitors() = default;
+};
+
 struct MonitorWallpaper {
     bool video = true;
     std::string path;  // as "Catalog" keeps it: the video's path, or the web page's
@@ -32,19 +44,12 @@ void SelectMonitor(size_t monitorNumber);
 // was for one monitor other than monitor 1 and is done; false when monitor 1's own
 // path is to run (for "全部" every other monitor now follows monitor 1, for "1" they
 // keep what they show).
-bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper);
+bool ChooseForSelectedMonitor(OtherMonitors& otherMonitors, const MonitorWallpaper& wallpaper);
 
 // Rotation and "更换背景" on the monitors with a wallpaper of their own: next gives the
 // wallpaper after the one a monitor shows (none to leave it).
-void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next);
+void StepOwnWallpapers(OtherMonitors& otherMonitors,
+                       const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next);
 
-// What the program does for the other monitors; handed in at start-up.
-struct OtherMonitorActions {
-    void (*arrange)() = nullptr;              // every other monitor shows its choice now
-    void (*setPaused)(bool paused) = nullptr;  // the user's pause, on their videos and pages
-};
-void SetOtherMonitorActions(const OtherMonitorActions& actions);
-void ArrangeOtherMonitors();
-void PauseOtherMonitors(bool paused);
 
 }  // namespace lv::panel

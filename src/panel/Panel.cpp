@@ -107,7 +107,7 @@ namespace {
 // The monitors with a video of their own step on too, each from its own video.
 void StepOwnVideos(Panel& panel) {
     toolkit::ListBox& list = panel.controls.videoList;
-    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (!own.video) return std::nullopt;
         const std::string_view name = LastPiece(own.path, "\\");
         int item = 0;
@@ -119,7 +119,7 @@ void StepOwnVideos(Panel& panel) {
 
 void StepOwnWebWallpapers(Panel& panel) {
     toolkit::IconList& list = panel.controls.webList;
-    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (own.video) return std::nullopt;
         const std::string folder = CatalogFolderOf(panel.catalogRoot, own.path);
         int item = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "panel/Gradient.h"
+#include "panel/MonitorChoice.h"
 #include "panel/PanelControls.h"
 #include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
@@ -16,14 +17,16 @@ constexpr int kPanelHeight = 656;
 
 struct Panel {
     Panel(PanelControls& controls, VideoPlayer& player, toolkit::PopupMenu& folderMenu, toolkit::PopupMenu& skinMenu,
-          GradientColour& gradient)
-        : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient) {}
+          GradientColour& gradient, OtherMonitors& otherMonitors)
+        : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient),
+          otherMonitors(otherMonitors) {}
 
     PanelControls& controls;
     VideoPlayer& player;
     toolkit::PopupMenu& folderMenu;
     toolkit::PopupMenu& skinMenu;
     GradientColour& gradient;  // never reset: the gradient resumes where it stopped
+    OtherMonitors& otherMonitors;
 
     toolkit::MenuLook menuLook;  // the look of the panel's menus, for the windows it opens
     std::string catalogRoot;     // run directory + "\weidong"

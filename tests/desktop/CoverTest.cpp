@@ -191,24 +191,24 @@ protected:
         ASSERT_NE(LoadLibraryExA((DistDirectory() + "\\APlayerCaller.dll").c_str(), nullptr,
                                  LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
         shell_ = new DesktopShell("classic");
-        lv::CreateApplicationObjects();
+        app_ = new lv::Application;
         lv::InitBrowserRuntime();
         host_ = new HostUnderTest({lv::CreateBrowserOnSurface, [](HWND surface, int x, int y, int w, int h) {
-                                       lv::App().videoPlayer->Create(surface, x, y, w, h);
+                                       app_->videoPlayer().Create(surface, x, y, w, h);
                                    }});
-        lv::App().standAside->Start();
+        app_->standAside().Start();
         ASSERT_TRUE(ScreenFree(StandsAside)) << "covered by" << CoveringWindows();
     }
     static void TearDownTestSuite() {
-        lv::App().standAside->Stop();
-        lv::App().videoPlayer->Destroy();
+        app_->standAside().Stop();
+        app_->videoPlayer().Destroy();
         delete host_;
         delete shell_;
-        lv::ShutdownCleanup();
+        delete app_;
         PumpMessages(300);
         RemoveTree(lv::RunDirectory() + "\\weidong");
     }
-    static lv::VideoPlayer& player() { return *lv::App().videoPlayer; }
+    static lv::VideoPlayer& player() { return app_->videoPlayer(); }
     static int PositionAfter(DWORD ms) {
         PumpMessages(ms);
         return player().GetPosition();
@@ -222,12 +222,14 @@ protected:
         const int before = PositionAfter(200);
         return PositionAfter(1200) == before;
     }
-    static bool StandsAside() { return lv::App().standAside->StandsAside(); }
+    static bool StandsAside() { return app_->standAside().StandsAside(); }
     static long WaitAside(bool wanted) { return WaitForStandAside(StandsAside, wanted); }
 
+    static lv::Application* app_;
     static DesktopShell* shell_;
     static HostUnderTest* host_;
 };
+lv::Application* StandAside::app_ = nullptr;
 DesktopShell* StandAside::shell_ = nullptr;
 HostUnderTest* StandAside::host_ = nullptr;
 
