@@ -15,7 +15,7 @@
 #include "toolkit/PopupMenu.h"
 #include "toolkit/Slider.h"
 #include "video/VideoPlayer.h"
-#include "web/BrowserEvents.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
@@ -31,6 +31,7 @@ public:
     void SetVolumeSlider(const toolkit::Slider* slider) { volumeSlider_ = slider; }
 
     VideoPlayer& videoPlayer() { return *videoPlayer_; }
+    WallpaperBrowsers& webWallpaper() { return webWallpaper_; }
     WallpaperEngines& wallpaperEngines() { return *wallpaperEngines_; }
     StandAside& standAside() { return *standAside_; }
     MonitorWallpapers& monitorWallpapers() { return *monitorWallpapers_; }
@@ -59,6 +60,7 @@ private:
 
     // In creation order; the player's actions outlive the player.
     PlayerActions playerActions_{*this};
+    WallpaperBrowsers webWallpaper_;
     std::unique_ptr<VideoPlayer> videoPlayer_;
     std::unique_ptr<StandAside> standAside_;
     std::unique_ptr<MonitorWallpapers> monitorWallpapers_;
@@ -73,7 +75,6 @@ private:
     // The drop shadow's built-in pictures of 5 and 10 pixels, decoded on first use.
     picture::MemoryImage shadowImage5_;
     picture::MemoryImage shadowImage10_;
-    BrowserEvents browserEvents_;
     const toolkit::Slider* volumeSlider_ = nullptr;
 };
 

@@ -68,7 +68,7 @@ void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source
 MainWindow::MainWindow(Application& app)
     : app_(app),
       panel_(controls_, app.videoPlayer(), app.folderMenu(), app.skinMenu(), app.gradientColour(),
-             app.monitorWallpapers()) {}
+             app.monitorWallpapers(), app.webWallpaper()) {}
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -385,7 +385,7 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
+        panel::ShowCatalogWallpaper(panel_, folder);
         list.Select(item);
         ShowVideoOnMonitorOne(false);
         break;

@@ -11,7 +11,6 @@
 #include "panel/MonitorChoice.h"
 #include "base/RunDirectory.h"
 #include "video/VideoEngine.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
@@ -38,9 +37,9 @@ MonitorWallpapers::Wanted MonitorWallpapers::WantedOn(size_t monitorNumber) cons
     if (!own) {
         if (VideoShownOnMonitorOne()) wanted.video = player_.currentVideoPath();
         else {
-            wanted.webFolder = CurrentWebWallpaper();
-            wanted.webPage = CurrentWebWallpaperPage();
-            wanted.webPageInside = CurrentWebWallpaperPageInside();
+            wanted.webFolder = web_.currentFolder();
+            wanted.webPage = web_.currentPage();
+            wanted.webPageInside = web_.currentPageInside();
         }
         return wanted;
     }
@@ -123,16 +122,16 @@ void MonitorWallpapers::Arrange() {
             // The instance may already be on this very surface; otherwise one display of it.
             const int engine = EngineShowing(wanted.video, videoSurface, kept, wanteds);
             if (engine != 0 && !IsOwnDisplay(engine, videoSurface, kept)) wantedMirrors.push_back({engine, 0, videoSurface});
-            if (HasMonitorBrowser(browserSurface)) LoadWebWallpaperOnMonitor(browserSurface, "");
+            if (web_.HasMonitorBrowser(browserSurface)) web_.LoadOnMonitor(browserSurface, "");
             continue;
         }
         if (wanted.webFolder.empty()) continue;
         webSurfaces.push_back(browserSurface);
-        if (!HasMonitorBrowser(browserSurface)) {
+        if (!web_.HasMonitorBrowser(browserSurface)) {
             const SIZE size = ClientSize(browserSurface);
-            CreateMonitorBrowser(browserSurface, size.cx, size.cy);
+            web_.CreateMonitorBrowser(browserSurface, size.cx, size.cy);
         }
-        LoadWebWallpaperOnMonitor(browserSurface, wanted.webFolder, wanted.webPage, wanted.webPageInside);
+        web_.LoadOnMonitor(browserSurface, wanted.webFolder, wanted.webPage, wanted.webPageInside);
     }
     // Instances no monitor shows any more end; those still shown stay as they play.
     for (const OwnVideo& video : ownVideos_)
@@ -169,10 +168,10 @@ void MonitorWallpapers::Arrange() {
     if (added && player_.GetState() == APLAYER_STATE_PAUSED) player_.SetPosition(player_.GetPosition());
     // The browsers of monitors gone end; one whose monitor shows a video keeps an empty
     // page, ready for the next.
-    for (HWND surface : MonitorBrowserSurfaces()) {
+    for (HWND surface : web_.MonitorBrowserSurfaces()) {
         if (std::find(webSurfaces.begin(), webSurfaces.end(), surface) == webSurfaces.end() &&
             !IsWindow(surface))
-            CloseMonitorBrowser(surface);
+            web_.CloseMonitorBrowser(surface);
     }
     standAside_.SetMonitorsShowingMonitorOne(showingMonitorOne);
     SetCoveredMonitors(covered_);
@@ -181,7 +180,7 @@ void MonitorWallpapers::Arrange() {
 void MonitorWallpapers::SetPaused(bool paused) {
     pausedByUser_ = paused;
     // Pages of other monitors hold with monitor 1's page.
-    if (!MonitorBrowserSurfaces().empty()) SetWebWallpaperPausedByUser(paused);
+    if (!web_.MonitorBrowserSurfaces().empty()) web_.SetPausedByUser(paused);
     for (const OwnVideo& video : ownVideos_) {
         if (paused) engine::APlayer_Pause(video.engine);
         else if (!video.standingAside) engine::APlayer_Play(video.engine);
@@ -191,7 +190,7 @@ void MonitorWallpapers::SetPaused(bool paused) {
 void MonitorWallpapers::SetCoveredMonitors(unsigned coveredMask) {
     covered_ = coveredMask;
     for (size_t monitor = 1; monitor < MonitorCount(); ++monitor)
-        SetMonitorBrowserStandingAside(BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
+        web_.SetMonitorStandingAside(BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
     for (OwnVideo& video : ownVideos_) {
         // Held while every monitor that shows it is covered.
         bool seen = false;
@@ -216,7 +215,7 @@ void MonitorWallpapers::Forget() {
     for (const OwnVideo& video : ownVideos_) engine::APlayer_Destroy(video.engine);
     ownVideos_.clear();
     mirrors_.clear();  // they went with monitor 1's instance
-    for (HWND surface : MonitorBrowserSurfaces()) CloseMonitorBrowser(surface);
+    for (HWND surface : web_.MonitorBrowserSurfaces()) web_.CloseMonitorBrowser(surface);
 }
 
 }  // namespace lv

@@ -10,6 +10,7 @@
 
 #include "panel/MonitorChoice.h"
 #include "video/VideoPlayer.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
@@ -17,7 +18,8 @@ class StandAside;
 
 class MonitorWallpapers final : public panel::OtherMonitors {
 public:
-    MonitorWallpapers(VideoPlayer& player, StandAside& standAside) : player_(player), standAside_(standAside) {}
+    MonitorWallpapers(VideoPlayer& player, StandAside& standAside, WallpaperBrowsers& web)
+        : player_(player), standAside_(standAside), web_(web) {}
     MonitorWallpapers(const MonitorWallpapers&) = delete;
     MonitorWallpapers& operator=(const MonitorWallpapers&) = delete;
 
@@ -54,6 +56,7 @@ private:
 
     VideoPlayer& player_;
     StandAside& standAside_;
+    WallpaperBrowsers& web_;
     std::vector<OwnVideo> ownVideos_;
     std::vector<Mirror> mirrors_;
     bool pausedByUser_ = false;

@@ -1,7 +1,6 @@
 #include "app/StandAside.h"
 
 #include "base/Log.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 
@@ -9,7 +8,7 @@ void StandAside::OnChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
                 watch_ ? watch_->reasons() : 0u);
     player_.SetStandingAside(standAside);
-    SetWebWallpaperPaused(standAside);
+    web_.SetStandingAside(standAside);
 }
 
 void StandAside::Start() {

@@ -8,12 +8,13 @@
 
 #include "desktop/CoverWatch.h"
 #include "video/VideoPlayer.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
 class StandAside {
 public:
-    explicit StandAside(VideoPlayer& player) : player_(player) {}
+    StandAside(VideoPlayer& player, WallpaperBrowsers& web) : player_(player), web_(web) {}
     ~StandAside() { Stop(); }
     StandAside(const StandAside&) = delete;
     StandAside& operator=(const StandAside&) = delete;
@@ -33,6 +34,7 @@ private:
     void OnChange(bool standAside);
 
     VideoPlayer& player_;
+    WallpaperBrowsers& web_;
     std::unique_ptr<CoverWatch> watch_;
     unsigned monitorsShowingMonitorOne_ = 1;  // kept for a watch started later
 };

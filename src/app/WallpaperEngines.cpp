@@ -1,11 +1,10 @@
 #include "app/WallpaperEngines.h"
 
-#include "web/WebWallpaper.h"
 
 namespace lv {
 
 void WallpaperEngines::CreateBrowser(HWND surface, int width, int height) {
-    CreateBrowserOnSurface(surface, width, height);
+    web_.CreateBrowser(surface, width, height);
 }
 
 void WallpaperEngines::CreateVideoEngine(HWND surface, int x, int y, int width, int height) {

@@ -13,8 +13,8 @@ namespace lv {
 
 class WallpaperEngines final : public HostWindowEngines {
 public:
-    WallpaperEngines(VideoPlayer& player, MonitorWallpapers& otherMonitors)
-        : player_(player), otherMonitors_(otherMonitors), recovery_(player, otherMonitors) {}
+    WallpaperEngines(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web)
+        : player_(player), otherMonitors_(otherMonitors), web_(web), recovery_(player, otherMonitors, web) {}
     // The panel, kept in front of a new desktop when the host is rebuilt.
     void SetPanelWindow(HWND panel) { recovery_.SetPanelWindow(panel); }
 
@@ -27,6 +27,7 @@ public:
 private:
     VideoPlayer& player_;
     MonitorWallpapers& otherMonitors_;
+    WallpaperBrowsers& web_;
     WallpaperRecovery recovery_;
 };
 

@@ -7,7 +7,6 @@
 #include "base/Log.h"
 #include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
@@ -23,11 +22,11 @@ bool VideoIsOpen(VideoPlayer& player) {
 void WallpaperRecovery::RememberShown() {
     shown_ = {};
     // A web wallpaper is shown exactly while one is loaded: opening a video empties the page.
-    if (!CurrentWebWallpaper().empty()) {
+    if (!web_.currentFolder().empty()) {
         shown_.kind = ShownWallpaper::kWeb;
-        shown_.webFolder = CurrentWebWallpaper();
-        shown_.webPage = CurrentWebWallpaperPage();
-        shown_.webPageInside = CurrentWebWallpaperPageInside();
+        shown_.webFolder = web_.currentFolder();
+        shown_.webPage = web_.currentPage();
+        shown_.webPageInside = web_.currentPageInside();
     } else if (VideoIsOpen(player_)) {
         shown_.kind = ShownWallpaper::kVideo;
         shown_.video = player_.currentVideoPath();
@@ -40,7 +39,7 @@ void WallpaperRecovery::RememberShown() {
     // Nothing may go on decoding into, or drawing on, a window that is gone.
     otherMonitors_.Forget();
     if (player_.engineHandle() != 0) player_.Destroy();
-    ForgetBrowserWindow();
+    web_.ForgetBrowserWindow();
     LV_LOG_INFO("wallpaper host lost; showing %s%s",
                 shown_.kind == ShownWallpaper::kVideo ? shown_.video.c_str()
                 : shown_.kind == ShownWallpaper::kWeb ? shown_.webFolder.c_str()
@@ -51,7 +50,7 @@ void WallpaperRecovery::RememberShown() {
 void WallpaperRecovery::RestoreShown() {
     // The new host's browser exists: the old one can go without taking the browser
     // process with it.
-    EndRetiredBrowser();
+    web_.EndRetiredBrowser();
     switch (shown_.kind) {
     case ShownWallpaper::kVideo:
         if (player_.Open(shown_.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
@@ -61,7 +60,7 @@ void WallpaperRecovery::RestoreShown() {
         if (shown_.paused) player_.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(shown_.webFolder, shown_.webPage, shown_.webPageInside);
+        web_.Load(shown_.webFolder, shown_.webPage, shown_.webPageInside);
         ShowVideoOnMonitorOne(false);
         break;
     case ShownWallpaper::kNothing: break;

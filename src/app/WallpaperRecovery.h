@@ -8,13 +8,14 @@
 
 #include "app/MonitorWallpapers.h"
 #include "video/VideoPlayer.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
 class WallpaperRecovery {
 public:
-    WallpaperRecovery(VideoPlayer& player, MonitorWallpapers& otherMonitors)
-        : player_(player), otherMonitors_(otherMonitors) {}
+    WallpaperRecovery(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web)
+        : player_(player), otherMonitors_(otherMonitors), web_(web) {}
     void SetPanelWindow(HWND panel) { panel_ = panel; }
     // Host-lost step: notes the wallpaper (video, playing or paused, and its volume; or
     // the web page) and ends the video engine instance whose display is going away.
@@ -39,6 +40,7 @@ private:
 
     VideoPlayer& player_;
     MonitorWallpapers& otherMonitors_;
+    WallpaperBrowsers& web_;
     HWND panel_ = nullptr;
     ShownWallpaper shown_;
 };

@@ -76,7 +76,8 @@ void ApplyWebLayout(Panel& panel) {
     panel.controls.webList.Move(170, 52);
 }
 
-std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
+std::string ShowCatalogWallpaper(Panel& panel, const std::string& folder) {
+    const std::string& catalogRoot = panel.catalogRoot;
     const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
     const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
     if (!wallpaper.pageInside)
@@ -84,15 +85,15 @@ std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::stri
                     wallpaper.pageName.c_str());
     else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
         LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
-    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
+    panel.web.Load(folder, wallpaper.pageName, wallpaper.pageInside);
     return pagePath;
 }
 
 void ShowWebWallpaper(Panel& panel, int item) {
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
+    const std::string pagePath = ShowCatalogWallpaper(panel, folder);
     // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
-    SetWebWallpaperPausedByUser(false);
+    panel.web.SetPausedByUser(false);
     panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
@@ -154,7 +155,7 @@ void ShowNextWallpaper(Panel& panel) {
         return;
     }
     toolkit::IconList& list = panel.controls.webList;
-    if (list.ItemCount() == 0 || !BrowserWindow()) return;
+    if (list.ItemCount() == 0 || !panel.web.browserWindow()) return;
     StepOwnWebWallpapers(panel);
     ShowWebWallpaper(panel, NextItem(list.Selection(), list.ItemCount()));
 }

@@ -77,7 +77,7 @@ void OnVideoListItemSelected(Panel& panel) {
 
 void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
-    if (!BrowserWindow()) return;
+    if (!panel.web.browserWindow()) return;
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     // The list's selection stays monitor 1's, from which "更换背景" steps on.
     if (ChooseForSelectedMonitor(panel.otherMonitors, {false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, folder, false))}))
@@ -100,7 +100,7 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     const std::string folder = panel.controls.webList.ItemText(panel.rightClickedWebItem, kWebFolderColumn);
     if (item == kSettingsItem) {
         if (folder.empty() || !PathIsDirectoryA((panel.catalogRoot + "\\" + folder).c_str())) return;
-        PropertiesWindow::ShowModal(panel.controls.window, panel.controls.skin.firstColour(), panel.menuLook,
+        PropertiesWindow::ShowModal(panel.web, panel.controls.window, panel.controls.skin.firstColour(), panel.menuLook,
                                     panel.catalogRoot, folder);
         return;
     }
@@ -121,14 +121,14 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
 // Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
-    const bool webShown = !CurrentWebWallpaper().empty();
+    const bool webShown = !panel.web.currentFolder().empty();
     if (button.caption() == kPauseCaption) {
-        if (webShown) SetWebWallpaperPausedByUser(true);
+        if (webShown) panel.web.SetPausedByUser(true);
         else panel.player.Pause();
         panel.otherMonitors.SetPaused(true);
         button.SetCaption(kPlayCaption);
     } else {
-        SetWebWallpaperPausedByUser(false);
+        panel.web.SetPausedByUser(false);
         panel.player.Play();
         panel.otherMonitors.SetPaused(false);
         button.SetCaption(kPauseCaption);

@@ -193,7 +193,10 @@ protected:
         shell_ = new DesktopShell("classic");
         app_ = new lv::Application;
         lv::InitBrowserRuntime();
-        host_ = new HostUnderTest({lv::CreateBrowserOnSurface, [](HWND surface, int x, int y, int w, int h) {
+        host_ = new HostUnderTest({[](HWND surface, int width, int height) {
+                                       app_->webWallpaper().CreateBrowser(surface, width, height);
+                                   },
+                                   [](HWND surface, int x, int y, int w, int h) {
                                        app_->videoPlayer().Create(surface, x, y, w, h);
                                    }});
         app_->standAside().Start();
@@ -293,20 +296,20 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     player().Close();
 }
 
-bool FramesArrive() {
-    const int before = BrowserFramesReceived();
-    return WaitUntil([&] { return BrowserFramesReceived() > before + 5; }, 8000, 20);
+bool FramesArrive(HWND browser) {
+    const int before = BrowserFramesReceived(browser);
+    return WaitUntil([&] { return BrowserFramesReceived(browser) > before + 5; }, 8000, 20);
 }
 
-bool NoFramesArrive() {
+bool NoFramesArrive(HWND browser) {
     PumpMessages(500);
-    const int before = BrowserFramesReceived();
+    const int before = BrowserFramesReceived(browser);
     PumpMessages(1500);
-    return BrowserFramesReceived() - before <= 1;
+    return BrowserFramesReceived(browser) - before <= 1;
 }
 
 TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
-    ASSERT_TRUE(WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50));
+    ASSERT_TRUE(WaitUntil([] { return app_->webWallpaper().browserWindow() != nullptr; }, 30000, 50));
     const std::string folder = lv::RunDirectory() + "\\weidong\\Moving";
     MakeDirectories(folder);
     ASSERT_TRUE(WriteFileBytes(folder + "\\index.html",
@@ -315,33 +318,34 @@ TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
                                "<div style=\"position:absolute;left:50%;bottom:60px;width:40px;height:40px;"
                                "background:#fff;animation:spin 1s linear infinite\"></div>"));
     ShowWindow(lv::VideoSurface(), SW_HIDE);
-    lv::LoadWebWallpaper("Moving");
-    ASSERT_TRUE(FramesArrive());
+    app_->webWallpaper().Load("Moving");
+    const HWND browser = app_->webWallpaper().browserWindow();
+    ASSERT_TRUE(FramesArrive(browser));
 
     {
         CoverWindow cover("full");
         ASSERT_GE(WaitAside(true), 0);
-        EXPECT_TRUE(NoFramesArrive()) << "browser frames arrive under a full-screen window";
+        EXPECT_TRUE(NoFramesArrive(browser)) << "browser frames arrive under a full-screen window";
     }
     ASSERT_GE(WaitAside(false), 0);
-    EXPECT_TRUE(FramesArrive()) << "no frames once uncovered";
+    EXPECT_TRUE(FramesArrive(browser)) << "no frames once uncovered";
     {
         CoverWindow strip("strip");
         PumpMessages(1000);
         EXPECT_FALSE(StandsAside());
-        EXPECT_TRUE(FramesArrive()) << "a window that leaves desktop showing stopped the page";
+        EXPECT_TRUE(FramesArrive(browser)) << "a window that leaves desktop showing stopped the page";
     }
 
     HWND watch = FindWindowA(lv::CoverWatch::kClassName, nullptr);
     ASSERT_NE(watch, nullptr);
     SendMessageA(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1);
-    EXPECT_TRUE(NoFramesArrive());
+    EXPECT_TRUE(NoFramesArrive(browser));
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     EXPECT_TRUE(ColourNear(ScreenPixel(width - 40, height / 2), RGB(40, 170, 200), 16))
         << "the paused page's last frame is gone";
     SaveScreenshot("stand-aside-web");
     SendMessageA(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
-    EXPECT_TRUE(FramesArrive());
+    EXPECT_TRUE(FramesArrive(browser));
 }
 
 // The program itself, with a rotation minute of 1.5 s: the timer runs on while covered
