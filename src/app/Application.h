@@ -8,6 +8,8 @@
 #include "app/MonitorWallpapers.h"
 #include "app/StandAside.h"
 #include "app/WallpaperEngines.h"
+#include "desktop/HostWindow.h"
+#include "panel/MonitorChoice.h"
 #include "library/PreviewDecoder.h"
 #include "panel/Gradient.h"
 #include "picture/MemoryImage.h"
@@ -22,24 +24,24 @@ namespace lv {
 class Application {
 public:
     Application();
-    // Releases the objects in their fixed order.
-    ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     // MainWindow's "音量", once it exists: the player reads its position.
     void SetVolumeSlider(const toolkit::Slider* slider) { volumeSlider_ = slider; }
 
-    VideoPlayer& videoPlayer() { return *videoPlayer_; }
+    VideoPlayer& videoPlayer() { return videoPlayer_; }
     WallpaperBrowsers& webWallpaper() { return webWallpaper_; }
-    WallpaperEngines& wallpaperEngines() { return *wallpaperEngines_; }
-    StandAside& standAside() { return *standAside_; }
-    MonitorWallpapers& monitorWallpapers() { return *monitorWallpapers_; }
+    StandAside& standAside() { return standAside_; }
+    WallpaperHost& host() { return host_; }
+    panel::MonitorChoices& monitorChoices() { return monitorChoices_; }
+    MonitorWallpapers& monitorWallpapers() { return monitorWallpapers_; }
+    WallpaperEngines& wallpaperEngines() { return wallpaperEngines_; }
     toolkit::PopupMenu& folderMenu() { return folderMenu_; }
     toolkit::PopupMenu& skinMenu() { return skinMenu_; }
     panel::GradientColour& gradientColour() { return gradientColour_; }
     toolkit::ImageList& panelImageList() { return panelImageList_; }
-    PreviewDecoder& previewDecoder() { return *previewDecoder_; }
+    PreviewDecoder& previewDecoder() { return previewDecoder_; }
     picture::MemoryImage& shadowImage5() { return shadowImage5_; }
     picture::MemoryImage& shadowImage10() { return shadowImage10_; }
 
@@ -58,20 +60,22 @@ private:
         Application& app_;
     };
 
-    // In creation order; the player's actions outlive the player.
+    // In creation order, released in the reverse. The host and the engines on its
+    // surfaces need each other: each is handed the other before either is used.
     PlayerActions playerActions_{*this};
     WallpaperBrowsers webWallpaper_;
-    std::unique_ptr<VideoPlayer> videoPlayer_;
-    std::unique_ptr<StandAside> standAside_;
-    std::unique_ptr<MonitorWallpapers> monitorWallpapers_;
-    // What the host's surfaces show; handed to the host when it is loaded.
-    std::unique_ptr<WallpaperEngines> wallpaperEngines_;
+    VideoPlayer videoPlayer_{playerActions_};
+    StandAside standAside_{videoPlayer_, webWallpaper_};
+    WallpaperHost host_{wallpaperEngines_};
+    panel::MonitorChoices monitorChoices_{host_};
+    MonitorWallpapers monitorWallpapers_{videoPlayer_, standAside_, webWallpaper_, host_, monitorChoices_};
+    WallpaperEngines wallpaperEngines_{videoPlayer_, monitorWallpapers_, webWallpaper_, host_};
     toolkit::PopupMenu folderMenu_;
     toolkit::PopupMenu skinMenu_;
     panel::GradientColour gradientColour_;
     toolkit::ImageList panelImageList_;
     // Decodes the web catalog's previews into panelImageList_; stopped before it goes.
-    std::unique_ptr<PreviewDecoder> previewDecoder_;
+    PreviewDecoder previewDecoder_;
     // The drop shadow's built-in pictures of 5 and 10 pixels, decoded on first use.
     picture::MemoryImage shadowImage5_;
     picture::MemoryImage shadowImage10_;

@@ -68,7 +68,8 @@ void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source
 MainWindow::MainWindow(Application& app)
     : app_(app),
       panel_(controls_, app.videoPlayer(), app.folderMenu(), app.skinMenu(), app.gradientColour(),
-             app.monitorWallpapers(), app.webWallpaper()) {}
+             app.host(), app.monitorChoices(), app.monitorWallpapers(), app.webWallpaper()),
+      monitorSelector_(app.monitorChoices()) {}
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -287,15 +288,15 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
     app_.wallpaperEngines().SetPanelWindow(hwnd_);
-    LoadHostWindow(hwnd_, app_.wallpaperEngines());
+    app_.host().Load(hwnd_);
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
-    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, app_.host().MonitorCount());
 }
 
 void MainWindow::OnMonitorChange() {
     KillTimer(hwnd_, kMonitorChangeTimer);
-    FollowMonitorChange();
-    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+    app_.host().FollowMonitorChange();
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, app_.host().MonitorCount());
 }
 
 // The panel's icon in the notification area.
@@ -387,7 +388,7 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
         if (list.ItemText(item, 3) != folder) continue;
         panel::ShowCatalogWallpaper(panel_, folder);
         list.Select(item);
-        ShowVideoOnMonitorOne(false);
+        app_.host().ShowVideoOnMonitorOne(false);
         break;
     }
 }
@@ -448,7 +449,7 @@ void MainWindow::OnShellRestarted() {
 }
 
 void MainWindow::OnHostRecoveryTick() {
-    const HostRecovery result = RebuildHostWindowIfLost(hwnd_);
+    const HostRecovery result = app_.host().RebuildIfLost(hwnd_);
     if (result == HostRecovery::kWaitingForOldHost && ++hostRecoveryTries_ < kHostRecoveryTries) {
         SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
         return;
@@ -460,7 +461,7 @@ void MainWindow::OnHostRecoveryTick() {
 
 void MainWindow::OnHostWatchTick() {
     if (closing_ || recovering_) return;
-    RebuildHostWindowIfLost(hwnd_);
+    app_.host().RebuildIfLost(hwnd_);
 }
 
 // Stops the video, takes the icon away, fades the panel out, then destroys it, which

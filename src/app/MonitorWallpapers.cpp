@@ -6,7 +6,6 @@
 
 #include "app/StandAside.h"
 #include "base/Log.h"
-#include "desktop/HostWindow.h"
 #include "library/WebCatalog.h"
 #include "panel/MonitorChoice.h"
 #include "base/RunDirectory.h"
@@ -31,11 +30,11 @@ struct MonitorWallpapers::Wanted {
     bool webPageInside = true;
 };
 
-MonitorWallpapers::Wanted MonitorWallpapers::WantedOn(size_t monitorNumber) const {
+MonitorWallpapers::Wanted MonitorWallpapers::WantedOn(size_t monitorNumber) {
     Wanted wanted;
-    const std::optional<panel::MonitorWallpaper> own = panel::OwnWallpaper(monitorNumber);
+    const std::optional<panel::MonitorWallpaper> own = choices_.OwnWallpaper(monitorNumber);
     if (!own) {
-        if (VideoShownOnMonitorOne()) wanted.video = player_.currentVideoPath();
+        if (host_.VideoShownOnMonitorOne()) wanted.video = player_.currentVideoPath();
         else {
             wanted.webFolder = web_.currentFolder();
             wanted.webPage = web_.currentPage();
@@ -61,12 +60,12 @@ MonitorWallpapers::Wanted MonitorWallpapers::WantedOn(size_t monitorNumber) cons
 // it, or a new one on this monitor's surface.
 int MonitorWallpapers::EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
                                      const std::vector<Wanted>& wanteds) {
-    if (VideoShownOnMonitorOne() && path == player_.currentVideoPath() && player_.engineHandle() != 0)
+    if (host_.VideoShownOnMonitorOne() && path == player_.currentVideoPath() && player_.engineHandle() != 0)
         return player_.engineHandle();
     // An instance stays on its surface only while that monitor shows its video.
     const auto wants = [&](HWND surface) {
         for (size_t number = 2; number <= wanteds.size() + 1; ++number)
-            if (VideoSurface(number - 1) == surface) return wanteds[number - 2].video == path;
+            if (host_.VideoSurface(number - 1) == surface) return wanteds[number - 2].video == path;
         return false;
     };
     for (const OwnVideo& video : kept)
@@ -105,7 +104,7 @@ bool IsOwnDisplay(int engine, HWND surface, const Videos& videos) {
 }  // namespace
 
 void MonitorWallpapers::Arrange() {
-    const size_t monitors = MonitorCount();
+    const size_t monitors = host_.MonitorCount();
     std::vector<OwnVideo> kept;
     std::vector<Mirror> wantedMirrors;
     std::vector<HWND> webSurfaces;
@@ -113,10 +112,10 @@ void MonitorWallpapers::Arrange() {
     std::vector<Wanted> wanteds;
     for (size_t number = 2; number <= monitors; ++number) wanteds.push_back(WantedOn(number));
     for (size_t number = 2; number <= monitors; ++number) {
-        if (!panel::OwnWallpaper(number)) showingMonitorOne |= 1u << (number - 1);
+        if (!choices_.OwnWallpaper(number)) showingMonitorOne |= 1u << (number - 1);
         const Wanted& wanted = wanteds[number - 2];
-        HWND videoSurface = VideoSurface(number - 1);
-        HWND browserSurface = BrowserSurface(number - 1);
+        HWND videoSurface = host_.VideoSurface(number - 1);
+        HWND browserSurface = host_.BrowserSurface(number - 1);
         ShowWindow(videoSurface, wanted.video.empty() ? SW_HIDE : SW_SHOWNA);
         if (!wanted.video.empty()) {
             // The instance may already be on this very surface; otherwise one display of it.
@@ -189,15 +188,15 @@ void MonitorWallpapers::SetPaused(bool paused) {
 
 void MonitorWallpapers::SetCoveredMonitors(unsigned coveredMask) {
     covered_ = coveredMask;
-    for (size_t monitor = 1; monitor < MonitorCount(); ++monitor)
-        web_.SetMonitorStandingAside(BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
+    for (size_t monitor = 1; monitor < host_.MonitorCount(); ++monitor)
+        web_.SetMonitorStandingAside(host_.BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
     for (OwnVideo& video : ownVideos_) {
         // Held while every monitor that shows it is covered.
         bool seen = false;
-        for (size_t monitor = 1; monitor < MonitorCount(); ++monitor) {
-            const bool shows = VideoSurface(monitor) == video.surface ||
+        for (size_t monitor = 1; monitor < host_.MonitorCount(); ++monitor) {
+            const bool shows = host_.VideoSurface(monitor) == video.surface ||
                                std::any_of(mirrors_.begin(), mirrors_.end(), [&](const Mirror& m) {
-                                   return m.engine == video.engine && m.surface == VideoSurface(monitor);
+                                   return m.engine == video.engine && m.surface == host_.VideoSurface(monitor);
                                });
             if (shows && !(coveredMask & (1u << monitor))) seen = true;
         }

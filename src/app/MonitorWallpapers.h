@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/HostWindow.h"
 #include "panel/MonitorChoice.h"
 #include "video/VideoPlayer.h"
 #include "web/WebWallpaper.h"
@@ -18,8 +19,9 @@ class StandAside;
 
 class MonitorWallpapers final : public panel::OtherMonitors {
 public:
-    MonitorWallpapers(VideoPlayer& player, StandAside& standAside, WallpaperBrowsers& web)
-        : player_(player), standAside_(standAside), web_(web) {}
+    MonitorWallpapers(VideoPlayer& player, StandAside& standAside, WallpaperBrowsers& web, WallpaperHost& host,
+                      panel::MonitorChoices& choices)
+        : player_(player), standAside_(standAside), web_(web), host_(host), choices_(choices) {}
     MonitorWallpapers(const MonitorWallpapers&) = delete;
     MonitorWallpapers& operator=(const MonitorWallpapers&) = delete;
 
@@ -49,7 +51,7 @@ private:
     };
     struct Wanted;
 
-    Wanted WantedOn(size_t monitorNumber) const;
+    Wanted WantedOn(size_t monitorNumber);
     int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
                       const std::vector<Wanted>& wanteds);
     void KeepWantedMirrors(std::vector<Mirror>& wantedMirrors);
@@ -57,6 +59,8 @@ private:
     VideoPlayer& player_;
     StandAside& standAside_;
     WallpaperBrowsers& web_;
+    WallpaperHost& host_;
+    panel::MonitorChoices& choices_;
     std::vector<OwnVideo> ownVideos_;
     std::vector<Mirror> mirrors_;
     bool pausedByUser_ = false;

@@ -13,8 +13,9 @@ namespace lv {
 
 class WallpaperEngines final : public HostWindowEngines {
 public:
-    WallpaperEngines(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web)
-        : player_(player), otherMonitors_(otherMonitors), web_(web), recovery_(player, otherMonitors, web) {}
+    WallpaperEngines(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web,
+                     WallpaperHost& host)
+        : player_(player), otherMonitors_(otherMonitors), web_(web), recovery_(player, otherMonitors, web, host) {}
     // The panel, kept in front of a new desktop when the host is rebuilt.
     void SetPanelWindow(HWND panel) { recovery_.SetPanelWindow(panel); }
 

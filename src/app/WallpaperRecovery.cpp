@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/Log.h"
-#include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
 
 namespace lv {
@@ -53,7 +52,7 @@ void WallpaperRecovery::RestoreShown() {
     web_.EndRetiredBrowser();
     switch (shown_.kind) {
     case ShownWallpaper::kVideo:
-        if (player_.Open(shown_.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+        if (player_.Open(shown_.video) != 0) ShowWindow(host_.window(), SW_SHOWNA);
         player_.SetVolume(shown_.volume);
         // Where it was: a paused video shows the frame it was held on.
         if (shown_.position > 0) player_.SetPosition(shown_.position);
@@ -61,7 +60,7 @@ void WallpaperRecovery::RestoreShown() {
         break;
     case ShownWallpaper::kWeb:
         web_.Load(shown_.webFolder, shown_.webPage, shown_.webPageInside);
-        ShowVideoOnMonitorOne(false);
+        host_.ShowVideoOnMonitorOne(false);
         break;
     case ShownWallpaper::kNothing: break;
     }

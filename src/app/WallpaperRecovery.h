@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MonitorWallpapers.h"
+#include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
 #include "web/WebWallpaper.h"
 
@@ -14,8 +15,9 @@ namespace lv {
 
 class WallpaperRecovery {
 public:
-    WallpaperRecovery(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web)
-        : player_(player), otherMonitors_(otherMonitors), web_(web) {}
+    WallpaperRecovery(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web,
+                      WallpaperHost& host)
+        : player_(player), otherMonitors_(otherMonitors), web_(web), host_(host) {}
     void SetPanelWindow(HWND panel) { panel_ = panel; }
     // Host-lost step: notes the wallpaper (video, playing or paused, and its volume; or
     // the web page) and ends the video engine instance whose display is going away.
@@ -41,6 +43,7 @@ private:
     VideoPlayer& player_;
     MonitorWallpapers& otherMonitors_;
     WallpaperBrowsers& web_;
+    WallpaperHost& host_;
     HWND panel_ = nullptr;
     ShownWallpaper shown_;
 };

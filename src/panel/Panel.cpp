@@ -97,7 +97,7 @@ void ShowWebWallpaper(Panel& panel, int item) {
     panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
-    ShowVideoOnMonitorOne(false);
+    panel.host.ShowVideoOnMonitorOne(false);
     // A page that is missing still becomes the saved wallpaper.
     WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
@@ -108,7 +108,7 @@ namespace {
 // The monitors with a video of their own step on too, each from its own video.
 void StepOwnVideos(Panel& panel) {
     toolkit::ListBox& list = panel.controls.videoList;
-    StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    panel.monitorChoices.StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (!own.video) return std::nullopt;
         const std::string_view name = LastPiece(own.path, "\\");
         int item = 0;
@@ -120,7 +120,7 @@ void StepOwnVideos(Panel& panel) {
 
 void StepOwnWebWallpapers(Panel& panel) {
     toolkit::IconList& list = panel.controls.webList;
-    StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    panel.monitorChoices.StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (own.video) return std::nullopt;
         const std::string folder = CatalogFolderOf(panel.catalogRoot, own.path);
         int item = 0;
@@ -140,7 +140,7 @@ void StepVideoList(Panel& panel) {
     StepOwnVideos(panel);
     // While another monitor is chosen the list's selection may be that monitor's video;
     // monitor 1 steps on from its own, the ticked one.
-    const int from = SelectedMonitor() >= 2 && panel.markedVideoItem != 0 ? panel.markedVideoItem : list.Selection();
+    const int from = panel.monitorChoices.SelectedMonitor() >= 2 && panel.markedVideoItem != 0 ? panel.markedVideoItem : list.Selection();
     const int next = NextItem(from, count);
     // From code: raises no item-selected event.
     list.SetSelection(next);

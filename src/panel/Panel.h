@@ -18,15 +18,18 @@ constexpr int kPanelHeight = 656;
 
 struct Panel {
     Panel(PanelControls& controls, VideoPlayer& player, toolkit::PopupMenu& folderMenu, toolkit::PopupMenu& skinMenu,
-          GradientColour& gradient, OtherMonitors& otherMonitors, WallpaperBrowsers& web)
+          GradientColour& gradient, WallpaperHost& host, MonitorChoices& monitorChoices, OtherMonitors& otherMonitors,
+          WallpaperBrowsers& web)
         : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient),
-          otherMonitors(otherMonitors), web(web) {}
+          host(host), monitorChoices(monitorChoices), otherMonitors(otherMonitors), web(web) {}
 
     PanelControls& controls;
     VideoPlayer& player;
     toolkit::PopupMenu& folderMenu;
     toolkit::PopupMenu& skinMenu;
     GradientColour& gradient;  // never reset: the gradient resumes where it stopped
+    WallpaperHost& host;
+    MonitorChoices& monitorChoices;  // the other monitors' own wallpapers and the selector's choice
     OtherMonitors& otherMonitors;
     WallpaperBrowsers& web;
 

@@ -61,14 +61,14 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
 void OnVideoListDoubleClick(Panel& panel) {
     int item = panel.controls.videoList.Selection();
     if (item == 0) return;
-    if (ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
     OpenVideo(panel, VideoPathOf(panel, item));  // the tick stays where it was
 }
 
 void OnVideoListItemSelected(Panel& panel) {
     int item = panel.controls.videoList.Selection();
     if (item == 0) return;
-    if (ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
     UnmarkVideo(panel);
     // A video that does not open leaves nothing marked; the old number is kept.
     if (OpenVideo(panel, VideoPathOf(panel, item)) == 0) return;
@@ -80,7 +80,7 @@ void OnWebListItemClicked(Panel& panel, int item) {
     if (!panel.web.browserWindow()) return;
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     // The list's selection stays monitor 1's, from which "更换背景" steps on.
-    if (ChooseForSelectedMonitor(panel.otherMonitors, {false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, folder, false))}))
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, folder, false))}))
         return;
     ShowWebWallpaper(panel, item);
 }

@@ -193,12 +193,7 @@ protected:
         shell_ = new DesktopShell("classic");
         app_ = new lv::Application;
         lv::InitBrowserRuntime();
-        host_ = new HostUnderTest({[](HWND surface, int width, int height) {
-                                       app_->webWallpaper().CreateBrowser(surface, width, height);
-                                   },
-                                   [](HWND surface, int x, int y, int w, int h) {
-                                       app_->videoPlayer().Create(surface, x, y, w, h);
-                                   }});
+        host_ = new HostUnderTest(app_->host());
         app_->standAside().Start();
         ASSERT_TRUE(ScreenFree(StandsAside)) << "covered by" << CoveringWindows();
     }
@@ -287,7 +282,7 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     SendPowerSetting(watch, kPowerSavingStatus, 1);
     EXPECT_TRUE(Still());
     RECT host{};
-    GetWindowRect(lv::HostWindowHandle(), &host);
+    GetWindowRect(lvtest::CurrentHost().window(), &host);
     const POINT middle{(host.left + host.right) / 2, (host.top + host.bottom) / 2};
     EXPECT_FALSE(ColourNear(ScreenPixel(middle.x, middle.y), RGB(0, 0, 0), 8)) << "the paused video is black";
     SaveScreenshot("stand-aside-video");
@@ -317,7 +312,7 @@ TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
                                "<body style=\"margin:0;height:100vh;background:rgb(40,170,200)\">"
                                "<div style=\"position:absolute;left:50%;bottom:60px;width:40px;height:40px;"
                                "background:#fff;animation:spin 1s linear infinite\"></div>"));
-    ShowWindow(lv::VideoSurface(), SW_HIDE);
+    ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
     app_->webWallpaper().Load("Moving");
     const HWND browser = app_->webWallpaper().browserWindow();
     ASSERT_TRUE(FramesArrive(browser));

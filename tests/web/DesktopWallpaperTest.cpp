@@ -39,10 +39,10 @@ TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
     {
         HostUnderTest loaded({[](HWND surface, int width, int height) { lvtest::Web().CreateBrowser(surface, width, height); }, nullptr});
         ASSERT_NE(loaded.host(), nullptr);
-        ShowWindow(lv::VideoSurface(), SW_HIDE);
+        ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
         lvtest::Web().Load("Known");
         ASSERT_TRUE(WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50));
-        EXPECT_EQ(GetParent(lvtest::Web().browserWindow()), lv::BrowserSurface());
+        EXPECT_EQ(GetParent(lvtest::Web().browserWindow()), lvtest::CurrentHost().BrowserSurface());
 
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         const POINT away[] = {{width / 2, height / 2}, {width - 6, height - 6}, {width - 40, 30}};

@@ -86,7 +86,7 @@ protected:
         lv::InitBrowserRuntime();
         lvtest::Web();
         host_ = new HostUnderTest({[](HWND surface, int width, int height) { lvtest::Web().CreateBrowser(surface, width, height); }, nullptr});
-        ShowWindow(lv::VideoSurface(), SW_HIDE);
+        ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
         WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50);
     }
     static void TearDownTestSuite() {
@@ -352,7 +352,7 @@ struct PauseWay {
 };
 const PauseWay kPauseWays[] = {
     {"StandingAside", [](bool paused) { lvtest::Web().SetStandingAside(paused); }},
-    {"WindowHidden", [](bool paused) { ShowWindow(lv::HostWindowHandle(), paused ? SW_HIDE : SW_SHOWNA); }},
+    {"WindowHidden", [](bool paused) { ShowWindow(lvtest::CurrentHost().window(), paused ? SW_HIDE : SW_SHOWNA); }},
 };
 
 TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
@@ -548,11 +548,11 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     }
 
     // With the wallpaper's window hidden the page gets nothing either.
-    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
+    ShowWindow(lvtest::CurrentHost().window(), SW_HIDE);
     EXPECT_FALSE(lv::PointOverWallpaper(empty, lvtest::Web().browserWindow()));
     ClickMouse(empty);
     PumpMessages(300);
-    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    ShowWindow(lvtest::CurrentHost().window(), SW_SHOWNA);
     PumpMessages(500);
     EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while its window was hidden";
 
