@@ -317,7 +317,7 @@ TEST_F(BrowserEventsTest, LoadingAWallpaperLoadsItsEncodedFileAddressIntoTheMain
     lvtest::Web().Load("My Sea");
     char handle[16];
     wsprintfA(handle, "%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(lvtest::Web().browserWindow())));
-    // One load, of the encoded address, into the main frame of the browser of BrowserWindow;
+    // One load, of the encoded address, into the main frame of the reported browser;
     // each reference the engine handed out is given back once.
     const std::string log = Log();
     EXPECT_EQ(Count(log, std::string("elibGetBrowserObject ") + handle + "\n"), 1) << log;
