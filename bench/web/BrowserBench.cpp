@@ -15,6 +15,7 @@
 #include "web/BridgeFunctions.h"
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
+#include "web/PageMouse.h"
 #include "web/WebWallpaper.h"
 
 namespace {
@@ -221,5 +222,8 @@ int main() {
     std::printf("cap 60 is as good as uncapped (the browser makes fewer frames than that here):\n");
     Measure(1920, 1080, unixRun, 60);
     Measure(1280, 720, unixRun, 30);
+    // Loading a wallpaper started the page's mouse watch: it is joined before the
+    // program's statics go (its thread object among them).
+    lv::StopPageMouse();
     return 0;
 }
