@@ -539,6 +539,7 @@ var views = [window, frame.contentWindow];
         const int red = 20 + 40 * round;
         const bool shown = ShowColourPage("AfterDialogs" + std::to_string(round), red, 90, 160);
         std::printf("round %d: the page after the dialogs showed after %lu ms\n", round, GetTickCount() - chosen);
+        lvtest::SaveScreenshot("web-engine-after-dialogs");
         ASSERT_TRUE(shown) << "the page of dialogs held up the next one";
     }
 }
