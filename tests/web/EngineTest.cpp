@@ -530,10 +530,13 @@ var views = [window, frame.contentWindow];
         ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 20; },
                                       10000, 100));
         EXPECT_EQ(Evaluate("report.confirm + ' ' + report.prompt"), "false null");
-        // Clicked, the page may ask the user to stay.
+        // Clicked, the page may ask the user to stay. A click that comes while a dialog
+        // shows is dropped by the browser, as a user's would be: it is given again.
         if (round % 2 == 0) {
-            lv::GetBrowserObject(lv::BrowserWindow()).LeftClick(kWidth / 2, kHeight / 2);
-            ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.clicked)") == "true"; }, 10000, 100));
+            ASSERT_TRUE(lvtest::WaitUntil([] {
+                lv::GetBrowserObject(lv::BrowserWindow()).LeftClick(kWidth / 2, kHeight / 2);
+                return Evaluate("String(report.clicked)") == "true";
+            }, 10000, 100));
         }
         const DWORD chosen = GetTickCount();
         const int red = 20 + 40 * round;
