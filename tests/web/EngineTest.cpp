@@ -503,7 +503,7 @@ else report.reloaded = 'yes';
 // next choice comes, in a dialog or between two, it shows at once. A dialog that opened
 // while the next page was on its way once held both for half a minute.
 TEST_F(WebEngine, APageOfDialogsNeverHoldsUpTheNextChoice) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("EndlessDialogs", "index.html", R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
 <body style="margin:0;height:100vh;background:rgb(200,200,20)"><script>
 var report = {alerts: 0};
@@ -523,7 +523,7 @@ var views = [window, frame.contentWindow];
 </script></body></html>)PAGE");
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
-        lv::LoadWebWallpaper("EndlessDialogs");
+        lvtest::Web().Load("EndlessDialogs");
         ASSERT_TRUE(WaitForColour(RGB(200, 200, 20)));
         ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 20; },
                                       10000, 100));
@@ -532,7 +532,7 @@ var views = [window, frame.contentWindow];
         // shows is dropped by the browser, as a user's would be: it is given again.
         if (round % 2 == 0) {
             ASSERT_TRUE(lvtest::WaitUntil([] {
-                lv::GetBrowserObject(lv::BrowserWindow()).LeftClick(kWidth / 2, kHeight / 2);
+                lv::GetBrowserObject(lvtest::Web().browserWindow()).LeftClick(kWidth / 2, kHeight / 2);
                 return Evaluate("String(report.clicked)") == "true";
             }, 10000, 100));
         }
