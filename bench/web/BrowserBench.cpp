@@ -221,5 +221,8 @@ int main() {
     std::printf("cap 60 is as good as uncapped (the browser makes fewer frames than that here):\n");
     Measure(web, 1920, 1080, unixRun, 60);
     Measure(web, 1280, 720, unixRun, 30);
+    // Loading a wallpaper started the page's mouse watch: emptying the page joins it
+    // before the program ends; the object itself stays, as the bridge holds its events.
+    web.ClearPage();
     return 0;
 }

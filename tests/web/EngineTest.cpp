@@ -498,6 +498,53 @@ else report.reloaded = 'yes';
     EXPECT_TRUE(changed) << "the page stopped animating";
 }
 
+// A page that opens one dialog after another, from itself and from a frame it made,
+// and asks to stay (with a dialog of its own once the user has clicked it): whenever the
+// next choice comes, in a dialog or between two, it shows at once. A dialog that opened
+// while the next page was on its way once held both for half a minute.
+TEST_F(WebEngine, APageOfDialogsNeverHoldsUpTheNextChoice) {
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
+    WritePage("EndlessDialogs", "index.html", R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(200,200,20)"><script>
+var report = {alerts: 0};
+window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; });
+document.addEventListener('mousedown', function () { report.clicked = true; });
+var frame = document.createElement('iframe');
+document.body.appendChild(frame);
+var views = [window, frame.contentWindow];
+(function again() {
+  views.forEach(function (view) {
+    view.alert('hello'); report.alerts++;
+    report.confirm = String(view.confirm('sure?'));
+    report.prompt = String(view.prompt('name?', 'x'));
+  });
+  setTimeout(again, 0);
+})();
+</script></body></html>)PAGE");
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        lvtest::Web().Load("EndlessDialogs");
+        ASSERT_TRUE(WaitForColour(RGB(200, 200, 20)));
+        ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 20; },
+                                      10000, 100));
+        EXPECT_EQ(Evaluate("report.confirm + ' ' + report.prompt"), "false null");
+        // Clicked, the page may ask the user to stay. A click that comes while a dialog
+        // shows is dropped by the browser, as a user's would be: it is given again.
+        if (round % 2 == 0) {
+            ASSERT_TRUE(lvtest::WaitUntil([] {
+                lv::GetBrowserObject(lvtest::Web().browserWindow()).LeftClick(kWidth / 2, kHeight / 2);
+                return Evaluate("String(report.clicked)") == "true";
+            }, 10000, 100));
+        }
+        const DWORD chosen = GetTickCount();
+        const int red = 20 + 40 * round;
+        const bool shown = ShowColourPage("AfterDialogs" + std::to_string(round), red, 90, 160);
+        std::printf("round %d: the page after the dialogs showed after %lu ms\n", round, GetTickCount() - chosen);
+        lvtest::SaveScreenshot("web-engine-after-dialogs");
+        ASSERT_TRUE(shown) << "the page of dialogs held up the next one";
+    }
+}
+
 }  // namespace
 
 namespace {
