@@ -195,24 +195,42 @@ std::string LogSince(size_t start) {
 
 size_t LogSize() { return ReadFileBytes(lv::WideToAnsi(lv::log::FilePath())).size(); }
 
+// The most crashes the bridge has counted for a page, as its log says ("crashed (2 in
+// two minutes)"), in the log written since start.
+int CountedCrashes(size_t logStart) {
+    const std::string log = LogSince(logStart);
+    int most = 0;
+    for (size_t at = log.find("crashed ("); at != std::string::npos; at = log.find("crashed (", at + 1))
+        most = std::max(most, std::atoi(log.c_str() + at + 9));
+    return most;
+}
+
 // A page's renderer that crashes again and again gives up that wallpaper only: the
-// browser stays, and the next choice shows.
+// browser stays, and the next choice shows. Every renderer of the browser is killed at
+// once, the spare one the page is reloaded into among them, so one round may count two
+// crashes: the rounds go by what the bridge counted.
 TEST_F(Recovery, ThreeRendererCrashesGiveUpOnlyThatWallpaper) {
     ShowPaintedOver("Fragile");
     if (HasFatalFailure()) return;
     const int main = MainBrowserUnder(UnixUserData());
-    for (int crash = 1; crash <= 3; ++crash) {
-        SCOPED_TRACE(crash);
+    const size_t logStart = LogSize();
+    int counted = 0;
+    for (int round = 1; round <= 6 && counted < 3; ++round) {
+        SCOPED_TRACE(round);
         int killed = 0;
         for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
             if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
         ASSERT_NE(killed, 0) << "no renderer found";
-        if (crash < 3) {
-            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
+        const int before = counted;
+        ASSERT_TRUE(WaitUntil([&] { return (counted = CountedCrashes(logStart)) > before; }, 15000, 100))
+            << "the crash was not counted";
+        if (counted < 3) {
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after " << counted << " crashes";
             PaintOver();
             if (HasFatalFailure()) return;
         }
     }
+    ASSERT_GE(counted, 3);
     EXPECT_TRUE(Shows(RGB(0, 0, 0), 10000)) << "the wallpaper was not given up";
     EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser itself was given up";
     Show("Sturdy", "<!DOCTYPE html><html><body style=\"margin:0;height:100vh;background:rgb(90,200,90)\"></body></html>");
