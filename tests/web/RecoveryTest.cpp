@@ -17,6 +17,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class Recovery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         lv::InitBrowserRuntime();
-        new lv::BrowserEvents;
+        lvtest::Web();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -59,10 +60,10 @@ protected:
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         HWND surface = CreateWindowExA(0, "LvRecoveryHost", "外形框1", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, host_,
                                        nullptr, GetModuleHandleA(nullptr), nullptr);
-        lv::CreateBrowserOnSurface(surface, kWidth, kHeight);
+        lvtest::Web().CreateBrowser(surface, kWidth, kHeight);
         browserWindow_ = FindWindowExA(surface, nullptr, nullptr, nullptr);
         ASSERT_NE(browserWindow_, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return lv::BrowserWindow() == browserWindow_; }, 30000, 50)) << "never reported";
+        ASSERT_TRUE(WaitUntil([&] { return lvtest::Web().browserWindow() == browserWindow_; }, 30000, 50)) << "never reported";
     }
     void TearDown() override {
         DestroyWindow(host_);  // the browser goes, and with the last one its process
@@ -73,7 +74,7 @@ protected:
     static void Show(const char* folder, const char* page) {
         MakeDirectories(Weidong() + "\\" + folder);
         ASSERT_TRUE(WriteFileBytes(Weidong() + "\\" + folder + "\\index.html", page));
-        lv::LoadWebWallpaper(folder);
+        lvtest::Web().Load(folder);
     }
     static bool Shows(COLORREF colour, DWORD timeoutMs) {
         return WaitUntil([&] { return ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), colour, 16); }, timeoutMs, 50);
@@ -86,7 +87,7 @@ protected:
         PaintOver();
     }
     static void PaintOver() {
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+        lv::BrowserObject browser = lv::GetBrowserObject(lvtest::Web().browserWindow());
         lv::FrameObject frame = browser.GetMainFrame();
         std::string ignored;
         frame.ExecuteJavaScriptEx("document.body.style.background = 'rgb(250,220,0)'; 1", ignored);
