@@ -13,6 +13,9 @@ import wineproc as w  # noqa: E402
 SETTLE = 15       # s for the program to start and its wallpaper to show
 WEB_SETTLE = 25   # s, the browser starts too
 WINDOW = 20       # s measured
+# The program wakes for a few microseconds at a time and is charged by the 10 ms tick
+# it happens to run in: where its figure meets a bound, a longer window.
+IDLE_WINDOW = 40
 
 
 def line(label, figures, bounds=None):
@@ -26,11 +29,10 @@ def line(label, figures, bounds=None):
     print(f"{label:32s} " + "   ".join(parts), flush=True)
 
 
-def threads_line(bound):
-    """The program's threads apart: Wine names the threads it starts inside the program
-    (winealsa_timer wakes every 10 ms while a sound client exists, even stopped, so a
-    paused or covered video holds none)."""
-    threads = w.measure_threads("program", WINDOW)
+def threads_line(threads, bound):
+    """The program's threads apart, measured with its figure: Wine names the threads it
+    starts inside the program (winealsa_timer wakes every 10 ms while a sound client
+    exists, even stopped, so a paused or covered video holds none)."""
     busiest = sorted(threads.items(), key=lambda item: -item[1])[:5]
     print(f"{'':32s} program's busiest threads: " + ", ".join(f"{n} {v:.2f} %" for n, v in busiest), flush=True)
     wine_threads = sum(v for n, v in threads.items() if n.startswith("wine"))
@@ -47,17 +49,17 @@ def covered(folder, settle, label, bounds, reference_label):
     line(reference_label, w.measure(10))
     cover = w.wine(os.path.join(w.HERE, "cover-window.exe"), "full", wait=False)
     time.sleep(3)
-    figures = w.measure(WINDOW)
+    figures, threads = w.measure(IDLE_WINDOW, threads_of="program")
     line(label, figures, bounds)
-    threads_line(bounds["program"])
+    threads_line(threads, bounds["program"])
     w.end(cover)
     time.sleep(2)
     return program, figures
 
 
 def main():
-    print(f"percent of one core, {WINDOW} s windows; program = Lumivane.exe, wine = wineserver and Wine's own"
-          " processes, stand-in = the desktop shell stand-in", flush=True)
+    print(f"percent of one core, {WINDOW} s windows ({IDLE_WINDOW} s where a bound is); program = Lumivane.exe,"
+          " wine = wineserver and Wine's own processes, stand-in = the desktop shell stand-in", flush=True)
     shell = w.start_shell()
     idle = w.measure(WINDOW)
     line("idle prefix (stand-in only)", idle)
@@ -70,8 +72,9 @@ def main():
     pressed = w.probe("press", "按钮1").returncode == 0
     if pressed:
         time.sleep(3)
-        line("paused by the user, video", w.measure(WINDOW), bounds)
-        threads_line(bounds["program"])
+        figures, threads = w.measure(IDLE_WINDOW, threads_of="program")
+        line("paused by the user, video", figures, bounds)
+        threads_line(threads, bounds["program"])
     else:
         print("paused by the user, video        (the panel has no \"按钮1\" yet: not measured)")
     w.close_program(program)

@@ -71,7 +71,8 @@ def cpu_ticks(pid):
 
 
 def thread_ticks(pid):
-    """{thread name: cpu ticks} of one process; Wine names its own threads."""
+    """{thread name: cpu ticks} of one process; Wine names its own threads, the others
+    carry the program's name, the first of them (the user-interface thread) marked apart."""
     out = {}
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
@@ -82,33 +83,33 @@ def thread_ticks(pid):
         if not stat:
             continue
         name = stat[stat.index("(") + 1:stat.rindex(")")]
+        if int(tid) == pid:
+            name += " (main)"
         fields = stat[stat.rindex(")") + 2:].split()
         out[name] = out.get(name, 0) + int(fields[11]) + int(fields[12])
     return out
 
 
-def measure_threads(kind, seconds):
-    """Percent of one core per thread name of the processes of one kind."""
-    pids = [pid for pid, k in processes().items() if k == kind]
-    start = {pid: thread_ticks(pid) for pid in pids}
-    time.sleep(seconds)
-    used = {}
-    for pid in pids:
-        for name, ticks in thread_ticks(pid).items():
-            used[name] = used.get(name, 0) + ticks - start[pid].get(name, 0)
-    return {name: 100.0 * t / TICKS / seconds for name, t in used.items() if t > 0}
-
-
-def measure(seconds):
+def measure(seconds, threads_of=None):
     """Percent of one core per kind over the interval, processes that came or went
-    counted for the time they were there."""
+    counted for the time they were there. With threads_of, also per thread name of the
+    processes of that kind, over the same interval: (per kind, per thread)."""
     start = {pid: (kind, cpu_ticks(pid)) for pid, kind in processes().items()}
+    watched = [pid for pid, (kind, _) in start.items() if kind == threads_of]
+    start_threads = {pid: thread_ticks(pid) for pid in watched}
     time.sleep(seconds)
     end = {pid: (kind, cpu_ticks(pid)) for pid, kind in processes().items()}
     used = {}
     for pid, (kind, ticks) in end.items():
         used[kind] = used.get(kind, 0) + ticks - start.get(pid, (kind, 0))[1]
-    return {kind: 100.0 * t / TICKS / seconds for kind, t in used.items()}
+    figures = {kind: 100.0 * t / TICKS / seconds for kind, t in used.items()}
+    if threads_of is None:
+        return figures
+    used_threads = {}
+    for pid in watched:
+        for name, ticks in thread_ticks(pid).items():
+            used_threads[name] = used_threads.get(name, 0) + ticks - start_threads[pid].get(name, 0)
+    return figures, {name: 100.0 * t / TICKS / seconds for name, t in used_threads.items() if t > 0}
 
 
 def wine(*args, wait=True, cwd=None):

@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -41,36 +42,28 @@ bool IsCloaked(HWND window) {
 }
 
 // The desktop itself and the shell's own desktop windows cover the screen by design.
-// With nothing else active, the desktop window is the foreground window.
 bool IsDesktopWindow(HWND window) {
-    if (window == GetDesktopWindow() || window == GetShellWindow()) return true;
+    if (window == GetDesktopWindow()) return true;
     char className[32] = {};
     GetClassNameA(window, className, sizeof className);
     return lstrcmpA(className, "Progman") == 0 || lstrcmpA(className, "WorkerW") == 0;
 }
 
-bool CanHideDesktop(HWND window) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == GetCurrentProcessId()) return false;
+// What can change while a window lives.
+bool ShowsOverDesktop(HWND window) {
     if (!IsWindowVisible(window) || IsIconic(window)) return false;
     // Click-through overlays let the desktop show.
     if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) return false;
-    return !IsDesktopWindow(window) && !IsCloaked(window);
+    return !IsCloaked(window);
 }
 
-struct CoverSearch {
-    RECT workArea;
-    bool covered = false;
-};
-
-BOOL CALLBACK FindCoveringWindow(HWND window, LPARAM lParam) {
-    auto& search = *reinterpret_cast<CoverSearch*>(lParam);
-    RECT rect{};
-    if (!CanHideDesktop(window) || !GetWindowRect(window, &rect)) return TRUE;
-    search.covered = RectHidesDesktop(rect, search.workArea);
-    return !search.covered;
+BOOL CALLBACK AppendWindow(HWND window, LPARAM listPointer) {
+    reinterpret_cast<std::vector<HWND>*>(listPointer)->push_back(window);
+    return TRUE;
 }
+
+// Entries of windows that have gone are dropped once they outnumber the living.
+constexpr size_t kSpareRemembered = 64;
 
 }  // namespace
 
@@ -78,37 +71,53 @@ bool RectHidesDesktop(const RECT& window, const RECT& workArea) {
     return !IsRectEmpty(&workArea) && Contains(window, workArea);
 }
 
-namespace {
-bool WorkAreaCovered(HMONITOR handle) {
-    MONITORINFO monitor{sizeof monitor};
-    if (!GetMonitorInfoA(handle, &monitor)) return false;
-    CoverSearch search{monitor.rcWork};
-    // Usually the covering window is the one in use: that answer needs no enumeration.
-    if (HWND foreground = GetForegroundWindow()) {
-        FindCoveringWindow(foreground, reinterpret_cast<LPARAM>(&search));
-        if (search.covered) return true;
-    }
-    EnumWindows(FindCoveringWindow, reinterpret_cast<LPARAM>(&search));
-    return search.covered;
+bool CoverSurvey::MayHideDesktop(HWND window) {
+    auto known = mayHide_.find(window);
+    if (known != mayHide_.end()) return known->second;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    // Window handles are not reused at once (Windows and Wine both count their reuse in the
+    // handle), so the answer holds for as long as the handle does.
+    const bool mayHide = processId != GetCurrentProcessId() && !IsDesktopWindow(window);
+    mayHide_.emplace(window, mayHide);
+    return mayHide;
 }
-}  // namespace
 
-bool PrimaryScreenCovered() { return WorkAreaCovered(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)); }
-
-unsigned CoveredMonitors() {
-    const std::vector<MonitorPlace> monitors = EnumerateMonitors();
-    unsigned mask = 0;
-    for (size_t i = 0; i < monitors.size() && i < 32; ++i) {
-        const RECT& r = monitors[i].screen;
-        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        if (WorkAreaCovered(MonitorFromPoint(middle, MONITOR_DEFAULTTONEAREST))) mask |= 1u << i;
+unsigned CoverSurvey::CoveredMonitors() {
+    if (monitors_.empty()) monitors_ = EnumerateMonitors();
+    const size_t count = std::min<size_t>(monitors_.size(), 32);
+    const unsigned all = count == 32 ? ~0u : (1u << count) - 1;
+    std::vector<HWND> windows;
+    EnumWindows(AppendWindow, reinterpret_cast<LPARAM>(&windows));
+    if (mayHide_.size() > windows.size() + kSpareRemembered) {
+        std::unordered_map<HWND, bool> living;
+        for (HWND window : windows)
+            if (auto known = mayHide_.find(window); known != mayHide_.end()) living.insert(*known);
+        mayHide_.swap(living);
     }
-    return mask;
+    // The shell names its window once it runs, maybe after the first look at it.
+    const HWND shell = GetShellWindow();
+    unsigned covered = 0;
+    // From the top: the covering window is usually the one in use, and all are seldom needed.
+    for (HWND window : windows) {
+        if (window == shell || !MayHideDesktop(window)) continue;
+        RECT rect{};
+        if (!GetWindowRect(window, &rect)) continue;
+        unsigned hides = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (!(covered & (1u << i)) && RectHidesDesktop(rect, monitors_[i].work)) hides |= 1u << i;
+        if (!hides || !ShowsOverDesktop(window)) continue;
+        covered |= hides;
+        if (covered == all) break;
+    }
+    return covered;
 }
 
 void CoverWatch::SetWatchedMonitors(unsigned mask) {
     if (mask == watched_) return;
     watched_ = mask;
+    // The wallpaper was laid out afresh, maybe on other monitors.
+    survey_.ForgetMonitors();
     if (hwnd_) CheckCover();
 }
 
@@ -204,7 +213,10 @@ LRESULT CoverWatch::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_WTSSESSION_CHANGE: OnSessionChange(wParam); return 0;
     case WM_DISPLAYCHANGE:
-    case WM_SETTINGCHANGE: SetTimer(hwnd_, kCheckTimer, kCheckDelayMs, nullptr); break;
+    case WM_SETTINGCHANGE:
+        survey_.ForgetMonitors();
+        SetTimer(hwnd_, kCheckTimer, kCheckDelayMs, nullptr);
+        break;
     }
     return DefaultProcedure(message, wParam, lParam);
 }
@@ -236,7 +248,7 @@ void CoverWatch::OnSessionChange(WPARAM change) {
 }
 
 void CoverWatch::CheckCover() {
-    const unsigned covered = CoveredMonitors();
+    const unsigned covered = survey_.CoveredMonitors();
     SetReason(kCoveredByWindow, watched_ != 0 && (covered & watched_) == watched_);
     if (covered == covered_) return;
     covered_ = covered;

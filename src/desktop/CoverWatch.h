@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "base/Handles.h"
 #include "base/Window.h"
+#include "desktop/Monitors.h"
 
 namespace lv {
 
@@ -22,12 +25,25 @@ enum StandAsideReason : unsigned {
 // True when a window with this rectangle leaves no desktop visible on a monitor with
 // this work area: full-screen, or maximised over the work area.
 bool RectHidesDesktop(const RECT& window, const RECT& workArea);
-// True when a visible top-level window of another program hides the desktop of the
-// primary monitor.
-bool PrimaryScreenCovered();
-// The monitors (bit n - 1 for monitor n, in EnumerateMonitors order) whose desktop a
-// window of another program hides.
-unsigned CoveredMonitors();
+// Finds the monitors whose desktop a visible top-level window of another program hides.
+// Under Wine every question about another program's window is a round trip to the
+// wineserver, and the watch asks twice a second: what never changes for a window (whose
+// it is, its class) is remembered, and only a window as large as a work area is asked
+// whether it shows.
+class CoverSurvey {
+public:
+    // The monitors (bit n - 1 for monitor n, in EnumerateMonitors order) covered now.
+    unsigned CoveredMonitors();
+    // The monitors and their work areas are read again at the next check.
+    void ForgetMonitors() { monitors_.clear(); }
+
+private:
+    bool MayHideDesktop(HWND window);
+
+    std::vector<MonitorPlace> monitors_;
+    // By window: another program's window that is not one of the shell's desktop windows.
+    std::unordered_map<HWND, bool> mayHide_;
+};
 
 class CoverWatch : public WindowBase<CoverWatch> {
 public:
@@ -73,6 +89,7 @@ private:
     unsigned reasons_ = 0;
     unsigned covered_ = 0;
     unsigned watched_ = 1;
+    CoverSurvey survey_;
     bool hooksFire_ = false;
     UniqueWinEventHook hooks_[4];
     UniquePowerNotification savingNotification_;

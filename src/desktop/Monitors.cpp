@@ -20,6 +20,7 @@ BOOL CALLBACK AppendMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM listPointer) {
     place.deviceName = info.szDevice;
     place.screen = info.rcMonitor;
     place.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    place.work = info.rcWork;
     return TRUE;
 }
 
@@ -45,6 +46,7 @@ std::vector<MonitorPlace> EnumerateMonitors() {
         only.deviceName = "\\\\.\\DISPLAY1";
         only.screen = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         only.primary = true;
+        if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &only.work, 0)) only.work = only.screen;
     }
     SortMonitors(monitors);
     return monitors;

@@ -14,6 +14,7 @@ struct MonitorPlace {
     std::string deviceName;  // "\\.\DISPLAY2"
     RECT screen{};           // in virtual-screen coordinates
     bool primary = false;
+    RECT work{};  // the screen less the taskbar and other docked bars
 };
 
 // The primary monitor first ("1"), then the others by left, then top edge ("2", "3", ...).

@@ -182,6 +182,17 @@ TEST(CoverWatch, AFullScreenOrMaximisedWindowOfAnotherProgramStandsAsideAStripOf
     ASSERT_NE(strip.window(), nullptr);
     PumpMessages(1500);
     EXPECT_FALSE(watch.StandsAside()) << "a strip of desktop shows";
+    // The watch remembers whose a window is; what it covers and whether it shows are
+    // looked at afresh every time.
+    SetWindowPos(strip.window(), nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_GE(WaitForStandAside(aside, true), 0) << "the strip grown over the whole screen does not stand aside";
+    SetWindowLongA(strip.window(), GWL_EXSTYLE, GetWindowLongA(strip.window(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    EXPECT_GE(WaitForStandAside(aside, false), 0) << "a click-through window still stands aside";
+    SetWindowLongA(strip.window(), GWL_EXSTYLE, GetWindowLongA(strip.window(), GWL_EXSTYLE) & ~WS_EX_TRANSPARENT);
+    EXPECT_GE(WaitForStandAside(aside, true), 0) << "the window no longer click-through does not stand aside";
+    ShowWindow(strip.window(), SW_HIDE);
+    EXPECT_GE(WaitForStandAside(aside, false), 0) << "a hidden window still stands aside";
 }
 
 // Both engines on the real host inside the stand-in, as the program runs them.
