@@ -165,7 +165,9 @@ Supervisor::Outcome Supervisor::Watch(const std::shared_ptr<DevtoolsClient>& cli
         }
         HANDLE waits[] = {stop_.get(), work_.get(), client->ReaderEnded(), client->BrowserExited()};
         DWORD count = waits[3] ? 4 : 3;
-        DWORD woken = WaitForMultipleObjects(count, waits, FALSE, kMemoryCheckMs);
+        // Without a page (a video wallpaper shows) there is no renderer to watch; a page
+        // that opens wakes this thread first.
+        DWORD woken = WaitForMultipleObjects(count, waits, FALSE, AnyPageOpen() ? kMemoryCheckMs : INFINITE);
         if (woken == WAIT_OBJECT_0) return Outcome::Stopped;
         // A renderer's crash is its page's: the page counts it (Browser::OnRendererCrashed).
         if (woken == WAIT_OBJECT_0 + 1) continue;
@@ -176,6 +178,12 @@ Supervisor::Outcome Supervisor::Watch(const std::shared_ptr<DevtoolsClient>& cli
         if (woken == WAIT_FAILED) LV_LOG_LAST_ERROR("WaitForMultipleObjects");
         return Outcome::Crashed;
     }
+}
+
+bool Supervisor::AnyPageOpen() {
+    for (auto& browser : AllBrowsers())
+        if (!browser->targetId().empty()) return true;
+    return false;
 }
 
 // The memory a script heap limit does not cover (array buffers, pictures) is bounded

@@ -43,6 +43,7 @@ private:
     std::shared_ptr<DevtoolsClient> Connect();
     Outcome Watch(const std::shared_ptr<DevtoolsClient>& client);
     bool AttachWaiting(DevtoolsClient& client);
+    static bool AnyPageOpen();
     void CheckRendererMemory(DevtoolsClient& client);
     // Counts a crash; true when it is time to give up.
     bool CountCrash(const char* why);
