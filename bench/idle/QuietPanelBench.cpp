@@ -74,17 +74,12 @@ void Report(const char* what, const std::map<std::string, int>& counts) {
     }
 }
 
-}  // namespace
-
-// The command line names the case ("a video playing" where the run directory has one).
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    std::string what = commandLine ? commandLine : "";
-    if (what.size() >= 2 && what.front() == '"' && what.back() == '"') what = what.substr(1, what.size() - 2);
-    if (what.empty()) what = "nothing changing";
-    lv::CreateApplicationObjects();
+// The panel as the program runs it, counted while nothing changes.
+void CountQuietPanel(const std::string& what) {
+    lv::Application app;
     lv::InitBrowserRuntime();
     lv::StartGdiPlus();
-    lv::MainWindow mainWindow;
+    lv::MainWindow mainWindow(app);
     mainWindow.Create();
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, SentMessages, nullptr, GetCurrentThreadId());
     PumpUntil(GetTickCount() + kSettleMs);
@@ -96,7 +91,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     Report("timer", g_timers);
     std::fflush(stdout);
     UnhookWindowsHookEx(hook);
-    PostMessageA(lv::App().mainWindow, WM_CLOSE, 0, 0);
+    PostMessageA(mainWindow.hwnd(), WM_CLOSE, 0, 0);
     PumpUntil(GetTickCount() + 3000);
-    lv::EndProgram(0);
+}
+
+}  // namespace
+
+// The command line names the case ("a video playing" where the run directory has one).
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    std::string what = commandLine ? commandLine : "";
+    if (what.size() >= 2 && what.front() == '"' && what.back() == '"') what = what.substr(1, what.size() - 2);
+    if (what.empty()) what = "nothing changing";
+    CountQuietPanel(what);
+    // As the program ends: the browser runtime's threads go with the process.
+    ExitProcess(0);
 }

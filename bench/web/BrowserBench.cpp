@@ -13,7 +13,6 @@
 
 #include "base/RunDirectory.h"
 #include "web/BridgeFunctions.h"
-#include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
 
@@ -143,24 +142,24 @@ void Pump(DWORD ms) {
 
 using FrameStatistics = int(__stdcall*)(uint32_t, int*, int*);
 
-void Measure(int width, int height, const char* marker, int cap) {
+void Measure(lv::WallpaperBrowsers& web, int width, int height, const char* marker, int cap) {
     HWND host = CreateWindowExA(WS_EX_TOPMOST, "LvBench", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                                 nullptr, nullptr, nullptr);
     HWND surface = CreateWindowExA(0, "LvBench", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host, nullptr, nullptr, nullptr);
-    HWND before = lv::BrowserWindow();
-    lv::CreateBrowserOnSurface(surface, width, height);
-    for (int i = 0; i < 600 && lv::BrowserWindow() == before; ++i) Pump(50);
-    if (lv::BrowserWindow() == before) {
+    HWND before = web.browserWindow();
+    web.CreateBrowser(surface, width, height);
+    for (int i = 0; i < 600 && web.browserWindow() == before; ++i) Pump(50);
+    if (web.browserWindow() == before) {
         std::printf("%dx%d: the browser was never reported\n", width, height);
         return;
     }
     lv::bridge::lvbSetFrameRate(cap);
-    lv::LoadWebWallpaper("Animated");
+    web.Load("Animated");
     Pump(4000);  // load and warm up
 
     auto statistics = reinterpret_cast<FrameStatistics>(
         GetProcAddress(GetModuleHandleA("libtransfer.dll"), "elibGetFrameStatistics"));
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    lv::BrowserObject browser = lv::GetBrowserObject(web.browserWindow());
     int received0 = 0, shown0 = 0, received1 = 0, shown1 = 0;
     statistics(browser.reference(), &received0, &shown0);
     unsigned long long own0 = OwnTicks(), browser0 = BrowserTicks(marker);
@@ -201,7 +200,8 @@ int main() {
     RegisterClassA(&wc);
 
     lv::InitBrowserRuntime();
-    lv::BrowserEvents events;
+    // Kept to the process's end, as the program keeps its own: the bridge holds its events.
+    auto& web = *new lv::WallpaperBrowsers;
     // The browser of this run directory: its user-data folder lies under it.
     char unixRun[MAX_PATH * 3] = {};
     auto toUnix = reinterpret_cast<char*(__cdecl*)(const wchar_t*)>(
@@ -216,10 +216,13 @@ int main() {
     }
     std::printf("web wallpaper, animated page (CSS animation + canvas), screencast JPEG decoded with libjpeg-turbo\n");
     std::printf("goals at 1920x1080, cap 30: shown >= 29/s, program <= 15 %% of a core, program/browser <= 0.25\n");
-    Measure(1920, 1080, unixRun, 30);
+    Measure(web, 1920, 1080, unixRun, 30);
     // stb_image is no longer built: the uncapped row decodes with libjpeg-turbo too.
     std::printf("cap 60 is as good as uncapped (the browser makes fewer frames than that here):\n");
-    Measure(1920, 1080, unixRun, 60);
-    Measure(1280, 720, unixRun, 30);
+    Measure(web, 1920, 1080, unixRun, 60);
+    Measure(web, 1280, 720, unixRun, 30);
+    // Loading a wallpaper started the page's mouse watch: emptying the page joins it
+    // before the program ends; the object itself stays, as the bridge holds its events.
+    web.ClearPage();
     return 0;
 }

@@ -1,13 +1,15 @@
 #pragma once
-// The application-wide objects and values, created by the entry sequence before any
-// window exists and released by ShutdownCleanup in a fixed order.
+// The program's objects, made by the entry sequence before any window exists and
+// released in a fixed order when it ends. Whoever needs one is handed a reference.
 #include <windows.h>
 
 #include <memory>
-#include <string>
 
+#include "app/MonitorWallpapers.h"
 #include "app/StandAside.h"
 #include "app/WallpaperEngines.h"
+#include "desktop/HostWindow.h"
+#include "panel/MonitorChoice.h"
 #include "library/PreviewDecoder.h"
 #include "panel/Gradient.h"
 #include "picture/MemoryImage.h"
@@ -15,41 +17,73 @@
 #include "toolkit/PopupMenu.h"
 #include "toolkit/Slider.h"
 #include "video/VideoPlayer.h"
-#include "web/BrowserEvents.h"
+#include "web/WebWallpaper.h"
 
 namespace lv {
 
-struct Application {
-    // Objects, in creation order. Subsystems join here as they are built.
-    std::unique_ptr<VideoPlayer> videoPlayer;
-    // What the host's surfaces show; handed to the host when it is loaded.
-    std::unique_ptr<WallpaperEngines> wallpaperEngines;
-    std::unique_ptr<StandAside> standAside;
-    std::unique_ptr<toolkit::PopupMenu> folderMenu;
-    std::unique_ptr<toolkit::PopupMenu> skinMenu;
-    std::unique_ptr<panel::GradientColour> gradientColour;
-    std::unique_ptr<toolkit::ImageList> panelImageList;
-    // Decodes the web catalog's previews into panelImageList; stopped before it goes.
-    std::unique_ptr<PreviewDecoder> previewDecoder;
-    // The drop shadow's built-in pictures of 5 and 10 pixels, decoded on first use.
-    std::unique_ptr<picture::MemoryImage> shadowImage5;
-    std::unique_ptr<picture::MemoryImage> shadowImage10;
-    std::unique_ptr<BrowserEvents> browserEvents;
+class Application {
+public:
+    Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
-    HWND mainWindow = nullptr;
-    const toolkit::Slider* volumeSlider = nullptr;  // MainWindow's "音量", once it exists
+    // MainWindow's "音量", once it exists: the player reads its position.
+    void SetVolumeSlider(const toolkit::Slider* slider) { volumeSlider_ = slider; }
+
+    VideoPlayer& videoPlayer() { return videoPlayer_; }
+    WallpaperBrowsers& webWallpaper() { return webWallpaper_; }
+    StandAside& standAside() { return standAside_; }
+    WallpaperHost& host() { return host_; }
+    panel::MonitorChoices& monitorChoices() { return monitorChoices_; }
+    MonitorWallpapers& monitorWallpapers() { return monitorWallpapers_; }
+    WallpaperEngines& wallpaperEngines() { return wallpaperEngines_; }
+    toolkit::PopupMenu& folderMenu() { return folderMenu_; }
+    toolkit::PopupMenu& skinMenu() { return skinMenu_; }
+    panel::GradientColour& gradientColour() { return gradientColour_; }
+    toolkit::ImageList& panelImageList() { return panelImageList_; }
+    PreviewDecoder& previewDecoder() { return previewDecoder_; }
+    picture::MemoryImage& shadowImage5() { return shadowImage5_; }
+    picture::MemoryImage& shadowImage10() { return shadowImage10_; }
+
+private:
+    // What the player does on the program's windows, page and settings.
+    class PlayerActions final : public VideoPlayerActions {
+    public:
+        explicit PlayerActions(Application& app) : app_(app) {}
+        void ShowVideoSurface() override;
+        void ShowHostWindow() override;
+        void ClearWebPage() override;
+        void WriteSetting(const char* key, const char* value) override;
+        int VolumeSliderPosition() override;
+
+    private:
+        Application& app_;
+    };
+
+    // In creation order, released in the reverse. The host and the engines on its
+    // surfaces need each other: each is handed the other before either is used.
+    PlayerActions playerActions_{*this};
+    WallpaperBrowsers webWallpaper_;
+    VideoPlayer videoPlayer_{playerActions_};
+    StandAside standAside_{videoPlayer_, webWallpaper_};
+    WallpaperHost host_{wallpaperEngines_};
+    panel::MonitorChoices monitorChoices_{host_};
+    MonitorWallpapers monitorWallpapers_{videoPlayer_, standAside_, webWallpaper_, host_, monitorChoices_};
+    WallpaperEngines wallpaperEngines_{videoPlayer_, monitorWallpapers_, webWallpaper_, host_};
+    toolkit::PopupMenu folderMenu_;
+    toolkit::PopupMenu skinMenu_;
+    panel::GradientColour gradientColour_;
+    toolkit::ImageList panelImageList_;
+    // Decodes the web catalog's previews into panelImageList_; stopped before it goes.
+    PreviewDecoder previewDecoder_;
+    // The drop shadow's built-in pictures of 5 and 10 pixels, decoded on first use.
+    picture::MemoryImage shadowImage5_;
+    picture::MemoryImage shadowImage10_;
+    const toolkit::Slider* volumeSlider_ = nullptr;
 };
 
-Application& App();
-
-void CreateApplicationObjects();
-// Releases the application objects in their fixed order; runs once, on every path
-// that ends the program.
-void ShutdownCleanup();
-// The entry sequence: the application objects, the browser runtime, GDI+, MainWindow
-// and the message loop; ends through EndProgram.
+// The entry sequence: the program's objects, the browser runtime, GDI+, MainWindow and
+// the message loop; the process ends with the loop's exit code.
 [[noreturn]] int RunProgram();
-// The end-of-program operation: ShutdownCleanup, then the process exits with code.
-[[noreturn]] void EndProgram(int exitCode);
 
 }  // namespace lv

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "app/Application.h"
-#include "app/MonitorWallpapers.h"
 #include "app/Privileges.h"
 #include "app/SingleInstance.h"
 #include "base/FileBytes.h"
@@ -66,8 +65,11 @@ toolkit::MenuLook PanelMenuLook() {
 
 void SetTickCountSourceForTesting(TickCountSource source) { g_tickCount = source ? source : GetTickCount; }
 
-MainWindow::MainWindow()
-    : panel_(controls_, *App().videoPlayer, *App().folderMenu, *App().skinMenu, *App().gradientColour) {}
+MainWindow::MainWindow(Application& app)
+    : app_(app),
+      panel_(controls_, app.videoPlayer(), app.folderMenu(), app.skinMenu(), app.gradientColour(),
+             app.host(), app.monitorChoices(), app.monitorWallpapers(), app.webWallpaper()),
+      monitorSelector_(app.monitorChoices()) {}
 
 bool MainWindow::Create() {
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM));
@@ -79,7 +81,7 @@ bool MainWindow::Create() {
                                   scale.Px(kInitialTop), scale.Px(kInitialWidth), scale.Px(kInitialHeight), nullptr,
                                   nullptr, GetModuleHandleA(nullptr), this);
     if (!window) {
-        LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
+        if (!anotherCopyRuns_) LV_LOG_LAST_ERROR("CreateWindowEx %s", kClassName);
         return false;
     }
     // Minimised, the panel hides itself at once and only the notification icon is left.
@@ -115,7 +117,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SPI_SETWORKAREA) SetTimer(hwnd_, kMonitorChangeTimer, kMonitorChangeDelayMs, nullptr);
         break;
     case WM_DESTROY:
-        App().standAside->Stop();
+        app_.standAside().Stop();
         PostQuitMessage(0);
         return 0;
     }
@@ -125,13 +127,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT MainWindow::OnCreate() {
     // A first start shows at once what the program does.
     const bool firstStart = GetFileAttributesA(SettingsPath().c_str()) == INVALID_FILE_ATTRIBUTES;
-    App().mainWindow = hwnd_;
     controls_.window = hwnd_;
     CreateControls();
     panel::BindPanelEvents(panel_, volumeSaver_);
 
     SetCatalogRoot();
-    GuardSingleInstance();
+    if (!GuardSingleInstance()) return -1;
     SetVideoLayoutWidth();
     LoadCheckMark();
     CreateSkinMenu();
@@ -142,7 +143,7 @@ LRESULT MainWindow::OnCreate() {
     AttachDropShadow();
     StartFadeIn();
     LoadWallpaperHost();
-    App().standAside->Start();
+    app_.standAside().Start();
     AddNotificationIcon();
     RestoreVolume();
     RestoreLayout();
@@ -182,7 +183,7 @@ void MainWindow::CreateVideoGroup(HWND body) {
     c.volumeLabel.Create(group, "标签EX3", 3, 57, 48, 26, "音量：");
     c.volume.Create(group, "音量", 38, 56, 118, 26);
     c.volume.SetPosition(0);
-    App().volumeSlider = &c.volume;
+    app_.SetVolumeSlider(&c.volume);
     c.autorunBox.Create(group, "选择框1", 10, 82, 120, 24, "开机自动启动");
 }
 
@@ -230,12 +231,15 @@ void MainWindow::CreateTimers() {
 
 void MainWindow::SetCatalogRoot() { panel_.catalogRoot = RunDirectory() + "\\weidong"; }
 
-void MainWindow::GuardSingleInstance() { EnsureSingleInstance(kRunningCopyEventName); }
+bool MainWindow::GuardSingleInstance() {
+    anotherCopyRuns_ = !EnsureSingleInstance(kRunningCopyEventName);
+    return !anotherCopyRuns_;
+}
 
 void MainWindow::SetVideoLayoutWidth() { panel::SetPanelWidth(hwnd_, panel::kVideoLayoutWidth); }
 
 void MainWindow::LoadCheckMark() {
-    toolkit::ImageList& images = *App().panelImageList;
+    toolkit::ImageList& images = app_.panelImageList();
     images.Clear();
     panel_.checkMarkPicture = images.PictureAt(images.Add(ResourceBytes(IDR_CHECKMARK_PNG)));
 }
@@ -273,8 +277,8 @@ void MainWindow::ShowSplash() { lv::ShowSplash(hwnd_, ResourceBytes(IDR_SPLASH_G
 
 // The soft shadow around the panel (colour 0, size 5).
 void MainWindow::AttachDropShadow() {
-    SetShadowPictures({App().shadowImage5.get(), ResourceBytes(IDR_SHADOW5_PNG)},
-                      {App().shadowImage10.get(), ResourceBytes(IDR_SHADOW10_PNG)});
+    SetShadowPictures({&app_.shadowImage5(), ResourceBytes(IDR_SHADOW5_PNG)},
+                      {&app_.shadowImage10(), ResourceBytes(IDR_SHADOW10_PNG)});
     AttachShadow(hwnd_, 0, 5);
 }
 
@@ -283,16 +287,16 @@ void MainWindow::StartFadeIn() { controls_.fadeTimer.SetPeriod(1); }
 
 // The host is built again after a shell restart, with the wallpaper it showed.
 void MainWindow::LoadWallpaperHost() {
-    panel::SetOtherMonitorActions({ArrangeMonitorWallpapers, PauseMonitorWallpapers});
-    LoadHostWindow(hwnd_, *App().wallpaperEngines);
+    app_.wallpaperEngines().SetPanelWindow(hwnd_);
+    app_.host().Load(hwnd_);
     SetTimer(hwnd_, kHostWatchTimer, kHostWatchMs, nullptr);
-    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, app_.host().MonitorCount());
 }
 
 void MainWindow::OnMonitorChange() {
     KillTimer(hwnd_, kMonitorChangeTimer);
-    FollowMonitorChange();
-    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, MonitorCount());
+    app_.host().FollowMonitorChange();
+    monitorSelector_.Rebuild(controls_.skin.hwnd() ? controls_.skin.hwnd() : hwnd_, app_.host().MonitorCount());
 }
 
 // The panel's icon in the notification area.
@@ -329,8 +333,8 @@ void MainWindow::RestoreSkin() { panel::RestoreSkin(panel_); }
 
 void MainWindow::FillLists() {
     FillVideoList(controls_.videoList, RunDirectory());
-    FillWebCatalog(controls_.webList, *App().panelImageList, controls_.titleFontHolder,
-                   controls_.folderNameFontHolder, panel_.catalogRoot, App().previewDecoder.get());
+    FillWebCatalog(controls_.webList, app_.panelImageList(), controls_.titleFontHolder,
+                   controls_.folderNameFontHolder, panel_.catalogRoot, &app_.previewDecoder());
 }
 
 // The path tells its kind where it can: files of earlier builds may save the kind of the
@@ -369,7 +373,7 @@ void MainWindow::ShowFirstWallpaper() {
 }
 
 void MainWindow::RestoreVideo(const std::string& last) {
-    if (panel::OpenVideo(panel_, last) != 0) App().videoPlayer->SetVolume(controls_.volume.position());
+    if (panel::OpenVideo(panel_, last) != 0) app_.videoPlayer().SetVolume(controls_.volume.position());
     // Marked even when it did not open.
     panel::MarkCurrentVideo(panel_);
 }
@@ -382,9 +386,9 @@ void MainWindow::RestoreWebWallpaper(const std::string& last) {
     toolkit::IconList& list = controls_.webList;
     for (int item = 1; item <= list.ItemCount(); ++item) {
         if (list.ItemText(item, 3) != folder) continue;
-        panel::ShowCatalogWallpaper(panel_.catalogRoot, folder);
+        panel::ShowCatalogWallpaper(panel_, folder);
         list.Select(item);
-        ShowVideoOnMonitorOne(false);
+        app_.host().ShowVideoOnMonitorOne(false);
         break;
     }
 }
@@ -445,7 +449,7 @@ void MainWindow::OnShellRestarted() {
 }
 
 void MainWindow::OnHostRecoveryTick() {
-    const HostRecovery result = RebuildHostWindowIfLost(hwnd_);
+    const HostRecovery result = app_.host().RebuildIfLost(hwnd_);
     if (result == HostRecovery::kWaitingForOldHost && ++hostRecoveryTries_ < kHostRecoveryTries) {
         SetTimer(hwnd_, kHostRecoveryTimer, kHostRecoveryPollMs, nullptr);
         return;
@@ -457,11 +461,11 @@ void MainWindow::OnHostRecoveryTick() {
 
 void MainWindow::OnHostWatchTick() {
     if (closing_ || recovering_) return;
-    RebuildHostWindowIfLost(hwnd_);
+    app_.host().RebuildIfLost(hwnd_);
 }
 
-// Stops the video, takes the icon away, fades the panel out and ends the program; the
-// window's own close processing never runs.
+// Stops the video, takes the icon away, fades the panel out, then destroys it, which
+// ends the message loop.
 void MainWindow::OnClose() {
     if (closing_) return;
     closing_ = true;
@@ -469,7 +473,7 @@ void MainWindow::OnClose() {
     controls_.fadeTimer.SetPeriod(0);
     KillTimer(hwnd_, kHostRecoveryTimer);
     KillTimer(hwnd_, kHostWatchTimer);
-    App().videoPlayer->Destroy();
+    app_.videoPlayer().Destroy();
     trayIcon_.Remove();
     EnableWindow(hwnd_, FALSE);
     toolkit::SkinWindow& skin = controls_.skin;
@@ -478,7 +482,9 @@ void MainWindow::OnClose() {
 }
 
 void MainWindow::OnFadeOutTick() {
-    if (fade_.Advance()) EndProgram(0);
+    if (!fade_.Advance()) return;
+    KillTimer(hwnd_, kFadeOutTimer);
+    DestroyWindow(hwnd_);
 }
 
 }  // namespace lv

@@ -13,6 +13,8 @@
 
 namespace lv {
 
+class Application;
+
 // Where start-up reads the time since Windows started; tests put their own clock here.
 using TickCountSource = DWORD(WINAPI*)();
 void SetTickCountSourceForTesting(TickCountSource source);
@@ -24,7 +26,7 @@ public:
     static constexpr const char* kClassName = "Lumivane.MainWindow";
     static constexpr const char* kCaption = "Lumivane";
 
-    MainWindow();
+    explicit MainWindow(Application& app);
     // Creates and shows the window; the creation handler has run when this returns.
     bool Create();
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -57,7 +59,7 @@ private:
     // Start-up, in this order (OnCreate). What each step is for where its name leaves
     // it open:
     void SetCatalogRoot();                  // the web library folder, read by the lists and page loading
-    void GuardSingleInstance();             // a second copy brings the first forward and ends here
+    bool GuardSingleInstance();             // a second copy brings the first forward and makes no window
     void SetVideoLayoutWidth();
     void LoadCheckMark();                   // the tick of the chosen skin and the playing video
     void CreateSkinMenu();
@@ -83,6 +85,7 @@ private:
     bool NamesPageInWebFolder(const std::string& last) const;
     void ShowFirstWallpaper();
 
+    Application& app_;
     panel::PanelControls controls_;
     panel::Panel panel_;
     panel::MonitorSelector monitorSelector_;  // shown with more than one monitor
@@ -92,6 +95,7 @@ private:
     toolkit::PopupMenu trayMenu_;  // the icon's right-click menu
     Fade fade_;
     bool closing_ = false;
+    bool anotherCopyRuns_ = false;
     bool startMinimised_ = false;  // started with Windows: Create shows the panel minimised
     int hostRecoveryTries_ = 0;
     bool recovering_ = false;  // after "TaskbarCreated": the quicker look runs

@@ -1,51 +1,18 @@
 #include "app/MonitorWallpapers.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
 #include "app/StandAside.h"
 #include "base/Log.h"
-#include "desktop/HostWindow.h"
 #include "library/WebCatalog.h"
 #include "panel/MonitorChoice.h"
 #include "base/RunDirectory.h"
 #include "video/VideoEngine.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
-
-// What one monitor is to show.
-struct Wanted {
-    std::string video;
-    std::string webFolder;
-    std::string webPage = "index.html";
-    bool webPageInside = true;
-};
-
-// An engine instance of a video that monitor 1 does not show, on the surface of the
-// first monitor that shows it.
-struct OwnVideo {
-    int engine = 0;
-    std::string path;
-    HWND surface = nullptr;
-    bool standingAside = false;
-};
-
-// One more display of an instance, on another monitor's video surface.
-struct Mirror {
-    int engine = 0;
-    int display = 0;
-    HWND surface = nullptr;
-};
-
-std::vector<OwnVideo> g_ownVideos;
-std::vector<Mirror> g_mirrors;
-bool g_pausedByUser = false;
-unsigned g_covered = 0;
 
 SIZE ClientSize(HWND window) {
     RECT client{};
@@ -53,15 +20,25 @@ SIZE ClientSize(HWND window) {
     return SIZE{client.right, client.bottom};
 }
 
-Wanted WantedOn(size_t monitorNumber) {
+}  // namespace
+
+// What one monitor is to show.
+struct MonitorWallpapers::Wanted {
+    std::string video;
+    std::string webFolder;
+    std::string webPage = "index.html";
+    bool webPageInside = true;
+};
+
+MonitorWallpapers::Wanted MonitorWallpapers::WantedOn(size_t monitorNumber) {
     Wanted wanted;
-    const std::optional<panel::MonitorWallpaper> own = panel::OwnWallpaper(monitorNumber);
+    const std::optional<panel::MonitorWallpaper> own = choices_.OwnWallpaper(monitorNumber);
     if (!own) {
-        if (VideoShownOnMonitorOne()) wanted.video = App().videoPlayer->currentVideoPath();
+        if (host_.VideoShownOnMonitorOne()) wanted.video = player_.currentVideoPath();
         else {
-            wanted.webFolder = CurrentWebWallpaper();
-            wanted.webPage = CurrentWebWallpaperPage();
-            wanted.webPageInside = CurrentWebWallpaperPageInside();
+            wanted.webFolder = web_.currentFolder();
+            wanted.webPage = web_.currentPage();
+            wanted.webPageInside = web_.currentPageInside();
         }
         return wanted;
     }
@@ -80,17 +57,21 @@ Wanted WantedOn(size_t monitorNumber) {
 
 // Monitor 1's instance when it shows that video, else an instance of its own: one kept
 // already for another monitor, one that played before on a surface that still wants
-// it, or a new one on this monitor's surface. wants tells whether a surface is to show
-// a video.
-int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
-                  const std::function<bool(HWND surface, const std::string& path)>& wants) {
-    VideoPlayer& player = *App().videoPlayer;
-    if (VideoShownOnMonitorOne() && path == player.currentVideoPath() && player.engineHandle() != 0)
-        return player.engineHandle();
+// it, or a new one on this monitor's surface.
+int MonitorWallpapers::EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVideo>& kept,
+                                     const std::vector<Wanted>& wanteds) {
+    if (host_.VideoShownOnMonitorOne() && path == player_.currentVideoPath() && player_.engineHandle() != 0)
+        return player_.engineHandle();
+    // An instance stays on its surface only while that monitor shows its video.
+    const auto wants = [&](HWND surface) {
+        for (size_t number = 2; number <= wanteds.size() + 1; ++number)
+            if (host_.VideoSurface(number - 1) == surface) return wanteds[number - 2].video == path;
+        return false;
+    };
     for (const OwnVideo& video : kept)
         if (video.path == path) return video.engine;
-    for (OwnVideo& video : g_ownVideos) {
-        if (video.engine == 0 || video.path != path || !IsWindow(video.surface) || !wants(video.surface, path)) continue;
+    for (OwnVideo& video : ownVideos_) {
+        if (video.engine == 0 || video.path != path || !IsWindow(video.surface) || !wants(video.surface)) continue;
         kept.push_back(video);
         video.engine = 0;  // taken
         return kept.back().engine;
@@ -108,60 +89,56 @@ int EngineShowing(const std::string& path, HWND firstSurface, std::vector<OwnVid
     // Only monitor 1's video is heard.
     engine::APlayer_SetVolume(video.engine, 0);
     if (engine::APlayer_OpenA(video.engine, path.c_str()) == 0) LV_LOG_ERROR("the video engine cannot open %s", path.c_str());
-    if (g_pausedByUser) engine::APlayer_Pause(video.engine);
+    if (pausedByUser_) engine::APlayer_Pause(video.engine);
     kept.push_back(video);
     return video.engine;
 }
 
-bool IsOwnDisplay(int engine, HWND surface, const std::vector<OwnVideo>& videos) {
+namespace {
+template <typename Videos>
+bool IsOwnDisplay(int engine, HWND surface, const Videos& videos) {
     return std::any_of(videos.begin(), videos.end(),
-                       [&](const OwnVideo& v) { return v.engine == engine && v.surface == surface; });
+                       [&](const auto& v) { return v.engine == engine && v.surface == surface; });
 }
 
 }  // namespace
 
-void ArrangeMonitorWallpapers() {
-    const size_t monitors = MonitorCount();
+void MonitorWallpapers::Arrange() {
+    const size_t monitors = host_.MonitorCount();
     std::vector<OwnVideo> kept;
     std::vector<Mirror> wantedMirrors;
     std::vector<HWND> webSurfaces;
     unsigned showingMonitorOne = 1;
     std::vector<Wanted> wanteds;
     for (size_t number = 2; number <= monitors; ++number) wanteds.push_back(WantedOn(number));
-    // An instance stays on its surface only while that monitor shows its video.
-    const auto wants = [&](HWND surface, const std::string& path) {
-        for (size_t number = 2; number <= monitors; ++number)
-            if (VideoSurface(number - 1) == surface) return wanteds[number - 2].video == path;
-        return false;
-    };
     for (size_t number = 2; number <= monitors; ++number) {
-        if (!panel::OwnWallpaper(number)) showingMonitorOne |= 1u << (number - 1);
+        if (!choices_.OwnWallpaper(number)) showingMonitorOne |= 1u << (number - 1);
         const Wanted& wanted = wanteds[number - 2];
-        HWND videoSurface = VideoSurface(number - 1);
-        HWND browserSurface = BrowserSurface(number - 1);
+        HWND videoSurface = host_.VideoSurface(number - 1);
+        HWND browserSurface = host_.BrowserSurface(number - 1);
         ShowWindow(videoSurface, wanted.video.empty() ? SW_HIDE : SW_SHOWNA);
         if (!wanted.video.empty()) {
             // The instance may already be on this very surface; otherwise one display of it.
-            const int engine = EngineShowing(wanted.video, videoSurface, kept, wants);
+            const int engine = EngineShowing(wanted.video, videoSurface, kept, wanteds);
             if (engine != 0 && !IsOwnDisplay(engine, videoSurface, kept)) wantedMirrors.push_back({engine, 0, videoSurface});
-            if (HasMonitorBrowser(browserSurface)) LoadWebWallpaperOnMonitor(browserSurface, "");
+            if (web_.HasMonitorBrowser(browserSurface)) web_.LoadOnMonitor(browserSurface, "");
             continue;
         }
         if (wanted.webFolder.empty()) continue;
         webSurfaces.push_back(browserSurface);
-        if (!HasMonitorBrowser(browserSurface)) {
+        if (!web_.HasMonitorBrowser(browserSurface)) {
             const SIZE size = ClientSize(browserSurface);
-            CreateMonitorBrowser(browserSurface, size.cx, size.cy);
+            web_.CreateMonitorBrowser(browserSurface, size.cx, size.cy);
         }
-        LoadWebWallpaperOnMonitor(browserSurface, wanted.webFolder, wanted.webPage, wanted.webPageInside);
+        web_.LoadOnMonitor(browserSurface, wanted.webFolder, wanted.webPage, wanted.webPageInside);
     }
     // Instances no monitor shows any more end; those still shown stay as they play.
-    for (const OwnVideo& video : g_ownVideos)
+    for (const OwnVideo& video : ownVideos_)
         if (video.engine != 0) engine::APlayer_Destroy(video.engine);
-    g_ownVideos = kept;
+    ownVideos_ = kept;
     // Displays stay where they are still wanted.
     std::vector<Mirror> mirrors;
-    for (const Mirror& mirror : g_mirrors) {
+    for (const Mirror& mirror : mirrors_) {
         auto same = std::find_if(wantedMirrors.begin(), wantedMirrors.end(), [&](const Mirror& w) {
             return w.engine == mirror.engine && w.surface == mirror.surface && w.display == 0;
         });
@@ -171,7 +148,6 @@ void ArrangeMonitorWallpapers() {
         }
         engine::APlayer_RemoveDisplay(mirror.engine, mirror.display);
     }
-    VideoPlayer& player = *App().videoPlayer;
     bool added = false;
     for (Mirror& mirror : wantedMirrors) {
         if (mirror.display == 0) {
@@ -181,46 +157,46 @@ void ArrangeMonitorWallpapers() {
                 LV_LOG_ERROR("no video display on surface %p", static_cast<void*>(mirror.surface));
                 continue;
             }
-            added = added || mirror.engine == player.engineHandle();
+            added = added || mirror.engine == player_.engineHandle();
         }
         mirrors.push_back(mirror);
     }
-    g_mirrors = mirrors;
+    mirrors_ = mirrors;
     // A held video shows its frame on a new display too: a seek to where it is shows the
     // picture there at once, and nothing is opened again.
-    if (added && player.GetState() == APLAYER_STATE_PAUSED) player.SetPosition(player.GetPosition());
+    if (added && player_.GetState() == APLAYER_STATE_PAUSED) player_.SetPosition(player_.GetPosition());
     // The browsers of monitors gone end; one whose monitor shows a video keeps an empty
     // page, ready for the next.
-    for (HWND surface : MonitorBrowserSurfaces()) {
+    for (HWND surface : web_.MonitorBrowserSurfaces()) {
         if (std::find(webSurfaces.begin(), webSurfaces.end(), surface) == webSurfaces.end() &&
             !IsWindow(surface))
-            CloseMonitorBrowser(surface);
+            web_.CloseMonitorBrowser(surface);
     }
-    if (App().standAside) App().standAside->SetMonitorsShowingMonitorOne(showingMonitorOne);
-    SetCoveredMonitors(g_covered);
+    standAside_.SetMonitorsShowingMonitorOne(showingMonitorOne);
+    SetCoveredMonitors(covered_);
 }
 
-void PauseMonitorWallpapers(bool paused) {
-    g_pausedByUser = paused;
+void MonitorWallpapers::SetPaused(bool paused) {
+    pausedByUser_ = paused;
     // Pages of other monitors hold with monitor 1's page.
-    if (!MonitorBrowserSurfaces().empty()) SetWebWallpaperPausedByUser(paused);
-    for (const OwnVideo& video : g_ownVideos) {
+    if (!web_.MonitorBrowserSurfaces().empty()) web_.SetPausedByUser(paused);
+    for (const OwnVideo& video : ownVideos_) {
         if (paused) engine::APlayer_Pause(video.engine);
         else if (!video.standingAside) engine::APlayer_Play(video.engine);
     }
 }
 
-void SetCoveredMonitors(unsigned coveredMask) {
-    g_covered = coveredMask;
-    for (size_t monitor = 1; monitor < MonitorCount(); ++monitor)
-        SetMonitorBrowserStandingAside(BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
-    for (OwnVideo& video : g_ownVideos) {
+void MonitorWallpapers::SetCoveredMonitors(unsigned coveredMask) {
+    covered_ = coveredMask;
+    for (size_t monitor = 1; monitor < host_.MonitorCount(); ++monitor)
+        web_.SetMonitorStandingAside(host_.BrowserSurface(monitor), (coveredMask & (1u << monitor)) != 0);
+    for (OwnVideo& video : ownVideos_) {
         // Held while every monitor that shows it is covered.
         bool seen = false;
-        for (size_t monitor = 1; monitor < MonitorCount(); ++monitor) {
-            const bool shows = VideoSurface(monitor) == video.surface ||
-                               std::any_of(g_mirrors.begin(), g_mirrors.end(), [&](const Mirror& m) {
-                                   return m.engine == video.engine && m.surface == VideoSurface(monitor);
+        for (size_t monitor = 1; monitor < host_.MonitorCount(); ++monitor) {
+            const bool shows = host_.VideoSurface(monitor) == video.surface ||
+                               std::any_of(mirrors_.begin(), mirrors_.end(), [&](const Mirror& m) {
+                                   return m.engine == video.engine && m.surface == host_.VideoSurface(monitor);
                                });
             if (shows && !(coveredMask & (1u << monitor))) seen = true;
         }
@@ -230,15 +206,15 @@ void SetCoveredMonitors(unsigned coveredMask) {
                                         : "%s shows again",
                     video.path.c_str());
         if (video.standingAside) engine::APlayer_Pause(video.engine);
-        else if (!g_pausedByUser) engine::APlayer_Play(video.engine);
+        else if (!pausedByUser_) engine::APlayer_Play(video.engine);
     }
 }
 
-void ForgetMonitorWallpapers() {
-    for (const OwnVideo& video : g_ownVideos) engine::APlayer_Destroy(video.engine);
-    g_ownVideos.clear();
-    g_mirrors.clear();  // they went with monitor 1's instance
-    for (HWND surface : MonitorBrowserSurfaces()) CloseMonitorBrowser(surface);
+void MonitorWallpapers::Forget() {
+    for (const OwnVideo& video : ownVideos_) engine::APlayer_Destroy(video.engine);
+    ownVideos_.clear();
+    mirrors_.clear();  // they went with monitor 1's instance
+    for (HWND surface : web_.MonitorBrowserSurfaces()) web_.CloseMonitorBrowser(surface);
 }
 
 }  // namespace lv

@@ -2,7 +2,6 @@
 
 #include <tlhelp32.h>
 
-#include "app/Application.h"
 #include "base/Handles.h"
 #include "base/Text.h"
 
@@ -67,21 +66,21 @@ void BringWindowForward(HWND window) {
     SetForegroundWindow(window);
 }
 
-void EnsureSingleInstance(const char* eventName) {
+bool EnsureSingleInstance(const char* eventName) {
     // Creating (not opening, then creating) closes the window in which two copies
     // started together would both see no event.
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, eventName);
     if (event && GetLastError() != ERROR_ALREADY_EXISTS) {
         g_markerEvent = event;
-        return;
+        return true;
     }
-    if (!event) return;  // the name is taken by another kind of object: run unmarked
+    if (!event) return true;  // the name is taken by another kind of object: run unmarked
     CloseHandle(event);
 
     if (DWORD process = FindProcessByExeName(OwnExeName())) {
         if (HWND window = FindProcessWindow(process, 100)) BringWindowForward(window);
     }
-    EndProgram(0);
+    return false;
 }
 
 }  // namespace lv

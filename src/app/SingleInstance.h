@@ -9,9 +9,9 @@ namespace lv {
 // recognise each other by this name alone.
 constexpr char kRunningCopyEventName[] = "1g794";
 
-// Returns only in the first copy. A later copy brings the running copy's window
-// forward and ends through EndProgram(0).
-void EnsureSingleInstance(const char* eventName);
+// True in the first copy. A later copy brings the running copy's window forward and
+// gets false: it is to end without a window of its own.
+bool EnsureSingleInstance(const char* eventName);
 
 // First process other than this one whose executable name matches (ignoring case), or 0.
 DWORD FindProcessByExeName(const std::string& exeName);

@@ -1,8 +1,6 @@
 #include "app/StandAside.h"
 
-#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 
@@ -10,13 +8,13 @@ void StandAside::OnChange(bool standAside) {
     LV_LOG_INFO(standAside ? "the wallpaper stands aside (reasons %#x)" : "the wallpaper shows again (%#x)",
                 watch_ ? watch_->reasons() : 0u);
     player_.SetStandingAside(standAside);
-    SetWebWallpaperPaused(standAside);
+    web_.SetStandingAside(standAside);
 }
 
 void StandAside::Start() {
     if (watch_) return;
     watch_ = std::make_unique<CoverWatch>();
-    watch_->onMonitorsCovered = SetCoveredMonitors;
+    watch_->onMonitorsCovered = onMonitorsCovered;
     watch_->SetWatchedMonitors(monitorsShowingMonitorOne_);
     if (!watch_->Start([this](bool standAside) { OnChange(standAside); })) watch_.reset();
 }

@@ -1,18 +1,14 @@
 #include "app/WallpaperEngines.h"
 
-#include "app/MonitorWallpapers.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 
 void WallpaperEngines::CreateBrowser(HWND surface, int width, int height) {
-    CreateBrowserOnSurface(surface, width, height);
+    web_.CreateBrowser(surface, width, height);
 }
 
 void WallpaperEngines::CreateVideoEngine(HWND surface, int x, int y, int width, int height) {
     player_.Create(surface, x, y, width, height);
 }
-
-void WallpaperEngines::ArrangeOtherMonitors() { ArrangeMonitorWallpapers(); }
 
 }  // namespace lv

@@ -4,6 +4,7 @@
 // restart of the desktop shell.
 #include <windows.h>
 
+#include "app/MonitorWallpapers.h"
 #include "app/WallpaperRecovery.h"
 #include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
@@ -12,15 +13,22 @@ namespace lv {
 
 class WallpaperEngines final : public HostWindowEngines {
 public:
-    explicit WallpaperEngines(VideoPlayer& player) : player_(player), recovery_(player) {}
+    WallpaperEngines(VideoPlayer& player, MonitorWallpapers& otherMonitors, WallpaperBrowsers& web,
+                     WallpaperHost& host)
+        : player_(player), otherMonitors_(otherMonitors), web_(web), recovery_(player, otherMonitors, web, host) {}
+    // The panel, kept in front of a new desktop when the host is rebuilt.
+    void SetPanelWindow(HWND panel) { recovery_.SetPanelWindow(panel); }
+
     void CreateBrowser(HWND surface, int width, int height) override;
     void CreateVideoEngine(HWND surface, int x, int y, int width, int height) override;
     void HostLost() override { recovery_.RememberShown(); }
     void HostRebuilt() override { recovery_.RestoreShown(); }
-    void ArrangeOtherMonitors() override;
+    void ArrangeOtherMonitors() override { otherMonitors_.Arrange(); }
 
 private:
     VideoPlayer& player_;
+    MonitorWallpapers& otherMonitors_;
+    WallpaperBrowsers& web_;
     WallpaperRecovery recovery_;
 };
 

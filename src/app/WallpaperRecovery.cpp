@@ -4,12 +4,8 @@
 
 #include <string>
 
-#include "app/Application.h"
-#include "app/MonitorWallpapers.h"
 #include "base/Log.h"
-#include "desktop/HostWindow.h"
 #include "video/VideoPlayer.h"
-#include "web/WebWallpaper.h"
 
 namespace lv {
 namespace {
@@ -25,11 +21,11 @@ bool VideoIsOpen(VideoPlayer& player) {
 void WallpaperRecovery::RememberShown() {
     shown_ = {};
     // A web wallpaper is shown exactly while one is loaded: opening a video empties the page.
-    if (!CurrentWebWallpaper().empty()) {
+    if (!web_.currentFolder().empty()) {
         shown_.kind = ShownWallpaper::kWeb;
-        shown_.webFolder = CurrentWebWallpaper();
-        shown_.webPage = CurrentWebWallpaperPage();
-        shown_.webPageInside = CurrentWebWallpaperPageInside();
+        shown_.webFolder = web_.currentFolder();
+        shown_.webPage = web_.currentPage();
+        shown_.webPageInside = web_.currentPageInside();
     } else if (VideoIsOpen(player_)) {
         shown_.kind = ShownWallpaper::kVideo;
         shown_.video = player_.currentVideoPath();
@@ -40,9 +36,9 @@ void WallpaperRecovery::RememberShown() {
         shown_.position = player_.GetPosition();
     }
     // Nothing may go on decoding into, or drawing on, a window that is gone.
-    ForgetMonitorWallpapers();
+    otherMonitors_.Forget();
     if (player_.engineHandle() != 0) player_.Destroy();
-    ForgetBrowserWindow();
+    web_.ForgetBrowserWindow();
     LV_LOG_INFO("wallpaper host lost; showing %s%s",
                 shown_.kind == ShownWallpaper::kVideo ? shown_.video.c_str()
                 : shown_.kind == ShownWallpaper::kWeb ? shown_.webFolder.c_str()
@@ -53,28 +49,27 @@ void WallpaperRecovery::RememberShown() {
 void WallpaperRecovery::RestoreShown() {
     // The new host's browser exists: the old one can go without taking the browser
     // process with it.
-    EndRetiredBrowser();
+    web_.EndRetiredBrowser();
     switch (shown_.kind) {
     case ShownWallpaper::kVideo:
-        if (player_.Open(shown_.video) != 0) ShowWindow(HostWindowHandle(), SW_SHOWNA);
+        if (player_.Open(shown_.video) != 0) ShowWindow(host_.window(), SW_SHOWNA);
         player_.SetVolume(shown_.volume);
         // Where it was: a paused video shows the frame it was held on.
         if (shown_.position > 0) player_.SetPosition(shown_.position);
         if (shown_.paused) player_.Pause();
         break;
     case ShownWallpaper::kWeb:
-        LoadWebWallpaper(shown_.webFolder, shown_.webPage, shown_.webPageInside);
-        ShowVideoOnMonitorOne(false);
+        web_.Load(shown_.webFolder, shown_.webPage, shown_.webPageInside);
+        host_.ShowVideoOnMonitorOne(false);
         break;
     case ShownWallpaper::kNothing: break;
     }
     KeepPanelInFront();
 }
 
-void KeepPanelInFront() {
-    HWND panel = App().mainWindow;
-    if (panel && IsWindowVisible(panel)) {
-        SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+void WallpaperRecovery::KeepPanelInFront() {
+    if (panel_ && IsWindowVisible(panel_)) {
+        SetWindowPos(panel_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 

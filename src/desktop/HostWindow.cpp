@@ -76,13 +76,14 @@ std::string SurfaceName(const char* designed, size_t monitorIndex) {
     return std::string(designed) + "." + std::to_string(monitorIndex + 1);
 }
 
+}  // namespace
+
 class HostWindow : public WindowBase<HostWindow> {
 public:
     static constexpr const char* kClassName = "Lumivane.HostWindow";
 
-    explicit HostWindow(HostWindowEngines& engines) : engines_(engines) {}
+    HostWindow(WallpaperHost& owner, HostWindowEngines& engines) : owner_(owner), engines_(engines) {}
     bool Create(HWND owner);
-    HostWindowEngines& engines() const { return engines_; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     size_t monitorCount() const { return monitors_.size(); }
     const MonitorSurfaces* monitor(size_t index) const {
@@ -100,20 +101,10 @@ private:
     void AddSurfaces(const MonitorPlace& monitor);
     void RaiseVideoSurfaces();
 
+    WallpaperHost& owner_;
     HostWindowEngines& engines_;
     std::vector<std::unique_ptr<MonitorSurfaces>> monitors_;
 };
-
-std::unique_ptr<HostWindow> g_hostWindow;
-// Once per host: the lost step runs either as the host is destroyed or, when the window
-// system took it down without a message, when recovery finds it gone.
-bool g_hostLostReported = false;
-
-void ReportHostLost() {
-    if (g_hostLostReported) return;
-    g_hostLostReported = true;
-    if (g_hostWindow) g_hostWindow->engines().HostLost();
-}
 
 bool HostWindow::Create(HWND owner) {
     RegisterWindowClassOnce(kClassName, StaticProcedure, 0);
@@ -164,7 +155,7 @@ void HostWindow::OnWindowPosChanging(WINDOWPOS* pos) {
 // The program never destroys its host: this is the shell's window going down.
 void HostWindow::OnDestroy() {
     LV_LOG_WARN("wallpaper host destroyed with its parent window");
-    ReportHostLost();
+    owner_.ReportLost();
 }
 
 void HostWindow::AddSurfaces(const MonitorPlace& monitor) {
@@ -237,12 +228,14 @@ bool HostWindow::FollowMonitors(const std::vector<MonitorPlace>& monitors) {
     return changed;
 }
 
+namespace {
 // Read back from the surface once it has been sized.
 SIZE SurfaceSize(HWND surface) {
     RECT client{};
     GetClientRect(surface, &client);
     return SIZE{client.right, client.bottom};
 }
+}  // namespace
 
 LRESULT HostWindow::OnCreate() {
     for (const MonitorPlace& monitor : EnumerateMonitors()) AddSurfaces(monitor);
@@ -264,22 +257,32 @@ LRESULT HostWindow::OnCreate() {
     return 0;
 }
 
-}  // namespace
 
-void LoadHostWindow(HWND owner, HostWindowEngines& engines) {
-    if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) return;
-    // In place before creation, so the engine steps can already ask for the surfaces.
-    g_hostWindow = std::make_unique<HostWindow>(engines);
-    g_hostLostReported = false;
-    if (!g_hostWindow->Create(owner)) return;
-    ShowWindow(g_hostWindow->hwnd(), SW_SHOWNA);
-    UpdateWindow(g_hostWindow->hwnd());
+WallpaperHost::WallpaperHost(HostWindowEngines& engines) : engines_(engines) {}
+
+WallpaperHost::~WallpaperHost() {
+    if (host_ && IsWindow(host_->hwnd())) (void)host_.release();  // its window keeps it to the process's end
 }
 
-HostRecovery RebuildHostWindowIfLost(HWND owner) {
-    if (g_hostWindow && IsWindow(g_hostWindow->hwnd())) {
+void WallpaperHost::ReportLost() {
+    if (std::exchange(lostReported_, true)) return;
+    engines_.HostLost();
+}
+
+void WallpaperHost::Load(HWND owner) {
+    if (host_ && IsWindow(host_->hwnd())) return;
+    // In place before creation, so the engine steps can already ask for the surfaces.
+    host_ = std::make_unique<HostWindow>(*this, engines_);
+    lostReported_ = false;
+    if (!host_->Create(owner)) return;
+    ShowWindow(host_->hwnd(), SW_SHOWNA);
+    UpdateWindow(host_->hwnd());
+}
+
+HostRecovery WallpaperHost::RebuildIfLost(HWND owner) {
+    if (host_ && IsWindow(host_->hwnd())) {
         // FindWindowEx may still find the dying "Progman" while the host goes down with it.
-        HWND host = g_hostWindow->hwnd();
+        HWND host = host_->hwnd();
         HWND parent = GetAncestor(host, GA_PARENT);
         HWND progman = FindTopLevelWindow("Progman", "Program Manager");
         if (parent == progman) return HostRecovery::kNotNeeded;
@@ -287,62 +290,63 @@ HostRecovery RebuildHostWindowIfLost(HWND owner) {
         // A host left on the plain desktop (no shell at start-up): the engines are fine,
         // only the place is missing.
         ReparentBehindDesktopIcons(host, EmbedBehindDesktopIcons(host));
-        g_hostWindow->PlaceOnMonitors();
+        host_->PlaceOnMonitors();
         return HostRecovery::kNotNeeded;
     }
     // When the shell's process ended, the host went with its windows and this process
     // was told nothing: the engines still hold windows that are gone.
-    if (g_hostWindow && !g_hostLostReported) {
+    if (host_ && !lostReported_) {
         LV_LOG_WARN("wallpaper host gone with the shell's process");
-        ReportHostLost();
+        ReportLost();
     }
-    if (!g_hostWindow) return HostRecovery::kNotNeeded;  // never loaded: nothing to recover
+    if (!host_) return HostRecovery::kNotNeeded;  // never loaded: nothing to recover
     if (!FindTopLevelWindow("Progman", "Program Manager")) return HostRecovery::kWaitingForOldHost;
-    HostWindowEngines& engines = g_hostWindow->engines();
-    g_hostWindow.reset();
-    LoadHostWindow(owner, engines);
-    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd())) {
+    host_.reset();
+    Load(owner);
+    if (!host_ || !IsWindow(host_->hwnd())) {
         LV_LOG_ERROR("wallpaper host could not be built again");
         return HostRecovery::kWaitingForOldHost;
     }
     LV_LOG_INFO("wallpaper host built again behind the new desktop");
-    engines.HostRebuilt();
+    engines_.HostRebuilt();
     return HostRecovery::kRebuilt;
 }
 
-HWND HostWindowHandle() { return g_hostWindow ? g_hostWindow->hwnd() : nullptr; }
-size_t MonitorCount() { return g_hostWindow ? g_hostWindow->monitorCount() : 0; }
+HWND WallpaperHost::window() const { return host_ ? host_->hwnd() : nullptr; }
+size_t WallpaperHost::MonitorCount() const { return host_ ? host_->monitorCount() : 0; }
 
-HWND BrowserSurface(size_t monitor) {
-    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+HWND WallpaperHost::BrowserSurface(size_t monitor) const {
+    const MonitorSurfaces* surfaces = host_ ? host_->monitor(monitor) : nullptr;
     return surfaces ? surfaces->browser.hwnd() : nullptr;
 }
 
-HWND VideoSurface(size_t monitor) {
-    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+HWND WallpaperHost::VideoSurface(size_t monitor) const {
+    const MonitorSurfaces* surfaces = host_ ? host_->monitor(monitor) : nullptr;
     return surfaces ? surfaces->video.hwnd() : nullptr;
 }
 
-const MonitorPlace* HostMonitor(size_t monitor) {
-    const MonitorSurfaces* surfaces = g_hostWindow ? g_hostWindow->monitor(monitor) : nullptr;
+const MonitorPlace* WallpaperHost::Monitor(size_t monitor) const {
+    const MonitorSurfaces* surfaces = host_ ? host_->monitor(monitor) : nullptr;
     return surfaces ? &surfaces->monitor : nullptr;
 }
 
-void ShowVideoOnMonitorOne(bool visible) {
+void WallpaperHost::ShowVideoOnMonitorOne(bool visible) {
     ShowWindow(VideoSurface(0), visible ? SW_SHOWNA : SW_HIDE);
-    if (MonitorCount() > 1) g_hostWindow->engines().ArrangeOtherMonitors();
+    if (MonitorCount() > 1) engines_.ArrangeOtherMonitors();
 }
 
 // The surface's own flag: the host may be hidden while the surface is meant to show.
-bool VideoShownOnMonitorOne() { return (GetWindowLongA(VideoSurface(0), GWL_STYLE) & WS_VISIBLE) != 0; }
+bool WallpaperHost::VideoShownOnMonitorOne() const {
+    return (GetWindowLongA(VideoSurface(0), GWL_STYLE) & WS_VISIBLE) != 0;
+}
 
-void FollowMonitorChange() { FollowMonitors(EnumerateMonitors()); }
+void WallpaperHost::FollowMonitorChange() { FollowMonitors(EnumerateMonitors()); }
 
-void FollowMonitors(const std::vector<MonitorPlace>& monitors) {
-    if (!g_hostWindow || !IsWindow(g_hostWindow->hwnd()) || monitors.empty()) return;
-    const bool changed = g_hostWindow->FollowMonitors(monitors);
+void WallpaperHost::FollowMonitors(const std::vector<MonitorPlace>& monitors) {
+    if (!host_ || !IsWindow(host_->hwnd()) || monitors.empty()) return;
+    const bool changed = host_->FollowMonitors(monitors);
     LV_LOG_INFO("monitors: %u%s", static_cast<unsigned>(monitors.size()), changed ? ", surfaces changed" : "");
-    if (changed) g_hostWindow->engines().ArrangeOtherMonitors();
+    if (changed) engines_.ArrangeOtherMonitors();
 }
 
 }  // namespace lv

@@ -5,36 +5,15 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "desktop/Monitors.h"
 
 namespace lv {
 
-class HostWindowEngines;
-
-// Loads HostWindow, owned by the given window, with the engines it hands its surfaces
-// to; its creation handler runs to its end here. A host already loaded stays as it is.
-void LoadHostWindow(HWND owner, HostWindowEngines& engines);
-
-HWND HostWindowHandle();
-// Monitors in the order of EnumerateMonitors: 0 is monitor 1, the primary.
-size_t MonitorCount();
-HWND BrowserSurface(size_t monitor = 0);
-HWND VideoSurface(size_t monitor = 0);
-const MonitorPlace* HostMonitor(size_t monitor);
-// Monitor 1's video surface shown (a video) or hidden (a web wallpaper); the other
-// monitors then follow through the arrange step.
-void ShowVideoOnMonitorOne(bool visible);
-bool VideoShownOnMonitorOne();
-// After a change of the monitors or their sizes: the host and its surfaces follow;
-// surfaces of a monitor that stayed are kept, with what they show.
-void FollowMonitorChange();
-// The same for a given list of monitors (in EnumerateMonitors order).
-void FollowMonitors(const std::vector<MonitorPlace>& monitors);
-
 // What the host asks of the engines that draw on its surfaces. The engines sit above the
-// host, so the application implements this and hands it to LoadHostWindow; it must
+// host, so the application implements this and hands it to WallpaperHost; it must
 // outlive every host it was given to. A step not overridden does nothing.
 class HostWindowEngines {
 public:
@@ -54,9 +33,55 @@ protected:
     ~HostWindowEngines() = default;
 };
 
-// After the shell has restarted ("TaskbarCreated"): builds the host again behind the new
-// desktop's icons once the old one has gone down with the old desktop.
+// After the shell has restarted ("TaskbarCreated"): what RebuildIfLost found.
 enum class HostRecovery { kNotNeeded, kWaitingForOldHost, kRebuilt };
-HostRecovery RebuildHostWindowIfLost(HWND owner);
+
+class HostWindow;
+
+// The host behind the icons, with the engines it hands its surfaces to. Until it is
+// loaded there are no surfaces and no monitors.
+class WallpaperHost {
+public:
+    // The engines must outlive this object.
+    explicit WallpaperHost(HostWindowEngines& engines);
+    // A host still standing stays behind the icons to the process's end: taking it down
+    // first would take the engines' windows down with it.
+    ~WallpaperHost();
+    WallpaperHost(const WallpaperHost&) = delete;
+    WallpaperHost& operator=(const WallpaperHost&) = delete;
+
+    // Loads the host, owned by the given window; its creation handler runs to its end
+    // here. A host already loaded stays as it is.
+    void Load(HWND owner);
+    // Builds the host again behind the new desktop's icons once the old one has gone down
+    // with the old desktop (after "TaskbarCreated", or found gone without one).
+    HostRecovery RebuildIfLost(HWND owner);
+
+    HWND window() const;
+    // Monitors in the order of EnumerateMonitors: 0 is monitor 1, the primary.
+    size_t MonitorCount() const;
+    HWND BrowserSurface(size_t monitor = 0) const;
+    HWND VideoSurface(size_t monitor = 0) const;
+    const MonitorPlace* Monitor(size_t monitor) const;
+    // Monitor 1's video surface shown (a video) or hidden (a web wallpaper); the other
+    // monitors then follow through the arrange step.
+    void ShowVideoOnMonitorOne(bool visible);
+    bool VideoShownOnMonitorOne() const;
+    // After a change of the monitors or their sizes: the host and its surfaces follow;
+    // surfaces of a monitor that stayed are kept, with what they show.
+    void FollowMonitorChange();
+    // The same for a given list of monitors (in EnumerateMonitors order).
+    void FollowMonitors(const std::vector<MonitorPlace>& monitors);
+
+private:
+    friend class HostWindow;
+    // Once per host: the lost step runs either as the host is destroyed or, when the
+    // window system took it down without a message, when recovery finds it gone.
+    void ReportLost();
+
+    HostWindowEngines& engines_;
+    std::unique_ptr<HostWindow> host_;
+    bool lostReported_ = false;
+};
 
 }  // namespace lv

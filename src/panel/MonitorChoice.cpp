@@ -1,43 +1,32 @@
 #include "panel/MonitorChoice.h"
 
-#include <map>
-
-#include "desktop/HostWindow.h"
 #include "settings/Settings.h"
 
 namespace lv::panel {
-namespace {
 
-OtherMonitorActions g_actions;
-size_t g_selected = 0;
-// By identity; read once per monitor, written through.
-std::map<std::string, std::optional<MonitorWallpaper>> g_choices;
-
-std::string IdentityOf(size_t monitorNumber) {
-    const MonitorPlace* place = monitorNumber >= 2 ? HostMonitor(monitorNumber - 1) : nullptr;
+std::string MonitorChoices::IdentityOf(size_t monitorNumber) const {
+    const MonitorPlace* place = monitorNumber >= 2 ? host_.Monitor(monitorNumber - 1) : nullptr;
     return place ? MonitorIdentity(*place) : std::string();
 }
 
-std::optional<MonitorWallpaper>& ChoiceOf(const std::string& identity) {
-    auto found = g_choices.find(identity);
-    if (found != g_choices.end()) return found->second;
-    std::optional<MonitorWallpaper>& choice = g_choices[identity];
+std::optional<MonitorWallpaper>& MonitorChoices::ChoiceOf(const std::string& identity) {
+    auto found = choices_.find(identity);
+    if (found != choices_.end()) return found->second;
+    std::optional<MonitorWallpaper>& choice = choices_[identity];
     const std::string path = ReadSetting(MonitorKey("Catalog", identity).c_str());
     if (!path.empty()) choice = MonitorWallpaper{ReadSetting(MonitorKey("动态壁纸", identity).c_str(), "1") == "1", path};
     return choice;
 }
 
-}  // namespace
-
 std::string MonitorKey(const char* key, const std::string& identity) { return std::string(key) + " " + identity; }
 
-std::optional<MonitorWallpaper> OwnWallpaper(size_t monitorNumber) {
+std::optional<MonitorWallpaper> MonitorChoices::OwnWallpaper(size_t monitorNumber) {
     const std::string identity = IdentityOf(monitorNumber);
     if (identity.empty()) return std::nullopt;
     return ChoiceOf(identity);
 }
 
-void SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>& wallpaper) {
+void MonitorChoices::SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>& wallpaper) {
     const std::string identity = IdentityOf(monitorNumber);
     if (identity.empty()) return;
     ChoiceOf(identity) = wallpaper;
@@ -46,15 +35,16 @@ void SetOwnWallpaper(size_t monitorNumber, const std::optional<MonitorWallpaper>
     WriteSetting(MonitorKey("动态壁纸", identity).c_str(), !wallpaper ? "" : wallpaper->video ? "1" : "0");
 }
 
-size_t SelectedMonitor() { return g_selected < 2 || g_selected <= MonitorCount() ? g_selected : 0; }
-void SelectMonitor(size_t monitorNumber) { g_selected = monitorNumber; }
+size_t MonitorChoices::SelectedMonitor() const {
+    return selected_ < 2 || selected_ <= host_.MonitorCount() ? selected_ : 0;
+}
 
-bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper) {
+bool MonitorChoices::ChooseForSelectedMonitor(OtherMonitors& otherMonitors, const MonitorWallpaper& wallpaper) {
     const size_t selected = SelectedMonitor();
-    const size_t monitors = MonitorCount();
+    const size_t monitors = host_.MonitorCount();
     if (selected >= 2) {
         SetOwnWallpaper(selected, wallpaper);
-        ArrangeOtherMonitors();
+        otherMonitors.Arrange();
         return true;
     }
     for (size_t number = 2; number <= monitors; ++number) {
@@ -70,9 +60,10 @@ bool ChooseForSelectedMonitor(const MonitorWallpaper& wallpaper) {
     return false;
 }
 
-void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next) {
+void MonitorChoices::StepOwnWallpapers(
+    OtherMonitors& otherMonitors, const std::function<std::optional<MonitorWallpaper>(const MonitorWallpaper&)>& next) {
     bool stepped = false;
-    for (size_t number = 2; number <= MonitorCount(); ++number) {
+    for (size_t number = 2; number <= host_.MonitorCount(); ++number) {
         const std::optional<MonitorWallpaper> own = OwnWallpaper(number);
         if (!own) continue;
         if (std::optional<MonitorWallpaper> following = next(*own)) {
@@ -80,17 +71,7 @@ void StepOwnWallpapers(const std::function<std::optional<MonitorWallpaper>(const
             stepped = true;
         }
     }
-    if (stepped) ArrangeOtherMonitors();
-}
-
-void SetOtherMonitorActions(const OtherMonitorActions& actions) { g_actions = actions; }
-
-void ArrangeOtherMonitors() {
-    if (g_actions.arrange && MonitorCount() > 1) g_actions.arrange();
-}
-
-void PauseOtherMonitors(bool paused) {
-    if (g_actions.setPaused) g_actions.setPaused(paused);
+    if (stepped) otherMonitors.Arrange();
 }
 
 }  // namespace lv::panel

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "panel/MonitorChoice.h"
 
 namespace lv::panel {
 namespace {
@@ -23,7 +22,7 @@ void MonitorSelector::Rebuild(HWND body, size_t monitors) {
     if (monitors == shownFor_) return;
     shownFor_ = monitors;
     Clear();
-    if (SelectedMonitor() > monitors) SelectMonitor(0);
+    if (choices_.SelectedMonitor() > monitors) choices_.SelectMonitor(0);
     if (monitors < 2) return;
     group_.Create(body, "分组框EX4", kGroupLeft, kGroupTop, kGroupWidth, kGroupHeight, "显示器");
     HWND group = group_.hwnd();
@@ -34,8 +33,8 @@ void MonitorSelector::Rebuild(HWND body, size_t monitors) {
         const int width = number == 0 ? kAllWidth : numberWidth;
         const std::string caption = number == 0 ? "全部" : std::to_string(number);
         button->Create(group, "显示器按钮" + std::to_string(number), left, kButtonTop, width, kButtonHeight, caption);
-        button->SetChecked(number == SelectedMonitor());
-        button->onClick = [number] { SelectMonitor(number); };
+        button->SetChecked(number == choices_.SelectedMonitor());
+        button->onClick = [this, number] { choices_.SelectMonitor(number); };
         left += width;
         buttons_.push_back(std::move(button));
     }

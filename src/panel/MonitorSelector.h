@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "panel/MonitorChoice.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/GroupBox.h"
 
@@ -14,12 +15,14 @@ namespace lv::panel {
 
 class MonitorSelector {
 public:
+    explicit MonitorSelector(MonitorChoices& choices) : choices_(choices) {}
     // Builds it again for that many monitors (none for one); the choice goes back to "全部"
     // when the monitor chosen is gone.
     void Rebuild(HWND body, size_t monitors);
 
 private:
     void Clear();
+    MonitorChoices& choices_;
     toolkit::GroupBox group_;
     std::vector<std::unique_ptr<toolkit::ModeButton>> buttons_;
     size_t shownFor_ = 1;

@@ -76,7 +76,8 @@ void ApplyWebLayout(Panel& panel) {
     panel.controls.webList.Move(170, 52);
 }
 
-std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder) {
+std::string ShowCatalogWallpaper(Panel& panel, const std::string& folder) {
+    const std::string& catalogRoot = panel.catalogRoot;
     const WebWallpaper wallpaper = ReadWebWallpaper(catalogRoot, folder, false);
     const std::string pagePath = WebWallpaperPagePath(catalogRoot, wallpaper);
     if (!wallpaper.pageInside)
@@ -84,19 +85,19 @@ std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::stri
                     wallpaper.pageName.c_str());
     else if (GetFileAttributesA(pagePath.c_str()) == INVALID_FILE_ATTRIBUTES)
         LV_LOG_LAST_ERROR("web wallpaper %s: its page %s is missing", folder.c_str(), pagePath.c_str());
-    LoadWebWallpaper(folder, wallpaper.pageName, wallpaper.pageInside);
+    panel.web.Load(folder, wallpaper.pageName, wallpaper.pageInside);
     return pagePath;
 }
 
 void ShowWebWallpaper(Panel& panel, int item) {
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
-    const std::string pagePath = ShowCatalogWallpaper(panel.catalogRoot, folder);
+    const std::string pagePath = ShowCatalogWallpaper(panel, folder);
     // A new page moves, as a newly opened video plays: one click on "暂停" holds it.
-    SetWebWallpaperPausedByUser(false);
+    panel.web.SetPausedByUser(false);
     panel.controls.pauseButton.SetCaption(kPauseCaption);
     panel.controls.webList.Select(item);
     panel.player.Close();
-    ShowVideoOnMonitorOne(false);
+    panel.host.ShowVideoOnMonitorOne(false);
     // A page that is missing still becomes the saved wallpaper.
     WriteSetting("Catalog", pagePath.c_str());
     WriteSetting("动态壁纸", "0");
@@ -107,7 +108,7 @@ namespace {
 // The monitors with a video of their own step on too, each from its own video.
 void StepOwnVideos(Panel& panel) {
     toolkit::ListBox& list = panel.controls.videoList;
-    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    panel.monitorChoices.StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (!own.video) return std::nullopt;
         const std::string_view name = LastPiece(own.path, "\\");
         int item = 0;
@@ -119,7 +120,7 @@ void StepOwnVideos(Panel& panel) {
 
 void StepOwnWebWallpapers(Panel& panel) {
     toolkit::IconList& list = panel.controls.webList;
-    StepOwnWallpapers([&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
+    panel.monitorChoices.StepOwnWallpapers(panel.otherMonitors, [&](const MonitorWallpaper& own) -> std::optional<MonitorWallpaper> {
         if (own.video) return std::nullopt;
         const std::string folder = CatalogFolderOf(panel.catalogRoot, own.path);
         int item = 0;
@@ -139,7 +140,7 @@ void StepVideoList(Panel& panel) {
     StepOwnVideos(panel);
     // While another monitor is chosen the list's selection may be that monitor's video;
     // monitor 1 steps on from its own, the ticked one.
-    const int from = SelectedMonitor() >= 2 && panel.markedVideoItem != 0 ? panel.markedVideoItem : list.Selection();
+    const int from = panel.monitorChoices.SelectedMonitor() >= 2 && panel.markedVideoItem != 0 ? panel.markedVideoItem : list.Selection();
     const int next = NextItem(from, count);
     // From code: raises no item-selected event.
     list.SetSelection(next);
@@ -154,7 +155,7 @@ void ShowNextWallpaper(Panel& panel) {
         return;
     }
     toolkit::IconList& list = panel.controls.webList;
-    if (list.ItemCount() == 0 || !BrowserWindow()) return;
+    if (list.ItemCount() == 0 || !panel.web.browserWindow()) return;
     StepOwnWebWallpapers(panel);
     ShowWebWallpaper(panel, NextItem(list.Selection(), list.ItemCount()));
 }

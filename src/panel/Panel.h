@@ -4,9 +4,11 @@
 #include <string>
 
 #include "panel/Gradient.h"
+#include "panel/MonitorChoice.h"
 #include "panel/PanelControls.h"
 #include "toolkit/PopupMenu.h"
 #include "video/VideoPlayer.h"
+#include "web/WebWallpaper.h"
 
 namespace lv::panel {
 
@@ -16,14 +18,20 @@ constexpr int kPanelHeight = 656;
 
 struct Panel {
     Panel(PanelControls& controls, VideoPlayer& player, toolkit::PopupMenu& folderMenu, toolkit::PopupMenu& skinMenu,
-          GradientColour& gradient)
-        : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient) {}
+          GradientColour& gradient, WallpaperHost& host, MonitorChoices& monitorChoices, OtherMonitors& otherMonitors,
+          WallpaperBrowsers& web)
+        : controls(controls), player(player), folderMenu(folderMenu), skinMenu(skinMenu), gradient(gradient),
+          host(host), monitorChoices(monitorChoices), otherMonitors(otherMonitors), web(web) {}
 
     PanelControls& controls;
     VideoPlayer& player;
     toolkit::PopupMenu& folderMenu;
     toolkit::PopupMenu& skinMenu;
     GradientColour& gradient;  // never reset: the gradient resumes where it stopped
+    WallpaperHost& host;
+    MonitorChoices& monitorChoices;  // the other monitors' own wallpapers and the selector's choice
+    OtherMonitors& otherMonitors;
+    WallpaperBrowsers& web;
 
     toolkit::MenuLook menuLook;  // the look of the panel's menus, for the windows it opens
     std::string catalogRoot;     // run directory + "\weidong"
@@ -59,7 +67,7 @@ void ShowWebWallpaper(Panel& panel, int item);
 // Shows the web wallpaper of that folder of the catalog with the page its project.json
 // names; a page that is missing or leaves the folder is logged. Returns the page's path,
 // as "Catalog" keeps it.
-std::string ShowCatalogWallpaper(const std::string& catalogRoot, const std::string& folder);
+std::string ShowCatalogWallpaper(Panel& panel, const std::string& folder);
 // One step through the video list: the item after the selected one (the first after the
 // last) is selected, opened and, when it plays, ticked.
 void StepVideoList(Panel& panel);

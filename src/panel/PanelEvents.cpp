@@ -61,14 +61,14 @@ void BindPanelEvents(Panel& panel, VolumeSaver& volumeSaver) {
 void OnVideoListDoubleClick(Panel& panel) {
     int item = panel.controls.videoList.Selection();
     if (item == 0) return;
-    if (ChooseForSelectedMonitor({true, VideoPathOf(panel, item)})) return;
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
     OpenVideo(panel, VideoPathOf(panel, item));  // the tick stays where it was
 }
 
 void OnVideoListItemSelected(Panel& panel) {
     int item = panel.controls.videoList.Selection();
     if (item == 0) return;
-    if (ChooseForSelectedMonitor({true, VideoPathOf(panel, item)})) return;
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {true, VideoPathOf(panel, item)})) return;
     UnmarkVideo(panel);
     // A video that does not open leaves nothing marked; the old number is kept.
     if (OpenVideo(panel, VideoPathOf(panel, item)) == 0) return;
@@ -77,10 +77,10 @@ void OnVideoListItemSelected(Panel& panel) {
 
 void OnWebListItemClicked(Panel& panel, int item) {
     // Before the browser exists nothing changes, not even the saved kind.
-    if (!BrowserWindow()) return;
+    if (!panel.web.browserWindow()) return;
     const std::string folder = panel.controls.webList.ItemText(item, kWebFolderColumn);
     // The list's selection stays monitor 1's, from which "更换背景" steps on.
-    if (ChooseForSelectedMonitor({false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, folder, false))}))
+    if (panel.monitorChoices.ChooseForSelectedMonitor(panel.otherMonitors, {false, WebWallpaperPagePath(panel.catalogRoot, ReadWebWallpaper(panel.catalogRoot, folder, false))}))
         return;
     ShowWebWallpaper(panel, item);
 }
@@ -100,7 +100,7 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
     const std::string folder = panel.controls.webList.ItemText(panel.rightClickedWebItem, kWebFolderColumn);
     if (item == kSettingsItem) {
         if (folder.empty() || !PathIsDirectoryA((panel.catalogRoot + "\\" + folder).c_str())) return;
-        PropertiesWindow::ShowModal(panel.controls.window, panel.controls.skin.firstColour(), panel.menuLook,
+        PropertiesWindow::ShowModal(panel.web, panel.controls.window, panel.controls.skin.firstColour(), panel.menuLook,
                                     panel.catalogRoot, folder);
         return;
     }
@@ -121,16 +121,16 @@ void OnFolderMenuItem(Panel& panel, int item, int code) {
 // Holds whatever is shown: the video, or the web page as while standing aside.
 void OnPauseButtonClick(Panel& panel) {
     toolkit::PushButton& button = panel.controls.pauseButton;
-    const bool webShown = !CurrentWebWallpaper().empty();
+    const bool webShown = !panel.web.currentFolder().empty();
     if (button.caption() == kPauseCaption) {
-        if (webShown) SetWebWallpaperPausedByUser(true);
+        if (webShown) panel.web.SetPausedByUser(true);
         else panel.player.Pause();
-        PauseOtherMonitors(true);
+        panel.otherMonitors.SetPaused(true);
         button.SetCaption(kPlayCaption);
     } else {
-        SetWebWallpaperPausedByUser(false);
+        panel.web.SetPausedByUser(false);
         panel.player.Play();
-        PauseOtherMonitors(false);
+        panel.otherMonitors.SetPaused(false);
         button.SetCaption(kPauseCaption);
     }
 }

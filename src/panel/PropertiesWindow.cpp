@@ -39,9 +39,11 @@ bool IsPressable(HWND window) {
 
 }  // namespace
 
-void PropertiesWindow::ShowModal(HWND blockedWindow, toolkit::Argb skinColour, const toolkit::MenuLook& menuLook,
-                                 const std::string& catalogRoot, const std::string& folder) {
+void PropertiesWindow::ShowModal(WallpaperBrowsers& web, HWND blockedWindow, toolkit::Argb skinColour,
+                                 const toolkit::MenuLook& menuLook, const std::string& catalogRoot,
+                                 const std::string& folder) {
     PropertiesWindow window;
+    window.web_ = &web;
     window.catalogRoot_ = catalogRoot;
     window.folder_ = folder;
     window.menuLook_ = menuLook;
@@ -225,7 +227,7 @@ void PropertiesWindow::Change(Row& row, const json& value) {
     saved_[key] = value;
     ShowValue(row);
     WriteSavedValues(folder_, saved_);
-    SetWebWallpaperProperty(folder_, key, value);
+    web_->SetProperty(folder_, key, value);
     Relayout();
 }
 
@@ -238,7 +240,7 @@ void PropertiesWindow::ResetToDefaults() {
         const UserProperty& p = *row->property;
         values_[p.key] = p.defaultValue;
         ShowValue(*row);
-        if (p.kind != PropertyKind::ReadOnly) SetWebWallpaperProperty(folder_, p.key, DefaultPageValue(p));
+        if (p.kind != PropertyKind::ReadOnly) web_->SetProperty(folder_, p.key, DefaultPageValue(p));
     }
     Relayout();
 }

@@ -20,6 +20,7 @@
 #include "toolkit/SkinWindow.h"
 #include "toolkit/Slider.h"
 #include "web/UserProperties.h"
+#include "web/WebWallpaper.h"
 
 namespace lv::panel {
 
@@ -50,8 +51,8 @@ public:
 
     // Shows the window of catalogRoot\folder and returns when it has closed. While it
     // is open, blockedWindow takes no input.
-    static void ShowModal(HWND blockedWindow, toolkit::Argb skinColour, const toolkit::MenuLook& menuLook,
-                          const std::string& catalogRoot, const std::string& folder);
+    static void ShowModal(WallpaperBrowsers& web, HWND blockedWindow, toolkit::Argb skinColour,
+                          const toolkit::MenuLook& menuLook, const std::string& catalogRoot, const std::string& folder);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -86,6 +87,7 @@ private:
     bool FolderIsThere() const;
     int Px(int logical) const;
 
+    WallpaperBrowsers* web_ = nullptr;  // the pages that hear each change
     std::string catalogRoot_, folder_;
     toolkit::MenuLook menuLook_;
     WallpaperSettingsModel model_;

@@ -13,7 +13,6 @@ namespace lv {
 
 namespace {
 
-
 using Word = uint32_t;
 
 template <size_t>
@@ -62,9 +61,9 @@ intptr_t __stdcall OnNewWindow(BrowserEvents*, Word, FrameObject* frame, const c
 }
 
 // The browser exists.
-void __stdcall OnBrowserReported(BrowserEvents*, BrowserObject* browser) {
+void __stdcall OnBrowserReported(BrowserEvents* events, BrowserObject* browser) {
     try {
-        if (browser) BrowserReported(browser->GetWindowHandle());
+        if (events && browser) events->browsers().OnBrowserReported(browser->GetWindowHandle());
     }
     LV_CATCH_LOG()
 }
@@ -122,13 +121,6 @@ const void* const* OperationTable() {
 
 }  // namespace
 
-static BrowserEvents* g_instance = nullptr;
-
-BrowserEvents::BrowserEvents() : operations_(OperationTable()) { g_instance = this; }
-BrowserEvents::~BrowserEvents() {
-    if (g_instance == this) g_instance = nullptr;
-}
-BrowserEvents* BrowserEvents::Instance() { return g_instance; }
-
+BrowserEvents::BrowserEvents(WallpaperBrowsers& browsers) : operations_(OperationTable()), browsers_(browsers) {}
 
 }  // namespace lv

@@ -1,29 +1,27 @@
 #pragma once
 // The event object handed to the browser engine: its first field is the table of the
 // LVB_EVENT_COUNT operations the engine calls, each with the object first and a fixed
-// number of 32-bit words, on a thread of the engine's. It holds no data.
+// number of 32-bit words, on a thread of the engine's. The events that matter go on to
+// the browsers' owner.
 #include <windows.h>
 
 #include "lumivane_browser.h"
 
 namespace lv {
 
+class WallpaperBrowsers;
+
 class BrowserEvents {
 public:
-    BrowserEvents();
-    ~BrowserEvents();
+    explicit BrowserEvents(WallpaperBrowsers& browsers);
     BrowserEvents(const BrowserEvents&) = delete;
     BrowserEvents& operator=(const BrowserEvents&) = delete;
     lvb_events* raw() { return reinterpret_cast<lvb_events*>(this); }
-    // The one event object of the process (the application's), or null.
-    static BrowserEvents* Instance();
+    WallpaperBrowsers& browsers() { return browsers_; }
 
 private:
-    const void* const* operations_;
+    const void* const* operations_;  // first: the engine reads the table from here
+    WallpaperBrowsers& browsers_;
 };
-
-// The browser's window handle, 0 until the engine has reported the browser. Only the
-// browser-reported event writes it (one 32-bit write, from the engine's thread).
-HWND BrowserWindow();
 
 }  // namespace lv

@@ -37,7 +37,8 @@ bool ClassIs(HWND window, const char* name, bool prefixOnly) {
 // Everything below runs on the watch's own thread, which the hook is called on.
 class Watch {
 public:
-    explicit Watch(int framesPerSecond) : frameMs_(framesPerSecond > 0 ? 1000 / framesPerSecond : 33) {}
+    Watch(int framesPerSecond, const std::atomic<HWND>& browserWindow)
+        : frameMs_(framesPerSecond > 0 ? 1000 / framesPerSecond : 33), browserWindow_(browserWindow) {}
 
     void Run(std::promise<DWORD>* ready);
     void OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info);
@@ -51,6 +52,7 @@ private:
     int HeldButton() const;
 
     const UINT frameMs_;
+    const std::atomic<HWND>& browserWindow_;
     HWND browser_ = nullptr;  // the window the last event was meant for
     UINT_PTR frameTimer_ = 0;
     bool movePending_ = false;
@@ -64,10 +66,8 @@ private:
     int clicks_ = 0;
 };
 
+// The low-level hook is called with no object of ours: the one watch of the process.
 std::atomic<Watch*> g_watch{nullptr};
-std::mutex g_lock;  // Start and Stop
-std::thread g_thread;
-DWORD g_threadId = 0;
 
 LRESULT CALLBACK LowLevelMouse(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
@@ -144,7 +144,7 @@ void Watch::Press(const ButtonOf& b, POINT page, const MSLLHOOKSTRUCT& info) {
 }
 
 void Watch::OnMouse(WPARAM message, const MSLLHOOKSTRUCT& info) {
-    const HWND browser = BrowserWindow();
+    const HWND browser = browserWindow_.load();
     if (!browser) return;
     if (browser != browser_) {
         // Another browser (the shell restarted): what the old one held is gone with it.
@@ -197,27 +197,27 @@ bool PointOverWallpaper(POINT point, HWND browserWindow) {
     return ClassIs(root, "Progman", false) || ClassIs(root, "WorkerW", true);
 }
 
-void StartPageMouse(int framesPerSecond) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (g_thread.joinable()) return;
+void PageMouse::Start(int framesPerSecond) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (thread_.joinable()) return;
     std::promise<DWORD> ready;
     std::future<DWORD> started = ready.get_future();
-    auto watch = std::make_shared<Watch>(framesPerSecond);
-    g_thread = std::thread([watch, &ready] { watch->Run(&ready); });
-    g_threadId = started.get();
+    auto watch = std::make_shared<Watch>(framesPerSecond, browserWindow_);
+    thread_ = std::thread([watch, &ready] { watch->Run(&ready); });
+    threadId_ = started.get();
 }
 
-void StopPageMouse() {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_thread.joinable()) return;
-    PostThreadMessageA(g_threadId, WM_QUIT, 0, 0);
-    g_thread.join();
-    g_threadId = 0;
+void PageMouse::Stop() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!thread_.joinable()) return;
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+    threadId_ = 0;
 }
 
-bool PageMouseRuns() {
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_thread.joinable();
+bool PageMouse::Runs() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return thread_.joinable();
 }
 
 }  // namespace lv

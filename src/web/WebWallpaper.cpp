@@ -3,7 +3,6 @@
 #include "settings/Settings.h"
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -11,8 +10,6 @@
 #include "base/RunDirectory.h"
 #include "base/Text.h"
 #include "web/BridgeFunctions.h"
-#include "web/BrowserEvents.h"
-#include "web/PageMouse.h"
 #include "web/ScriptObject.h"
 #include "web/UserProperties.h"
 
@@ -20,99 +17,10 @@ namespace lv {
 
 namespace {
 
-// The record handed to the engine and the texts it points to.
-struct BrowserSettings {
-    lvb_settings record{};
-    std::string cacheFolder, userDataFolder, locale, acceptLanguages, companionProgram;
-};
-
-// Kept for the life of the process: an engine may hold on to the record.
-std::unique_ptr<BrowserSettings> g_settings;
-
-// BrowserWindow, and the address asked for before it was known. The engine reports
-// the browser from its own thread while the panel may ask for a page, so both are
-// read and written together.
-std::mutex g_browserLock;
-std::atomic<HWND> g_browserWindow{nullptr};
-std::optional<std::string> g_pendingUrl;
-std::string g_pendingFolder;
-// User-interface thread only.
-std::string g_currentFolder;
-std::string g_currentPage;
-bool g_currentPageInside = true;
-HWND g_retiredBrowserWindow = nullptr;  // the browser of a host that went down
-// The two holds on the page: standing aside and the user's pause. It moves only while
-// neither holds.
-std::atomic<bool> g_standingAside{false};
-std::atomic<bool> g_pausedByUser{false};
-
-bool PageHeld() { return g_standingAside || g_pausedByUser; }
-
-// A browser on another monitor's surface, and what it shows or is to show once it exists.
-struct MonitorBrowser {
-    HWND surface = nullptr;
-    HWND window = nullptr;
-    std::optional<std::string> pendingUrl;
-    std::string pendingFolder;
-    std::string folder;  // user-interface thread only
-    bool standingAside = false;  // its own monitor is covered
-    bool held = false;           // as last told to the page
-};
-std::vector<MonitorBrowser> g_monitorBrowsers;  // under g_browserLock
-
-MonitorBrowser* MonitorBrowserOf(HWND surface) {
-    for (MonitorBrowser& browser : g_monitorBrowsers)
-        if (browser.surface == surface) return &browser;
-    return nullptr;
-}
-
-BrowserSettings* FillBrowserSettings() {
-    auto settings = std::make_unique<BrowserSettings>();
-    const std::string& run = RunDirectory();
-    // The browser's disk cache, and the folder its profiles are made in (one per run).
-    settings->cacheFolder = run + "\\Cache";
-    settings->record.cacheFolder = settings->cacheFolder.c_str();
-    settings->userDataFolder = run + "\\UserData";
-    settings->record.userDataFolder = settings->userDataFolder.c_str();
-    // The pages' language and the languages they are told the user reads.
-    settings->locale = "zh-CN";
-    settings->record.locale = settings->locale.c_str();
-    settings->acceptLanguages = "zh-CN,zh";
-    settings->record.acceptLanguages = settings->acceptLanguages.c_str();
-    // Asked for one process; the browser decides.
-    settings->record.singleProcess = 1;
-    // A plug-in helper beside the program, which this engine does not use.
-    settings->companionProgram = run + "\\Pepper.exe";
-    settings->record.companionProgram = settings->companionProgram.c_str();
-    g_settings = std::move(settings);
-    return g_settings.get();
-}
-
 void ApplyPause(HWND window, bool paused) {
     if (!window) return;
     BrowserObject browser = GetBrowserObject(window);
     if (browser.reference() != 0) bridge::lvbSetWallpaperPaused(browser.reference(), paused ? 1 : 0);
-}
-
-// Another monitor's page holds while its own monitor is covered or the user paused.
-void UpdateMonitorBrowserHolds() {
-    std::vector<std::pair<HWND, bool>> changed;
-    {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        for (MonitorBrowser& browser : g_monitorBrowsers) {
-            const bool held = browser.standingAside || g_pausedByUser;
-            if (held == browser.held || !browser.window) continue;
-            browser.held = held;
-            changed.emplace_back(browser.window, held);
-        }
-    }
-    for (const auto& [window, held] : changed) ApplyPause(window, held);
-}
-
-// The page has the mouse while it shows, and not while it is held.
-void UpdatePageMouse() {
-    if (!g_currentFolder.empty() && !PageHeld()) StartPageMouse(ReadFrameRate());
-    else StopPageMouse();
 }
 
 void HandUserValue(uint32_t browser, const std::string& url, const std::string& key, const nlohmann::json& value) {
@@ -134,7 +42,7 @@ void HandUserValues(uint32_t browser, const std::string& folder, const std::stri
     }
 }
 
-void LoadIntoFrameOf(HWND window, const std::string& url, const std::string& folder) {
+void LoadIntoFrameOf(HWND window, const std::string& url, const std::string& folder = {}) {
     if (!window) return;
     FrameObject frame = [&] {
         BrowserObject browser = GetBrowserObject(window);
@@ -144,11 +52,53 @@ void LoadIntoFrameOf(HWND window, const std::string& url, const std::string& fol
     frame.LoadURL(url);
 }
 
-void LoadIntoMainFrame(const std::string& url, const std::string& folder = {}) {
-    LoadIntoFrameOf(BrowserWindow(), url, folder);
+}  // namespace
+
+WallpaperBrowsers::MonitorBrowser* WallpaperBrowsers::MonitorBrowserOf(HWND surface) {
+    for (MonitorBrowser& browser : monitorBrowsers_)
+        if (browser.surface == surface) return &browser;
+    return nullptr;
 }
 
-}  // namespace
+void WallpaperBrowsers::FillBrowserSettings() {
+    const std::string& run = RunDirectory();
+    // The browser's disk cache, and the folder its profiles are made in (one per run).
+    settings_.cacheFolder = run + "\\Cache";
+    settings_.record.cacheFolder = settings_.cacheFolder.c_str();
+    settings_.userDataFolder = run + "\\UserData";
+    settings_.record.userDataFolder = settings_.userDataFolder.c_str();
+    // The pages' language and the languages they are told the user reads.
+    settings_.locale = "zh-CN";
+    settings_.record.locale = settings_.locale.c_str();
+    settings_.acceptLanguages = "zh-CN,zh";
+    settings_.record.acceptLanguages = settings_.acceptLanguages.c_str();
+    // Asked for one process; the browser decides.
+    settings_.record.singleProcess = 1;
+    // A plug-in helper beside the program, which this engine does not use.
+    settings_.companionProgram = run + "\\Pepper.exe";
+    settings_.record.companionProgram = settings_.companionProgram.c_str();
+}
+
+// Another monitor's page holds while its own monitor is covered or the user paused.
+void WallpaperBrowsers::UpdateMonitorBrowserHolds() {
+    std::vector<std::pair<HWND, bool>> changed;
+    {
+        std::lock_guard<std::mutex> guard(browserLock_);
+        for (MonitorBrowser& browser : monitorBrowsers_) {
+            const bool held = browser.standingAside || pausedByUser_;
+            if (held == browser.held || !browser.window) continue;
+            browser.held = held;
+            changed.emplace_back(browser.window, held);
+        }
+    }
+    for (const auto& [window, held] : changed) ApplyPause(window, held);
+}
+
+// The page has the mouse while it shows, and not while it is held.
+void WallpaperBrowsers::UpdatePageMouse() {
+    if (!currentFolder_.empty() && !PageHeld()) mouse_.Start(ReadFrameRate());
+    else mouse_.Stop();
+}
 
 BrowserObject GetBrowserObject(HWND window) {
     BrowserObject browser;
@@ -156,15 +106,14 @@ BrowserObject GetBrowserObject(HWND window) {
     return browser;
 }
 
-void CreateBrowserOnSurface(HWND surface, int width, int height) {
+void WallpaperBrowsers::CreateBrowser(HWND surface, int width, int height) {
     // Without the runtime the surface stays empty, as for any browser that cannot be made.
     if (!BrowserBridgePresent()) {
         LV_LOG_ERROR("browser not started: browser runtime not loaded");
         return;
     }
-    BrowserSettings* settings = FillBrowserSettings();
-    BrowserEvents* events = BrowserEvents::Instance();
-    if (!bridge::elibBasisInterface(&settings->record, events ? events->raw() : nullptr))
+    FillBrowserSettings();
+    if (!bridge::elibBasisInterface(&settings_.record, events_.raw()))
         LV_LOG_ERROR("elibBasisInterface refused the browser settings");
     // A wallpaper gains nothing from more frames than this behind the icons.
     bridge::lvbSetFrameRate(ReadFrameRate());
@@ -224,15 +173,13 @@ std::string WebWallpaperAddress(const std::string& folderName, const std::string
     return EscapeQueryAndFragment(EncodeUri(site + "//" + page, 0));
 }
 
-HWND BrowserWindow() { return g_browserWindow.load(); }
-
-void BrowserReported(HWND window) {
+void WallpaperBrowsers::OnBrowserReported(HWND window) {
     LV_LOG_INFO("browser reported: window %p", static_cast<void*>(window));
     std::optional<std::string> pending;
     std::string pendingFolder;
     bool onOtherMonitor = false;
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
+        std::lock_guard<std::mutex> guard(browserLock_);
         // Another monitor's browser lies on that monitor's surface.
         if (MonitorBrowser* browser = MonitorBrowserOf(GetParent(window))) {
             onOtherMonitor = true;
@@ -247,65 +194,61 @@ void BrowserReported(HWND window) {
         return;
     }
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        g_browserWindow.store(window);
-        pending.swap(g_pendingUrl);
-        pendingFolder.swap(g_pendingFolder);
+        std::lock_guard<std::mutex> guard(browserLock_);
+        browserWindow_.store(window);
+        pending.swap(pendingUrl_);
+        pendingFolder.swap(pendingFolder_);
     }
     if (PageHeld()) ApplyPause(window, true);
-    if (pending) LoadIntoMainFrame(*pending, pendingFolder);
+    if (pending) LoadIntoFrameOf(window, *pending, pendingFolder);
 }
 
-const std::string& CurrentWebWallpaper() { return g_currentFolder; }
-const std::string& CurrentWebWallpaperPage() { return g_currentPage; }
-bool CurrentWebWallpaperPageInside() { return g_currentPageInside; }
-
-void ForgetBrowserWindow() {
+void WallpaperBrowsers::ForgetBrowserWindow() {
     HWND window = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        window = g_browserWindow.exchange(nullptr);
+        std::lock_guard<std::mutex> guard(browserLock_);
+        window = browserWindow_.exchange(nullptr);
     }
     if (!window) return;
     EndRetiredBrowser();
     // Held, not ended: ending the last browser ends the browser process, and starting it
     // again for the next host costs seconds. Nothing is drawn meanwhile.
     ApplyPause(window, true);
-    g_retiredBrowserWindow = window;
+    retiredBrowserWindow_ = window;
 }
 
-void EndRetiredBrowser() {
+void WallpaperBrowsers::EndRetiredBrowser() {
     // The engine hears of a window destroyed with its parent, but not of one the window
     // system took down with another process: either way the browser is ended here.
-    if (g_retiredBrowserWindow) GetBrowserObject(g_retiredBrowserWindow).CloseBrowser(true);
-    g_retiredBrowserWindow = nullptr;
+    if (retiredBrowserWindow_) GetBrowserObject(retiredBrowserWindow_).CloseBrowser(true);
+    retiredBrowserWindow_ = nullptr;
 }
 
-void LoadWebWallpaper(const std::string& folderName, const std::string& pageName, bool pageInside) {
-    g_currentFolder = folderName;
-    g_currentPage = pageName;
-    g_currentPageInside = pageInside;
+void WallpaperBrowsers::Load(const std::string& folderName, const std::string& pageName, bool pageInside) {
+    currentFolder_ = folderName;
+    currentPage_ = pageName;
+    currentPageInside_ = pageInside;
     std::string url = WebWallpaperAddress(folderName, pageName, pageInside);
     UpdatePageMouse();
     {
         // The browser starts in the background: a wallpaper restored at start-up is
         // usually asked for before it exists, and is loaded once it does.
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        if (!BrowserWindow()) {
-            g_pendingUrl = url;
-            g_pendingFolder = folderName;
+        std::lock_guard<std::mutex> guard(browserLock_);
+        if (!browserWindow()) {
+            pendingUrl_ = url;
+            pendingFolder_ = folderName;
             return;
         }
     }
-    LoadIntoMainFrame(url, folderName);
+    LoadIntoFrameOf(browserWindow(), url, folderName);
 }
 
-void SetWebWallpaperProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
+void WallpaperBrowsers::SetProperty(const std::string& folderName, const std::string& key, const nlohmann::json& value) {
     // Every browser hears it, monitor 1's and those of the other monitors.
-    std::vector<HWND> windows{BrowserWindow()};
+    std::vector<HWND> windows{browserWindow()};
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        for (const MonitorBrowser& browser : g_monitorBrowsers) windows.push_back(browser.window);
+        std::lock_guard<std::mutex> guard(browserLock_);
+        for (const MonitorBrowser& browser : monitorBrowsers_) windows.push_back(browser.window);
     }
     const std::string url = WebWallpaperAddress(folderName, "index.html", true);
     for (HWND window : windows) {
@@ -315,26 +258,24 @@ void SetWebWallpaperProperty(const std::string& folderName, const std::string& k
     }
 }
 
-namespace {
-void SetHold(std::atomic<bool>& hold, bool held) {
+void WallpaperBrowsers::SetHold(std::atomic<bool>& hold, bool held) {
     const bool wasHeld = PageHeld();
     hold = held;
     if (PageHeld() == wasHeld) return;
     UpdatePageMouse();
-    ApplyPause(BrowserWindow(), !wasHeld);
+    ApplyPause(browserWindow(), !wasHeld);
 }
-}  // namespace
 
-void SetWebWallpaperPaused(bool paused) { SetHold(g_standingAside, paused); }
+void WallpaperBrowsers::SetStandingAside(bool standAside) { SetHold(standingAside_, standAside); }
 
-void SetWebWallpaperPausedByUser(bool paused) {
-    SetHold(g_pausedByUser, paused);
+void WallpaperBrowsers::SetPausedByUser(bool paused) {
+    SetHold(pausedByUser_, paused);
     UpdateMonitorBrowserHolds();
 }
 
-void SetMonitorBrowserStandingAside(HWND surface, bool standAside) {
+void WallpaperBrowsers::SetMonitorStandingAside(HWND surface, bool standAside) {
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
+        std::lock_guard<std::mutex> guard(browserLock_);
         MonitorBrowser* browser = MonitorBrowserOf(surface);
         if (!browser) return;
         browser->standingAside = standAside;
@@ -342,14 +283,12 @@ void SetMonitorBrowserStandingAside(HWND surface, bool standAside) {
     UpdateMonitorBrowserHolds();
 }
 
-bool WebWallpaperPausedByUser() { return g_pausedByUser; }
-
-void CreateMonitorBrowser(HWND surface, int width, int height) {
+void WallpaperBrowsers::CreateMonitorBrowser(HWND surface, int width, int height) {
     if (!BrowserBridgePresent() || !surface) return;
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
+        std::lock_guard<std::mutex> guard(browserLock_);
         if (MonitorBrowserOf(surface)) return;
-        g_monitorBrowsers.push_back(MonitorBrowser{surface});
+        monitorBrowsers_.push_back(MonitorBrowser{surface});
     }
     if (bridge::elibCreateBrowser("", surface, 0, 0, 0, 0, width, height))
         LV_LOG_INFO("browser starting on monitor surface %p (%dx%d)", static_cast<void*>(surface), width, height);
@@ -357,17 +296,17 @@ void CreateMonitorBrowser(HWND surface, int width, int height) {
         LV_LOG_ERROR("elibCreateBrowser failed on monitor surface %p", static_cast<void*>(surface));
 }
 
-bool HasMonitorBrowser(HWND surface) {
-    std::lock_guard<std::mutex> guard(g_browserLock);
+bool WallpaperBrowsers::HasMonitorBrowser(HWND surface) {
+    std::lock_guard<std::mutex> guard(browserLock_);
     return MonitorBrowserOf(surface) != nullptr;
 }
 
-void LoadWebWallpaperOnMonitor(HWND surface, const std::string& folderName, const std::string& pageName,
-                               bool pageInside) {
+void WallpaperBrowsers::LoadOnMonitor(HWND surface, const std::string& folderName, const std::string& pageName,
+                                      bool pageInside) {
     const std::string url = folderName.empty() ? std::string() : WebWallpaperAddress(folderName, pageName, pageInside);
     HWND window = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
+        std::lock_guard<std::mutex> guard(browserLock_);
         MonitorBrowser* browser = MonitorBrowserOf(surface);
         if (!browser || browser->folder == folderName) return;
         browser->folder = folderName;
@@ -381,39 +320,39 @@ void LoadWebWallpaperOnMonitor(HWND surface, const std::string& folderName, cons
     LoadIntoFrameOf(window, url, folderName);
 }
 
-void CloseMonitorBrowser(HWND surface) {
+void WallpaperBrowsers::CloseMonitorBrowser(HWND surface) {
     HWND window = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        for (auto it = g_monitorBrowsers.begin(); it != g_monitorBrowsers.end(); ++it) {
+        std::lock_guard<std::mutex> guard(browserLock_);
+        for (auto it = monitorBrowsers_.begin(); it != monitorBrowsers_.end(); ++it) {
             if (it->surface != surface) continue;
             window = it->window;
-            g_monitorBrowsers.erase(it);
+            monitorBrowsers_.erase(it);
             break;
         }
     }
     if (window) GetBrowserObject(window).CloseBrowser(true);
 }
 
-std::vector<HWND> MonitorBrowserSurfaces() {
-    std::lock_guard<std::mutex> guard(g_browserLock);
+std::vector<HWND> WallpaperBrowsers::MonitorBrowserSurfaces() {
+    std::lock_guard<std::mutex> guard(browserLock_);
     std::vector<HWND> surfaces;
-    for (const MonitorBrowser& browser : g_monitorBrowsers) surfaces.push_back(browser.surface);
+    for (const MonitorBrowser& browser : monitorBrowsers_) surfaces.push_back(browser.surface);
     return surfaces;
 }
 
-void ClearWebPage() {
+void WallpaperBrowsers::ClearPage() {
     // The empty page is nothing the user paused.
-    SetWebWallpaperPausedByUser(false);
-    g_currentFolder.clear();
-    g_currentPage.clear();
+    SetPausedByUser(false);
+    currentFolder_.clear();
+    currentPage_.clear();
     UpdatePageMouse();
     {
-        std::lock_guard<std::mutex> guard(g_browserLock);
-        g_pendingUrl.reset();
-        g_pendingFolder.clear();
+        std::lock_guard<std::mutex> guard(browserLock_);
+        pendingUrl_.reset();
+        pendingFolder_.clear();
     }
-    LoadIntoMainFrame("");
+    LoadIntoFrameOf(browserWindow(), "");
 }
 
 }  // namespace lv

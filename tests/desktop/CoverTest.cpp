@@ -191,24 +191,22 @@ protected:
         ASSERT_NE(LoadLibraryExA((DistDirectory() + "\\APlayerCaller.dll").c_str(), nullptr,
                                  LOAD_WITH_ALTERED_SEARCH_PATH), nullptr);
         shell_ = new DesktopShell("classic");
-        lv::CreateApplicationObjects();
+        app_ = new lv::Application;
         lv::InitBrowserRuntime();
-        host_ = new HostUnderTest({lv::CreateBrowserOnSurface, [](HWND surface, int x, int y, int w, int h) {
-                                       lv::App().videoPlayer->Create(surface, x, y, w, h);
-                                   }});
-        lv::App().standAside->Start();
+        host_ = new HostUnderTest(app_->host());
+        app_->standAside().Start();
         ASSERT_TRUE(ScreenFree(StandsAside)) << "covered by" << CoveringWindows();
     }
     static void TearDownTestSuite() {
-        lv::App().standAside->Stop();
-        lv::App().videoPlayer->Destroy();
+        app_->standAside().Stop();
+        app_->videoPlayer().Destroy();
         delete host_;
         delete shell_;
-        lv::ShutdownCleanup();
+        delete app_;
         PumpMessages(300);
         RemoveTree(lv::RunDirectory() + "\\weidong");
     }
-    static lv::VideoPlayer& player() { return *lv::App().videoPlayer; }
+    static lv::VideoPlayer& player() { return app_->videoPlayer(); }
     static int PositionAfter(DWORD ms) {
         PumpMessages(ms);
         return player().GetPosition();
@@ -222,12 +220,14 @@ protected:
         const int before = PositionAfter(200);
         return PositionAfter(1200) == before;
     }
-    static bool StandsAside() { return lv::App().standAside->StandsAside(); }
+    static bool StandsAside() { return app_->standAside().StandsAside(); }
     static long WaitAside(bool wanted) { return WaitForStandAside(StandsAside, wanted); }
 
+    static lv::Application* app_;
     static DesktopShell* shell_;
     static HostUnderTest* host_;
 };
+lv::Application* StandAside::app_ = nullptr;
 DesktopShell* StandAside::shell_ = nullptr;
 HostUnderTest* StandAside::host_ = nullptr;
 
@@ -282,7 +282,7 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     SendPowerSetting(watch, kPowerSavingStatus, 1);
     EXPECT_TRUE(Still());
     RECT host{};
-    GetWindowRect(lv::HostWindowHandle(), &host);
+    GetWindowRect(lvtest::CurrentHost().window(), &host);
     const POINT middle{(host.left + host.right) / 2, (host.top + host.bottom) / 2};
     EXPECT_FALSE(ColourNear(ScreenPixel(middle.x, middle.y), RGB(0, 0, 0), 8)) << "the paused video is black";
     SaveScreenshot("stand-aside-video");
@@ -291,20 +291,20 @@ TEST_F(StandAside, ACoveredVideoHoldsItsFrameAndPlaysOnUnlessTheUserPausedIt) {
     player().Close();
 }
 
-bool FramesArrive() {
-    const int before = BrowserFramesReceived();
-    return WaitUntil([&] { return BrowserFramesReceived() > before + 5; }, 8000, 20);
+bool FramesArrive(HWND browser) {
+    const int before = BrowserFramesReceived(browser);
+    return WaitUntil([&] { return BrowserFramesReceived(browser) > before + 5; }, 8000, 20);
 }
 
-bool NoFramesArrive() {
+bool NoFramesArrive(HWND browser) {
     PumpMessages(500);
-    const int before = BrowserFramesReceived();
+    const int before = BrowserFramesReceived(browser);
     PumpMessages(1500);
-    return BrowserFramesReceived() - before <= 1;
+    return BrowserFramesReceived(browser) - before <= 1;
 }
 
 TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
-    ASSERT_TRUE(WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50));
+    ASSERT_TRUE(WaitUntil([] { return app_->webWallpaper().browserWindow() != nullptr; }, 30000, 50));
     const std::string folder = lv::RunDirectory() + "\\weidong\\Moving";
     MakeDirectories(folder);
     ASSERT_TRUE(WriteFileBytes(folder + "\\index.html",
@@ -312,34 +312,35 @@ TEST_F(StandAside, ACoveredWebWallpaperGetsNoFramesUntilTheDesktopShows) {
                                "<body style=\"margin:0;height:100vh;background:rgb(40,170,200)\">"
                                "<div style=\"position:absolute;left:50%;bottom:60px;width:40px;height:40px;"
                                "background:#fff;animation:spin 1s linear infinite\"></div>"));
-    ShowWindow(lv::VideoSurface(), SW_HIDE);
-    lv::LoadWebWallpaper("Moving");
-    ASSERT_TRUE(FramesArrive());
+    ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
+    app_->webWallpaper().Load("Moving");
+    const HWND browser = app_->webWallpaper().browserWindow();
+    ASSERT_TRUE(FramesArrive(browser));
 
     {
         CoverWindow cover("full");
         ASSERT_GE(WaitAside(true), 0);
-        EXPECT_TRUE(NoFramesArrive()) << "browser frames arrive under a full-screen window";
+        EXPECT_TRUE(NoFramesArrive(browser)) << "browser frames arrive under a full-screen window";
     }
     ASSERT_GE(WaitAside(false), 0);
-    EXPECT_TRUE(FramesArrive()) << "no frames once uncovered";
+    EXPECT_TRUE(FramesArrive(browser)) << "no frames once uncovered";
     {
         CoverWindow strip("strip");
         PumpMessages(1000);
         EXPECT_FALSE(StandsAside());
-        EXPECT_TRUE(FramesArrive()) << "a window that leaves desktop showing stopped the page";
+        EXPECT_TRUE(FramesArrive(browser)) << "a window that leaves desktop showing stopped the page";
     }
 
     HWND watch = FindWindowA(lv::CoverWatch::kClassName, nullptr);
     ASSERT_NE(watch, nullptr);
     SendMessageA(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1);
-    EXPECT_TRUE(NoFramesArrive());
+    EXPECT_TRUE(NoFramesArrive(browser));
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     EXPECT_TRUE(ColourNear(ScreenPixel(width - 40, height / 2), RGB(40, 170, 200), 16))
         << "the paused page's last frame is gone";
     SaveScreenshot("stand-aside-web");
     SendMessageA(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
-    EXPECT_TRUE(FramesArrive());
+    EXPECT_TRUE(FramesArrive(browser));
 }
 
 // The program itself, with a rotation minute of 1.5 s: the timer runs on while covered

@@ -39,7 +39,8 @@ bool SetNamedEvent(const char* name) {
 
 DesktopShell::DesktopShell(const std::string& layout)
     : process_(StartProcess("\"" + DistDirectory() + "\\tools\\desktop-shell.exe\" " + layout)) {
-    progman_ = WaitForNewProgman(nullptr);
+    // Several Wine servers starting side by side on a busy machine can take this long.
+    progman_ = WaitForNewProgman(nullptr, 30000);
 }
 
 DesktopShell::~DesktopShell() {

@@ -157,14 +157,14 @@ struct EngineStepLog {
 void RecordBrowser(HWND surface, int width, int height) {
     g_log.browserCall = ++g_log.calls;
     g_log.browserSurface = surface;
-    g_log.parentAtBrowser = GetAncestor(lv::HostWindowHandle(), GA_PARENT);
+    g_log.parentAtBrowser = GetAncestor(lvtest::CurrentHost().window(), GA_PARENT);
     g_log.browserSize = {width, height};
 }
 
 void RecordVideo(HWND surface, int x, int y, int width, int height) {
     g_log.videoCall = ++g_log.calls;
     g_log.videoSurface = surface;
-    g_log.parentAtVideo = GetAncestor(lv::HostWindowHandle(), GA_PARENT);
+    g_log.parentAtVideo = GetAncestor(lvtest::CurrentHost().window(), GA_PARENT);
     g_log.videoOrigin = {x, y};
     g_log.videoSize = {width, height};
 }
@@ -178,8 +178,8 @@ TEST(HostWindow, CreatesTheBrowserBeforeTheEmbeddingAndTheVideoEngineAfterIt) {
 
     EXPECT_EQ(g_log.browserCall, 1);
     EXPECT_EQ(g_log.videoCall, 2);
-    EXPECT_EQ(g_log.browserSurface, lv::BrowserSurface());
-    EXPECT_EQ(g_log.videoSurface, lv::VideoSurface());
+    EXPECT_EQ(g_log.browserSurface, lvtest::CurrentHost().BrowserSurface());
+    EXPECT_EQ(g_log.videoSurface, lvtest::CurrentHost().VideoSurface());
     EXPECT_EQ(g_log.parentAtBrowser, GetDesktopWindow());
     EXPECT_EQ(g_log.parentAtVideo, shell.progman());
     EXPECT_EQ(g_log.browserSize.cx, screen.cx);
@@ -202,7 +202,7 @@ TEST(HostWindow, HostAndBothSurfacesMeasureExactlyTheScreen) {
     EXPECT_EQ(host.right, width);
     EXPECT_EQ(host.bottom, height);
 
-    HWND surfaces[] = {lv::BrowserSurface(), lv::VideoSurface()};
+    HWND surfaces[] = {lvtest::CurrentHost().BrowserSurface(), lvtest::CurrentHost().VideoSurface()};
     for (HWND surface : surfaces) {
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(GetParent(surface), loaded.host());
@@ -214,9 +214,9 @@ TEST(HostWindow, HostAndBothSurfacesMeasureExactlyTheScreen) {
         EXPECT_EQ(r.right, width);
         EXPECT_EQ(r.bottom, height);
     }
-    EXPECT_EQ(FindControl(loaded.host(), "外形框1"), lv::BrowserSurface());
-    EXPECT_EQ(FindControl(loaded.host(), "外形框2"), lv::VideoSurface());
-    EXPECT_EQ(GetWindow(loaded.host(), GW_CHILD), lv::VideoSurface()) << "the video surface is not on top";
+    EXPECT_EQ(FindControl(loaded.host(), "外形框1"), lvtest::CurrentHost().BrowserSurface());
+    EXPECT_EQ(FindControl(loaded.host(), "外形框2"), lvtest::CurrentHost().VideoSurface());
+    EXPECT_EQ(GetWindow(loaded.host(), GW_CHILD), lvtest::CurrentHost().VideoSurface()) << "the video surface is not on top";
     EXPECT_EQ(GetWindowLongA(loaded.host(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0);
 }
 

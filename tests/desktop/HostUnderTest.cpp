@@ -23,16 +23,32 @@ void StandInEngines::ArrangeOtherMonitors() {
     if (steps_.arrangeOtherMonitors) steps_.arrangeOtherMonitors();
 }
 
-HostUnderTest::HostUnderTest(const StandInSteps& steps) : engines_(steps) {
+namespace {
+lv::WallpaperHost* g_currentHost = nullptr;
+}  // namespace
+
+lv::WallpaperHost& CurrentHost() { return *g_currentHost; }
+
+HostUnderTest::HostUnderTest(const StandInSteps& steps)
+    : engines_(steps), ownHost_(std::make_unique<lv::WallpaperHost>(engines_)), wallpaperHost_(ownHost_.get()) {
+    Load();
+}
+
+HostUnderTest::HostUnderTest(lv::WallpaperHost& host) : engines_(StandInSteps{}), wallpaperHost_(&host) { Load(); }
+
+void HostUnderTest::Load() {
+    g_currentHost = wallpaperHost_;
     owner_ = CreateWindowExA(0, "STATIC", "Lumivane test panel", WS_POPUP, 60, 60, 200, 100, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
-    lv::LoadHostWindow(owner_, engines_);
+    wallpaperHost_->Load(owner_);
 }
 
 HostUnderTest::~HostUnderTest() {
-    if (HWND host = lv::HostWindowHandle()) DestroyWindow(host);
+    if (HWND host = wallpaperHost_->window()) DestroyWindow(host);
     DestroyWindow(owner_);
     PumpMessages(50);
+    ownHost_.reset();
+    if (g_currentHost == wallpaperHost_) g_currentHost = nullptr;
 }
 
 namespace {

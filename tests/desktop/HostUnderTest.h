@@ -3,6 +3,7 @@
 // panel; destroyed again at the end so the next case can load a fresh one.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "desktop/HostWindow.h"
@@ -33,18 +34,30 @@ private:
 
 class HostUnderTest {
 public:
+    // A host of its own, with the stand-in's engine steps.
     explicit HostUnderTest(const StandInSteps& steps = {});
+    // The given host (the program's, with its engines), loaded here.
+    explicit HostUnderTest(lv::WallpaperHost& host);
     ~HostUnderTest();
     HostUnderTest(const HostUnderTest&) = delete;
     HostUnderTest& operator=(const HostUnderTest&) = delete;
-    HWND host() const { return lv::HostWindowHandle(); }
+    HWND host() const { return wallpaperHost_->window(); }
     HWND owner() const { return owner_; }
+    lv::WallpaperHost& wallpaperHost() { return *wallpaperHost_; }
 
 private:
+    void Load();
+
     // Before the host is loaded and after it is destroyed: the host calls it until then.
     StandInEngines engines_;
+    std::unique_ptr<lv::WallpaperHost> ownHost_;
+    lv::WallpaperHost* wallpaperHost_ = nullptr;
     HWND owner_ = nullptr;
 };
+
+// The host of the HostUnderTest that exists now; the engine steps of a test read its
+// surfaces while it is being loaded.
+lv::WallpaperHost& CurrentHost();
 
 // Stands in for an engine's display window on a surface: one colour, drawn the way the
 // engines draw inside the shell's window.

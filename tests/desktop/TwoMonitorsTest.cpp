@@ -31,8 +31,8 @@ int g_monitorsChanged = 0;
 void FirstMonitorDisplay(HWND surface, int, int, int, int) { CreateDisplay(surface, kFirstColour); }
 void OtherMonitorDisplays() {
     ++g_monitorsChanged;
-    for (size_t i = 1; i < lv::MonitorCount(); ++i) {
-        if (!GetWindow(lv::VideoSurface(i), GW_CHILD)) CreateDisplay(lv::VideoSurface(i), kSecondColour);
+    for (size_t i = 1; i < lvtest::CurrentHost().MonitorCount(); ++i) {
+        if (!GetWindow(lvtest::CurrentHost().VideoSurface(i), GW_CHILD)) CreateDisplay(lvtest::CurrentHost().VideoSurface(i), kSecondColour);
     }
 }
 
@@ -86,21 +86,21 @@ TEST_F(TwoMonitors, TheMachineHasTwoMonitorsSideBySide) {
 }
 
 TEST_F(TwoMonitors, EachMonitorHasItsSurfacesExactlyOverIt) {
-    ASSERT_EQ(lv::MonitorCount(), 2u);
+    ASSERT_EQ(lvtest::CurrentHost().MonitorCount(), 2u);
     const RECT expected[] = {{0, 0, 1280, 800}, {1280, 0, 3200, 1080}};
     const char* videoNames[] = {"外形框2", "外形框2.2"};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i + 1);
-        for (HWND surface : {lv::BrowserSurface(i), lv::VideoSurface(i)}) {
+        for (HWND surface : {lvtest::CurrentHost().BrowserSurface(i), lvtest::CurrentHost().VideoSurface(i)}) {
             RECT r = ScreenRect(surface);
             EXPECT_TRUE(EqualRect(&r, &expected[i])) << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
         }
         char name[64] = {};
-        GetWindowTextA(lv::VideoSurface(i), name, sizeof name);
+        GetWindowTextA(lvtest::CurrentHost().VideoSurface(i), name, sizeof name);
         EXPECT_STREQ(name, videoNames[i]);
-        EXPECT_LT(ZOrder(lv::VideoSurface(i)), ZOrder(lv::BrowserSurface(i))) << "the video surface is not above";
+        EXPECT_LT(ZOrder(lvtest::CurrentHost().VideoSurface(i)), ZOrder(lvtest::CurrentHost().BrowserSurface(i))) << "the video surface is not above";
     }
-    EXPECT_EQ(GetWindow(host_->host(), GW_CHILD), lv::VideoSurface(0)) << "monitor 1's video surface is not on top";
+    EXPECT_EQ(GetWindow(host_->host(), GW_CHILD), lvtest::CurrentHost().VideoSurface(0)) << "monitor 1's video surface is not on top";
     EXPECT_EQ(g_monitorsChanged, 1) << "the wallpaper step for the other monitors ran once at creation";
 }
 
@@ -119,11 +119,11 @@ TEST_F(TwoMonitors, EachScreenShowsItsWallpaperBehindItsIcons) {
 }
 
 TEST_F(TwoMonitors, ADisplayChangeThatLeavesTheMonitorsKeepsEverySurface) {
-    HWND before[] = {lv::BrowserSurface(0), lv::VideoSurface(0), lv::BrowserSurface(1), lv::VideoSurface(1)};
+    HWND before[] = {lvtest::CurrentHost().BrowserSurface(0), lvtest::CurrentHost().VideoSurface(0), lvtest::CurrentHost().BrowserSurface(1), lvtest::CurrentHost().VideoSurface(1)};
     const int changes = g_monitorsChanged;
     SendMessageA(shell_->progman(), WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 800));
-    lv::FollowMonitorChange();
-    HWND after[] = {lv::BrowserSurface(0), lv::VideoSurface(0), lv::BrowserSurface(1), lv::VideoSurface(1)};
+    lvtest::CurrentHost().FollowMonitorChange();
+    HWND after[] = {lvtest::CurrentHost().BrowserSurface(0), lvtest::CurrentHost().VideoSurface(0), lvtest::CurrentHost().BrowserSurface(1), lvtest::CurrentHost().VideoSurface(1)};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(before[i], after[i]) << "surface " << i << " was made again";
     EXPECT_EQ(g_monitorsChanged, changes) << "the wallpaper was put on the monitors again";
     EXPECT_TRUE(Shows(POINT{2240, 540}, kSecondColour));
@@ -134,14 +134,14 @@ TEST_F(TwoMonitors, ADisplayChangeThatLeavesTheMonitorsKeepsEverySurface) {
 TEST_F(TwoMonitors, SurfacesFollowMonitorsThatGoComeBackAndChangeSize) {
     const std::vector<lv::MonitorPlace> both = lv::EnumerateMonitors();
     ASSERT_EQ(both.size(), 2u);
-    HWND firstVideo = lv::VideoSurface(0), secondVideo = lv::VideoSurface(1);
+    HWND firstVideo = lvtest::CurrentHost().VideoSurface(0), secondVideo = lvtest::CurrentHost().VideoSurface(1);
     HWND firstDisplay = GetWindow(firstVideo, GW_CHILD);
     const int changes = g_monitorsChanged;
 
-    lv::FollowMonitors({both[0]});
-    EXPECT_EQ(lv::MonitorCount(), 1u);
+    lvtest::CurrentHost().FollowMonitors({both[0]});
+    EXPECT_EQ(lvtest::CurrentHost().MonitorCount(), 1u);
     EXPECT_FALSE(IsWindow(secondVideo)) << "the surfaces of the monitor gone stay";
-    EXPECT_EQ(lv::VideoSurface(0), firstVideo);
+    EXPECT_EQ(lvtest::CurrentHost().VideoSurface(0), firstVideo);
     EXPECT_EQ(GetWindow(firstVideo, GW_CHILD), firstDisplay) << "monitor 1's wallpaper was made again";
     EXPECT_EQ(g_monitorsChanged, changes + 1);
     RECT host = ScreenRect(host_->host());
@@ -150,19 +150,19 @@ TEST_F(TwoMonitors, SurfacesFollowMonitorsThatGoComeBackAndChangeSize) {
     // Back again, and monitor 1 at a smaller size: its surfaces and what they show follow.
     std::vector<lv::MonitorPlace> smaller = both;
     smaller[0].screen = RECT{0, 0, 1024, 768};
-    lv::FollowMonitors(smaller);
-    ASSERT_EQ(lv::MonitorCount(), 2u);
-    EXPECT_EQ(lv::VideoSurface(0), firstVideo);
+    lvtest::CurrentHost().FollowMonitors(smaller);
+    ASSERT_EQ(lvtest::CurrentHost().MonitorCount(), 2u);
+    EXPECT_EQ(lvtest::CurrentHost().VideoSurface(0), firstVideo);
     EXPECT_EQ(g_monitorsChanged, changes + 2);
     RECT display = ScreenRect(firstDisplay);
     EXPECT_EQ(display.right - display.left, 1024);
     EXPECT_EQ(display.bottom - display.top, 768);
     EXPECT_TRUE(Shows(POINT{2240, 540}, kSecondColour)) << Describe(POINT{2240, 540});
     char name[64] = {};
-    GetWindowTextA(lv::VideoSurface(1), name, sizeof name);
+    GetWindowTextA(lvtest::CurrentHost().VideoSurface(1), name, sizeof name);
     EXPECT_STREQ(name, "外形框2.2");
 
-    lv::FollowMonitors(both);
+    lvtest::CurrentHost().FollowMonitors(both);
     display = ScreenRect(firstDisplay);
     EXPECT_EQ(display.right - display.left, 1280);
     EXPECT_TRUE(Shows(POINT{640, 400}, kFirstColour)) << Describe(POINT{640, 400});

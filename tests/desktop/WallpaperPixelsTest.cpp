@@ -98,8 +98,8 @@ TEST_P(WallpaperLayouts, IconsAreDrawnOverTheWallpaperAndItShowsEverywhereElse) 
     ASSERT_NE(iconView, nullptr);
     EXPECT_EQ(GetWindow(shell.progman(), GW_CHILD), iconView);
     EXPECT_EQ(GetWindow(iconView, GW_HWNDNEXT), host);
-    EXPECT_TRUE(IsWindowVisible(host) && IsWindowVisible(lv::VideoSurface()) && IsWindowVisible(lv::BrowserSurface()));
-    EXPECT_EQ(GetWindow(host, GW_CHILD), lv::VideoSurface());
+    EXPECT_TRUE(IsWindowVisible(host) && IsWindowVisible(lvtest::CurrentHost().VideoSurface()) && IsWindowVisible(lvtest::CurrentHost().BrowserSurface()));
+    EXPECT_EQ(GetWindow(host, GW_CHILD), lvtest::CurrentHost().VideoSurface());
     RECT r{};
     GetWindowRect(host, &r);
     EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
@@ -120,11 +120,11 @@ TEST(WallpaperPixels, ShowingTheVideoSurfaceCoversTheBrowserSurface) {
     HostUnderTest loaded({BrowserDisplay, VideoDisplay});
     ExpectWallpaper(kVideoColour);
 
-    ShowWindow(lv::VideoSurface(), SW_HIDE);
+    ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
     ExpectWallpaper(kBrowserColour);
     ExpectIconsInFront();
 
-    ShowWindow(lv::VideoSurface(), SW_SHOW);
+    ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_SHOW);
     ExpectWallpaper(kVideoColour);
     ExpectIconsInFront();
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "ToolkitTest.h"
 #include "settings/Settings.h"
@@ -225,6 +226,10 @@ void RunningPanel::WriteSettings(const std::vector<std::pair<const char*, std::s
 
 bool RunningPanel::Start(DWORD timeoutMs) {
     driver_.reset();
+    if (!shell_.started()) {
+        std::printf("the desktop stand-in never showed its desktop\n");
+        return false;
+    }
     HWND window = program_.StartAndWaitForPanel(&copy_, timeoutMs);
     if (!window) return false;
     // Up means shown at full opacity (the panel may fade in) and taking input.

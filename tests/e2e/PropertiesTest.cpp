@@ -286,6 +286,8 @@ TEST_F(PropertiesWindowTest, EveryKindReachesThePageIsSavedAndComesBack) {
     ASSERT_TRUE(program_.Close());
     ASSERT_TRUE(program_.Start());
     PanelDriver& again = program_.panel();
+    // A new browser can take longer to come than a page to repaint, on a busy machine.
+    ASSERT_TRUE(WaitUntil([&] { return again.BrowserReported(); }, 30000)) << "the browser never came back";
     EXPECT_TRUE(ReportShows(1, RGB(180, 0, 0))) << "the saved speed did not come back";
     EXPECT_TRUE(ReportShows(2, RGB(200, 0, 0)));
     EXPECT_TRUE(ReportShows(3, RGB(0, 0, 180)));

@@ -14,6 +14,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());
     lv::InitBrowserRuntime();
-    lv::BrowserEvents events;
     MakeDirectories(Weidong() + "\\Known");
     ASSERT_TRUE(WriteFileBytes(Weidong() + "\\Known\\index.html",
                                "<!DOCTYPE html><style>@keyframes spin{to{transform:rotate(360deg)}}</style>"
@@ -37,12 +37,12 @@ TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
     // An animated page, so frames keep coming. Asked for before the browser exists, as a
     // start-up restore is.
     {
-        HostUnderTest loaded({lv::CreateBrowserOnSurface, nullptr});
+        HostUnderTest loaded({[](HWND surface, int width, int height) { lvtest::Web().CreateBrowser(surface, width, height); }, nullptr});
         ASSERT_NE(loaded.host(), nullptr);
-        ShowWindow(lv::VideoSurface(), SW_HIDE);
-        lv::LoadWebWallpaper("Known");
-        ASSERT_TRUE(WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50));
-        EXPECT_EQ(GetParent(lv::BrowserWindow()), lv::BrowserSurface());
+        ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
+        lvtest::Web().Load("Known");
+        ASSERT_TRUE(WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50));
+        EXPECT_EQ(GetParent(lvtest::Web().browserWindow()), lvtest::CurrentHost().BrowserSurface());
 
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         const POINT away[] = {{width / 2, height / 2}, {width - 6, height - 6}, {width - 40, 30}};
@@ -63,14 +63,14 @@ TEST(WebWallpaperOnTheDesktop, ShowsBehindTheIconsAndEmptiesForAVideo) {
         std::string sample = SourceDirectory() + "\\samples\\aurora";
         if (FileExists(sample + "\\index.html")) {
             CopyTree(sample, Weidong() + "\\aurora");
-            lv::LoadWebWallpaper("aurora");
+            lvtest::Web().Load("aurora");
             EXPECT_TRUE(WaitUntil([&] { return !ColourNear(ScreenPixel(width / 2, height / 2), kPageColour, 16); }, 20000));
             PumpMessages(2000);
             SaveScreenshot("web-desktop-sample-aurora");
         }
 
         // Opening a video empties the page: the surface goes black at once.
-        lv::ClearWebPage();
+        lvtest::Web().ClearPage();
         EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(width / 2, height / 2), RGB(0, 0, 0), 8); }, 5000));
     }
     PumpMessages(300);

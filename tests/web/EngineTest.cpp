@@ -15,6 +15,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -74,16 +75,16 @@ class WebEngine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         lv::InitBrowserRuntime();
-        events_ = new lv::BrowserEvents;
+        lvtest::Web();
         RegisterWindowClass();
         host_ = CreateWindowExA(WS_EX_TOPMOST, "LvWebTestHost", "web test", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
                                 kHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         surface_ = CreateWindowExA(0, "LvWebTestHost", "外形框1", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
                                    kHeight, host_, nullptr, GetModuleHandleA(nullptr), nullptr);
         callerThread_ = GetCurrentThreadId();
-        lv::CreateBrowserOnSurface(surface_, kWidth, kHeight);
+        lvtest::Web().CreateBrowser(surface_, kWidth, kHeight);
         // No messages are pumped while waiting: the report must come from the engine's thread.
-        for (int i = 0; i < 600 && !lv::BrowserWindow(); ++i) Sleep(50);
+        for (int i = 0; i < 600 && !lvtest::Web().browserWindow(); ++i) Sleep(50);
         lvtest::PumpMessages(200);
     }
     static void TearDownTestSuite() {
@@ -121,23 +122,20 @@ protected:
     static bool ShowColourPage(const std::string& folder, int red, int green, int blue) {
         WritePage(folder, "index.html",
                   ColourPage(("rgb(" + std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue) + ")").c_str()));
-        lv::LoadWebWallpaper(folder);
+        lvtest::Web().Load(folder);
         return WaitForColour(RGB(red, green, blue));
     }
-
-    static lv::BrowserEvents* events_;
     static HWND host_;
     static HWND surface_;
     static DWORD callerThread_;
 };
 
-lv::BrowserEvents* WebEngine::events_ = nullptr;
 HWND WebEngine::host_ = nullptr;
 HWND WebEngine::surface_ = nullptr;
 DWORD WebEngine::callerThread_ = 0;
 
 TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
-    HWND browser = lv::BrowserWindow();
+    HWND browser = lvtest::Web().browserWindow();
     ASSERT_NE(browser, nullptr) << "the engine never reported the browser";
     EXPECT_EQ(GetParent(browser), surface_);
     RECT client{};
@@ -146,7 +144,7 @@ TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
     EXPECT_EQ(client.bottom, kHeight);
 
     WritePage("Green", "index.html", ColourPage("rgb(0,200,83)"));
-    lv::LoadWebWallpaper("Green");
+    lvtest::Web().Load("Green");
     bool shown = WaitForColour(RGB(0, 200, 83));
     lvtest::SaveScreenshot("web-engine-green");
     EXPECT_TRUE(shown) << "the wallpaper's colour never reached the screen";
@@ -154,7 +152,7 @@ TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
     EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(3, 3), RGB(0, 200, 83), 16));
     EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(kWidth - 3, kHeight - 3), RGB(0, 200, 83), 16));
 
-    lv::ClearWebPage();
+    lvtest::Web().ClearPage();
     lvtest::PumpMessages(100);
     EXPECT_TRUE(WaitForColour(RGB(0, 0, 0), 5000)) << "clearing left the page on screen";
     lvtest::PumpMessages(1500);  // no late frame of the old page comes back
@@ -162,9 +160,9 @@ TEST_F(WebEngine, ReportsTheBrowserFromItsOwnThreadAndShowsWallpapers) {
 }
 
 TEST_F(WebEngine, TheSettingsAndTheCommandLineSwitchesReachTheBrowser) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("Plain", "index.html", ColourPage("rgb(90,90,90)"));
-    lv::LoadWebWallpaper("Plain");
+    lvtest::Web().Load("Plain");
     ASSERT_TRUE(WaitForColour(RGB(90, 90, 90)));
     // Locale and accept-language from the settings record, touch events from the command-line event.
     EXPECT_EQ(Evaluate("navigator.language"), "zh-CN");
@@ -175,12 +173,12 @@ TEST_F(WebEngine, TheSettingsAndTheCommandLineSwitchesReachTheBrowser) {
 }
 
 TEST_F(WebEngine, LoadsAFolderWithSpacesAndChineseThroughTheEncodedAddress) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     const std::string folder = "海 边 #1";
     WritePage(folder, "index.html", ColourPage("rgb(30,90,220)"));
     std::string address = lv::WebWallpaperAddress(folder);
     EXPECT_NE(address.find("%E6%B5%B7%20%E8%BE%B9%20%231/index.html"), std::string::npos) << address;
-    lv::LoadWebWallpaper(folder);
+    lvtest::Web().Load(folder);
     bool shown = WaitForColour(RGB(30, 90, 220));
     lvtest::SaveScreenshot("web-engine-chinese-folder");
     EXPECT_TRUE(shown);
@@ -205,9 +203,9 @@ TEST_F(WebEngine, TheAddressOfANamedPageKeepsTheWallpapersFolderAsItsSite) {
 }
 
 TEST_F(WebEngine, AMissingPageShowsTheEnginesErrorPage) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     lvtest::MakeDirectories(Weidong() + "\\Empty");
-    lv::LoadWebWallpaper("Empty");
+    lvtest::Web().Load("Empty");
     bool shown = WaitForColour(RGB(0x1e, 0x2a, 0x38));
     lvtest::SaveScreenshot("web-engine-missing-page");
     EXPECT_TRUE(shown);
@@ -215,11 +213,11 @@ TEST_F(WebEngine, AMissingPageShowsTheEnginesErrorPage) {
 }
 
 TEST_F(WebEngine, AHostilePageReachesNothingOutsideItsFolder) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     ASSERT_TRUE(lvtest::WriteFileBytes(Weidong() + "\\secret.txt", "TOP-SECRET"));
     WritePage("Hostile", "index.html", kHostilePage);
     WritePage("Hostile", "data.json", "{\"own\":\"wallpaper data\"}");
-    lv::LoadWebWallpaper("Hostile");
+    lvtest::Web().Load("Hostile");
     ASSERT_TRUE(WaitForColour(RGB(120, 40, 160)));
     ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 20000, 100));
 
@@ -248,15 +246,15 @@ TEST_F(WebEngine, AHostilePageReachesNothingOutsideItsFolder) {
 }
 
 TEST_F(WebEngine, ANewWindowOpensInTheSameFrame) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("Links", "index.html",
               ColourPage("rgb(200,60,40)", "<a href=\"second.html\" target=\"_blank\" style=\"display:block;"
                                            "width:100vw;height:100vh\"></a>"));
     WritePage("Links", "second.html", ColourPage("rgb(250,210,0)"));
-    lv::LoadWebWallpaper("Links");
+    lvtest::Web().Load("Links");
     ASSERT_TRUE(WaitForColour(RGB(200, 60, 40)));
     // A real click is a user gesture, so the browser asks for the new window.
-    lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+    lv::BrowserObject browser = lv::GetBrowserObject(lvtest::Web().browserWindow());
     browser.LeftClick(kWidth / 2, kHeight / 2);
     bool followed = WaitForColour(RGB(250, 210, 0));
     lvtest::SaveScreenshot("web-engine-new-window");
@@ -270,11 +268,11 @@ namespace {
 using lvtest::BrowserFramesReceived;
 
 TEST_F(WebEngine, AHiddenWallpaperGetsNoFramesUntilItIsShownAgain) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("Moving", "index.html",
               "<!DOCTYPE html><html><head><style>body{margin:0;height:100vh;animation:pulse 1s infinite alternate}"
               "@keyframes pulse{from{background:#204080}to{background:#80c0ff}}</style></head><body></body></html>");
-    lv::LoadWebWallpaper("Moving");
+    lvtest::Web().Load("Moving");
     int start = BrowserFramesReceived();
     ASSERT_TRUE(lvtest::WaitUntil([&] { return BrowserFramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
 
@@ -345,7 +343,7 @@ Promise.all(asked).then(function () { report.done = true; });
 </script></body></html>)PAGE";
 
 TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     const std::string folder = Weidong() + "\\Big";
     lvtest::MakeDirectories(folder);
     ASSERT_TRUE(lvtest::MakeSparseFile(folder + "\\big300.bin", 300ull << 20));
@@ -401,10 +399,10 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
         std::string page = kBigBodiesPage;
         page.replace(page.find("var report"), 3, std::string("var only = '") + only + "',");
         WritePage("Big", "index.html", page);
-        lv::ClearWebPage();
+        lvtest::Web().ClearPage();
         ASSERT_TRUE(WaitForColour(RGB(0, 0, 0), 5000));
         lvtest::MemorySampler memory;
-        lv::LoadWebWallpaper("Big");
+        lvtest::Web().Load("Big");
         ASSERT_TRUE(WaitForColour(RGB(20, 120, 60)));
         bool done = lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 60000, 200);
         memory.Stop();
@@ -447,7 +445,7 @@ TEST_F(WebEngine, HugeFilesComeInBoundedPiecesAndMemoryStaysLow) {
 
 // Every refusal answers as a missing file does: a page cannot tell which files exist.
 TEST_F(WebEngine, RefusedAndMissingFilesLookTheSame) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     ASSERT_TRUE(lvtest::WriteFileBytes(Weidong() + "\\exists-outside.txt", "OUTSIDE"));
     WritePage("Probe", "index.html", R"PAGE(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:rgb(200,200,40)"><script>
 var report = {};
@@ -459,7 +457,7 @@ Promise.all([probe('existingOutside', '..%2fexists-outside.txt'), probe('missing
              probe('missingInside', 'missing-inside.txt'), probe('device', 'CON'), probe('stream', './index.html:x')])
   .then(function () { report.done = true; });
 </script></body></html>)PAGE");
-    lv::LoadWebWallpaper("Probe");
+    lvtest::Web().Load("Probe");
     ASSERT_TRUE(WaitForColour(RGB(200, 200, 40)));
     ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 20000, 100));
     const std::string missing = Evaluate("report.missingInside");
@@ -470,7 +468,7 @@ Promise.all([probe('existingOutside', '..%2fexists-outside.txt'), probe('missing
 
 // Dialogs are answered at once, the way a user who is never there would: the page goes on.
 TEST_F(WebEngine, DialogsNeverStopAPage) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("Dialogs", "index.html", R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body{margin:0;height:100vh;animation:pulse 0.8s infinite alternate}
 @keyframes pulse{from{background:rgb(10,10,200)}to{background:rgb(230,230,30)}}</style></head><body><script>
@@ -485,7 +483,7 @@ setInterval(function () {
 if (!sessionStorage.reloaded) { sessionStorage.reloaded = '1'; setTimeout(function () { location.reload(); }, 700); }
 else report.reloaded = 'yes';
 </script></body></html>)PAGE");
-    lv::LoadWebWallpaper("Dialogs");
+    lvtest::Web().Load("Dialogs");
     ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.reloaded)") == "yes"; }, 20000, 100))
         << "leaving the page was not allowed";
     ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 3; }, 10000, 100));
@@ -498,6 +496,53 @@ else report.reloaded = 'yes';
         [&] { return !lvtest::ColourNear(lvtest::ScreenPixel(kWidth / 2, kHeight / 5), first, 30); }, 5000, 50);
     lvtest::SaveScreenshot("web-engine-dialogs-2");
     EXPECT_TRUE(changed) << "the page stopped animating";
+}
+
+// A page that opens one dialog after another, from itself and from a frame it made,
+// and asks to stay (with a dialog of its own once the user has clicked it): whenever the
+// next choice comes, in a dialog or between two, it shows at once. A dialog that opened
+// while the next page was on its way once held both for half a minute.
+TEST_F(WebEngine, APageOfDialogsNeverHoldsUpTheNextChoice) {
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
+    WritePage("EndlessDialogs", "index.html", R"PAGE(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;height:100vh;background:rgb(200,200,20)"><script>
+var report = {alerts: 0};
+window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; });
+document.addEventListener('mousedown', function () { report.clicked = true; });
+var frame = document.createElement('iframe');
+document.body.appendChild(frame);
+var views = [window, frame.contentWindow];
+(function again() {
+  views.forEach(function (view) {
+    view.alert('hello'); report.alerts++;
+    report.confirm = String(view.confirm('sure?'));
+    report.prompt = String(view.prompt('name?', 'x'));
+  });
+  setTimeout(again, 0);
+})();
+</script></body></html>)PAGE");
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        lvtest::Web().Load("EndlessDialogs");
+        ASSERT_TRUE(WaitForColour(RGB(200, 200, 20)));
+        ASSERT_TRUE(lvtest::WaitUntil([] { return std::atoi(Evaluate("String(report.alerts)").c_str()) >= 20; },
+                                      10000, 100));
+        EXPECT_EQ(Evaluate("report.confirm + ' ' + report.prompt"), "false null");
+        // Clicked, the page may ask the user to stay. A click that comes while a dialog
+        // shows is dropped by the browser, as a user's would be: it is given again.
+        if (round % 2 == 0) {
+            ASSERT_TRUE(lvtest::WaitUntil([] {
+                lv::GetBrowserObject(lvtest::Web().browserWindow()).LeftClick(kWidth / 2, kHeight / 2);
+                return Evaluate("String(report.clicked)") == "true";
+            }, 10000, 100));
+        }
+        const DWORD chosen = GetTickCount();
+        const int red = 20 + 40 * round;
+        const bool shown = ShowColourPage("AfterDialogs" + std::to_string(round), red, 90, 160);
+        std::printf("round %d: the page after the dialogs showed after %lu ms\n", round, GetTickCount() - chosen);
+        lvtest::SaveScreenshot("web-engine-after-dialogs");
+        ASSERT_TRUE(shown) << "the page of dialogs held up the next one";
+    }
 }
 
 }  // namespace
@@ -565,7 +610,7 @@ size_t Count(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     lvtest::LocalListener listener;
     ASSERT_NE(listener.port(), 0) << "no listener on 127.0.0.1";
     std::string page = kLocalServicePage;
@@ -573,7 +618,7 @@ TEST_F(WebEngine, APageReachesNoLocalServiceAndCannotLeaveItsOrigin) {
     WritePage("Local", "index.html", page);
     WritePage("Local", "own.txt", "own data");
     const size_t logStart = LogText().size();
-    lv::LoadWebWallpaper("Local");
+    lvtest::Web().Load("Local");
     ASSERT_TRUE(WaitForColour(RGB(40, 160, 170)));
     ASSERT_TRUE(lvtest::WaitUntil([] { return Evaluate("String(report.done === true)") == "true"; }, 30000, 100))
         << Evaluate("JSON.stringify(report)");
@@ -606,19 +651,19 @@ int Renderers() {
 // A page that never returns from its script must not hold the wallpaper: the next
 // choice replaces it, again and again, and none of it counts as a crash.
 TEST_F(WebEngine, APageInAnEndlessLoopIsReplacedByTheNextChoice) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     WritePage("Stuck", "index.html", ColourPage("rgb(210,30,30)"));
     WritePage("Fresh", "index.html", ColourPage("rgb(30,60,210)"));
-    lv::LoadWebWallpaper("Fresh");
+    lvtest::Web().Load("Fresh");
     ASSERT_TRUE(WaitForColour(RGB(30, 60, 210)));
     const int renderersBefore = Renderers();
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
-        lv::LoadWebWallpaper("Stuck");
+        lvtest::Web().Load("Stuck");
         ASSERT_TRUE(WaitForColour(RGB(210, 30, 30)));
         ASSERT_EQ(Evaluate("setTimeout(function () { for (;;) {} }, 0), 'spinning'"), "spinning");
         const DWORD chosen = GetTickCount();
-        lv::LoadWebWallpaper("Fresh");
+        lvtest::Web().Load("Fresh");
         const DWORD returned = GetTickCount();
         const bool replaced = WaitForColour(RGB(30, 60, 210), 15000);
         std::printf("round %d: the choice returned after %lu ms, the next page showed after %lu ms\n", round,
@@ -650,7 +695,7 @@ std::vector<std::string> ChromiumTempFoldersIn(const std::string& folder) {
 // The browser's temporary files go to a folder of the program's, which goes with the
 // browser, not loose into the system's temporary folder.
 TEST_F(WebEngine, TheBrowserKeepsItsTemporaryFilesInAFolderOfOurs) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     ASSERT_TRUE(ShowColourPage("Plain", 90, 90, 90));
     const int browser = lvtest::MainBrowserUnder(lvtest::UnixPathOf(lv::RunDirectory() + "\\UserData"));
     ASSERT_NE(browser, 0);
@@ -683,11 +728,11 @@ double BrowserResidentMb(int* renderers) {
 // While no web wallpaper shows, no page is kept open: its renderer ends, and the next
 // choice opens a page again.
 TEST_F(WebEngine, AnEmptiedPageIsClosedAndTheNextChoiceOpensOneAgain) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     ASSERT_TRUE(ShowColourPage("Shown", 250, 120, 0));
     int renderersShowing = 0, renderersEmpty = 0;
     const double showing = BrowserResidentMb(&renderersShowing);
-    lv::ClearWebPage();
+    lvtest::Web().ClearPage();
     ASSERT_TRUE(WaitForColour(RGB(0, 0, 0), 5000));
     const bool fewer = lvtest::WaitUntil([&] {
         BrowserResidentMb(&renderersEmpty);
@@ -699,7 +744,7 @@ TEST_F(WebEngine, AnEmptiedPageIsClosedAndTheNextChoiceOpensOneAgain) {
                 renderersShowing, empty, renderersEmpty);
     EXPECT_TRUE(fewer) << "the page's renderer stayed";
     const DWORD chosen = GetTickCount();
-    lv::LoadWebWallpaper("Shown");
+    lvtest::Web().Load("Shown");
     EXPECT_TRUE(WaitForColour(RGB(250, 120, 0)));
     std::printf("the next choice showed after %lu ms\n", GetTickCount() - chosen);
 }

@@ -23,6 +23,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ protected:
         lv::StartGdiPlus();
         lv::WriteSetting("帧率", "10");
         lv::InitBrowserRuntime();
-        events_ = new lv::BrowserEvents;
+        lvtest::Web();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -155,8 +156,8 @@ protected:
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         surface_ = CreateWindowExA(0, "LvPacingHost", "外形框1", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth,
                                    kHeight, host_, nullptr, GetModuleHandleA(nullptr), nullptr);
-        lv::CreateBrowserOnSurface(surface_, kWidth, kHeight);
-        lvtest::WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50);
+        lvtest::Web().CreateBrowser(surface_, kWidth, kHeight);
+        lvtest::WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50);
         Write("Counter", kCounterPage);
         Write("Still", kStillPage);
     }
@@ -211,18 +212,15 @@ protected:
         rates.clock = pageTime0 >= 0 && pageTime1 >= 0 ? static_cast<double>(pageTime1 - pageTime0) / (real1 - real0) : 0;
         return rates;
     }
-
-    static lv::BrowserEvents* events_;
     static HWND host_;
     static HWND surface_;
 };
-lv::BrowserEvents* FramePacing::events_ = nullptr;
 HWND FramePacing::host_ = nullptr;
 HWND FramePacing::surface_ = nullptr;
 
 TEST_F(FramePacing, FramesShownFollowTheCapAndThePageClockRealTime) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr) << "the engine never reported the browser";
-    lv::LoadWebWallpaper("Counter");
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr) << "the engine never reported the browser";
+    lvtest::Web().Load("Counter");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return std::atof(lvtest::EvaluateInMainFrame("window.lvFrames").c_str()) > 10; }, 20000, 100));
     struct Case {
@@ -256,11 +254,11 @@ constexpr double kMaxShareBeyond = 0.01;
 // At a low cap, right after an animated page: the last frame of a page that then stands
 // still is the one on screen.
 TEST_F(FramePacing, DecodedFramesShowThePixelsOfTheBrowsersPngScreenshot) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
     lv::bridge::lvbSetFrameRate(5);
-    lv::LoadWebWallpaper("Counter");
+    lvtest::Web().Load("Counter");
     lvtest::PumpMessages(1500);
-    lv::LoadWebWallpaper("Still");
+    lvtest::Web().Load("Still");
     ASSERT_TRUE(lvtest::WaitUntil(
         [] { return lvtest::EvaluateInMainFrame("window.lvDrawn === true") == "true"; }, 20000, 100));
     lvtest::PumpMessages(1500);

@@ -22,6 +22,7 @@
 #include "web/BrowserObjects.h"
 #include "web/PageMouse.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -83,24 +84,23 @@ protected:
     static void SetUpTestSuite() {
         shell_ = new DesktopShell("classic");
         lv::InitBrowserRuntime();
-        events_ = new lv::BrowserEvents;
-        host_ = new HostUnderTest({lv::CreateBrowserOnSurface, nullptr});
-        ShowWindow(lv::VideoSurface(), SW_HIDE);
-        WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50);
+        lvtest::Web();
+        host_ = new HostUnderTest({[](HWND surface, int width, int height) { lvtest::Web().CreateBrowser(surface, width, height); }, nullptr});
+        ShowWindow(lvtest::CurrentHost().VideoSurface(), SW_HIDE);
+        WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50);
     }
     static void TearDownTestSuite() {
         delete host_;
-        delete events_;
         delete shell_;
         PumpMessages(300);
         RemoveTree(Weidong());
     }
     void SetUp() override {
         ASSERT_TRUE(shell_->started());
-        ASSERT_NE(lv::BrowserWindow(), nullptr) << "the engine never reported the browser";
+        ASSERT_NE(lvtest::Web().browserWindow(), nullptr) << "the engine never reported the browser";
     }
     void TearDown() override {
-        lv::ClearWebPage();
+        lvtest::Web().ClearPage();
         UseSoundSource(0);
     }
 
@@ -113,7 +113,7 @@ protected:
         DeleteFileA(projectPath.c_str());
         if (project && !WriteFileBytes(projectPath, *project)) return false;
         Evaluate("window.ran = false");  // the page on show now does not count
-        lv::LoadWebWallpaper(folder);
+        lvtest::Web().Load(folder);
         return WaitUntil([] { return Evaluate("String(window.ran === true && document.readyState === 'complete')") == "true"; },
                          20000, 50);
     }
@@ -125,12 +125,10 @@ protected:
     }
 
     static DesktopShell* shell_;
-    static lv::BrowserEvents* events_;
     static HostUnderTest* host_;
 };
 
 DesktopShell* HostApi::shell_ = nullptr;
-lv::BrowserEvents* HostApi::events_ = nullptr;
 HostUnderTest* HostApi::host_ = nullptr;
 
 // project.json is UTF-8, whatever this file is compiled to.
@@ -328,7 +326,7 @@ TEST_F(HostApi, TheGridSampleDrawsItsGridInTheColoursItsProjectDeclares) {
     for (auto& c : cases) {
         CopyTree(sample, Weidong() + "\\" + c.folder);
         ASSERT_TRUE(WriteFileBytes(Weidong() + "\\" + c.folder + "\\project.json", c.project));
-        lv::LoadWebWallpaper(c.folder);
+        lvtest::Web().Load(c.folder);
         // Cells of 80 pixels from the top left, checkered; right of the icon column.
         const POINT square{5 * 80 + 40, 80 + 40}, accent{6 * 80 + 40, 80 + 40}, corner{6 * 80 + 3, 2 * 80 + 3};
         const POINT round{square.x + 25, square.y + 25};
@@ -353,8 +351,8 @@ struct PauseWay {
     void (*pause)(bool paused);
 };
 const PauseWay kPauseWays[] = {
-    {"StandingAside", [](bool paused) { lv::SetWebWallpaperPaused(paused); }},
-    {"WindowHidden", [](bool paused) { ShowWindow(lv::HostWindowHandle(), paused ? SW_HIDE : SW_SHOWNA); }},
+    {"StandingAside", [](bool paused) { lvtest::Web().SetStandingAside(paused); }},
+    {"WindowHidden", [](bool paused) { ShowWindow(lvtest::CurrentHost().window(), paused ? SW_HIDE : SW_SHOWNA); }},
 };
 
 TEST_F(HostApi, SetPausedFollowsTheWallpaperStandingAsideAndShowingAgain) {
@@ -477,7 +475,7 @@ struct CoveringWindow {
 
 TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     ASSERT_TRUE(Show("Pointer", kPointerPage, std::nullopt));
-    ASSERT_TRUE(lv::PageMouseRuns());
+    ASSERT_TRUE(lvtest::Web().PageMouseRuns());
     const HWND iconView = ShellIconView();
     ASSERT_NE(iconView, nullptr);
     auto seen = [](const char* what) { return std::atoi(Evaluate(std::string("String(seen.") + what + ")").c_str()); };
@@ -492,7 +490,7 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     const POINT empty{700, 450};
     MoveMouse(empty);
     ASSERT_TRUE(WaitUntil([&] { return at() == cursor(); }, 5000, 50)) << at() << " against the cursor at " << cursor();
-    EXPECT_TRUE(lv::PointOverWallpaper(empty, lv::BrowserWindow()));
+    EXPECT_TRUE(lv::PointOverWallpaper(empty, lvtest::Web().browserWindow()));
     EXPECT_TRUE(WaitUntil([&] { return ColourNear(ScreenPixel(empty.x, empty.y), RGB(255, 0, 200), 40); }, 5000, 50))
         << std::hex << ScreenPixel(empty.x, empty.y);
     SaveScreenshot("host-api-mouse-drawn");
@@ -539,7 +537,7 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     {
         CoveringWindow cover(RECT{600, 300, 1000, 650});
         const POINT over{800, 500};
-        EXPECT_FALSE(lv::PointOverWallpaper(over, lv::BrowserWindow()));
+        EXPECT_FALSE(lv::PointOverWallpaper(over, lvtest::Web().browserWindow()));
         MoveMouse(over);
         ClickMouse(POINT{810, 510});
         SendMouseInput(MOUSEEVENTF_WHEEL, 0, 0, WHEEL_DELTA);
@@ -550,32 +548,32 @@ TEST_F(HostApi, TheMouseOverTheDesktopReachesThePageAndTheIconsStillTakeIt) {
     }
 
     // With the wallpaper's window hidden the page gets nothing either.
-    ShowWindow(lv::HostWindowHandle(), SW_HIDE);
-    EXPECT_FALSE(lv::PointOverWallpaper(empty, lv::BrowserWindow()));
+    ShowWindow(lvtest::CurrentHost().window(), SW_HIDE);
+    EXPECT_FALSE(lv::PointOverWallpaper(empty, lvtest::Web().browserWindow()));
     ClickMouse(empty);
     PumpMessages(300);
-    ShowWindow(lv::HostWindowHandle(), SW_SHOWNA);
+    ShowWindow(lvtest::CurrentHost().window(), SW_SHOWNA);
     PumpMessages(500);
     EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while its window was hidden";
 
     // Standing aside, the page gets nothing; back, it gets the mouse again.
-    lv::SetWebWallpaperPaused(true);
-    EXPECT_FALSE(lv::PageMouseRuns());
+    lvtest::Web().SetStandingAside(true);
+    EXPECT_FALSE(lvtest::Web().PageMouseRuns());
     ClickMouse(empty);
     PumpMessages(300);
-    lv::SetWebWallpaperPaused(false);
+    lvtest::Web().SetStandingAside(false);
     PumpMessages(500);
     EXPECT_EQ(seen("clicks"), 4) << "a click reached the page while it stood aside";
     ClickMouse(POINT{empty.x + 30, empty.y});
     EXPECT_TRUE(WaitUntil([&] { return seen("clicks") == 5; }, 5000, 50)) << seen("clicks");
     // Another page takes it away.
-    lv::ClearWebPage();
-    EXPECT_FALSE(lv::PageMouseRuns());
+    lvtest::Web().ClearPage();
+    EXPECT_FALSE(lvtest::Web().PageMouseRuns());
 }
 
 TEST_F(HostApi, TheFollowSampleShowsItsNamedPageAndItsLightGoesWhereTheMouseIs) {
     CopyTree(SourceDirectory() + "\\samples\\follow", Weidong() + "\\follow");
-    lv::LoadWebWallpaper("follow", "light.html");
+    lvtest::Web().Load("follow", "light.html");
     ASSERT_TRUE(WaitUntil([] { return Evaluate("String(typeof rings)") == "number"; }, 20000, 50)) << "light.html does not run";
     EXPECT_TRUE(WaitUntil([] { return Evaluate("String(rings) + ' ' + typeof rings") == "2 number"; }, 5000, 50));
     for (const POINT p : {POINT{900, 600}, POINT{400, 250}}) {
@@ -639,7 +637,7 @@ TEST_F(HostApi, ALeftOnlySineReachesTheLeftBandsAtItsOwnBandThirtyTimesASecond) 
     EXPECT_TRUE(WaitUntil([] { return Evaluate("String(audio.count > 5)") == "true"; }, 5000, 50));
 
     // Another page ends it.
-    lv::ClearWebPage();
+    lvtest::Web().ClearPage();
     EXPECT_TRUE(WaitUntil([] { return Sound().runningSource == -1; }, 5000, 50));
 }
 
@@ -683,7 +681,7 @@ TEST_F(HostApi, TheSpectrumSampleShowsTheSoundItIsGiven) {
     ASSERT_TRUE(FileExists(sample + "\\index.html"));
     CopyTree(sample, Weidong() + "\\spectrum");
     UseSoundSource(2, 440, 3000);
-    lv::LoadWebWallpaper("spectrum");
+    lvtest::Web().Load("spectrum");
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     // The left bar of the band holding 440 Hz stands tall, left of the middle.
     const double gap = width / (2 * 64 + 8.0);

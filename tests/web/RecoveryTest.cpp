@@ -17,6 +17,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class Recovery : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         lv::InitBrowserRuntime();
-        new lv::BrowserEvents;
+        lvtest::Web();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.hInstance = GetModuleHandleA(nullptr);
@@ -59,10 +60,10 @@ protected:
                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         HWND surface = CreateWindowExA(0, "LvRecoveryHost", "外形框1", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, host_,
                                        nullptr, GetModuleHandleA(nullptr), nullptr);
-        lv::CreateBrowserOnSurface(surface, kWidth, kHeight);
+        lvtest::Web().CreateBrowser(surface, kWidth, kHeight);
         browserWindow_ = FindWindowExA(surface, nullptr, nullptr, nullptr);
         ASSERT_NE(browserWindow_, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return lv::BrowserWindow() == browserWindow_; }, 30000, 50)) << "never reported";
+        ASSERT_TRUE(WaitUntil([&] { return lvtest::Web().browserWindow() == browserWindow_; }, 30000, 50)) << "never reported";
     }
     void TearDown() override {
         DestroyWindow(host_);  // the browser goes, and with the last one its process
@@ -73,7 +74,7 @@ protected:
     static void Show(const char* folder, const char* page) {
         MakeDirectories(Weidong() + "\\" + folder);
         ASSERT_TRUE(WriteFileBytes(Weidong() + "\\" + folder + "\\index.html", page));
-        lv::LoadWebWallpaper(folder);
+        lvtest::Web().Load(folder);
     }
     static bool Shows(COLORREF colour, DWORD timeoutMs) {
         return WaitUntil([&] { return ColourNear(ScreenPixel(kWidth / 2, kHeight / 2), colour, 16); }, timeoutMs, 50);
@@ -86,7 +87,7 @@ protected:
         PaintOver();
     }
     static void PaintOver() {
-        lv::BrowserObject browser = lv::GetBrowserObject(lv::BrowserWindow());
+        lv::BrowserObject browser = lv::GetBrowserObject(lvtest::Web().browserWindow());
         lv::FrameObject frame = browser.GetMainFrame();
         std::string ignored;
         frame.ExecuteJavaScriptEx("document.body.style.background = 'rgb(250,220,0)'; 1", ignored);
@@ -194,24 +195,42 @@ std::string LogSince(size_t start) {
 
 size_t LogSize() { return ReadFileBytes(lv::WideToAnsi(lv::log::FilePath())).size(); }
 
+// The most crashes the bridge has counted for a page, as its log says ("crashed (2 in
+// two minutes)"), in the log written since start.
+int CountedCrashes(size_t logStart) {
+    const std::string log = LogSince(logStart);
+    int most = 0;
+    for (size_t at = log.find("crashed ("); at != std::string::npos; at = log.find("crashed (", at + 1))
+        most = std::max(most, std::atoi(log.c_str() + at + 9));
+    return most;
+}
+
 // A page's renderer that crashes again and again gives up that wallpaper only: the
-// browser stays, and the next choice shows.
+// browser stays, and the next choice shows. Every renderer of the browser is killed at
+// once, the spare one the page is reloaded into among them, so one round may count two
+// crashes: the rounds go by what the bridge counted.
 TEST_F(Recovery, ThreeRendererCrashesGiveUpOnlyThatWallpaper) {
     ShowPaintedOver("Fragile");
     if (HasFatalFailure()) return;
     const int main = MainBrowserUnder(UnixUserData());
-    for (int crash = 1; crash <= 3; ++crash) {
-        SCOPED_TRACE(crash);
+    const size_t logStart = LogSize();
+    int counted = 0;
+    for (int round = 1; round <= 6 && counted < 3; ++round) {
+        SCOPED_TRACE(round);
         int killed = 0;
         for (const BrowserProcess& p : BrowsersUnder(UnixUserData()))
             if (p.IsRenderer()) KillUnixProcess(killed = p.pid);
         ASSERT_NE(killed, 0) << "no renderer found";
-        if (crash < 3) {
-            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after crash " << crash;
+        const int before = counted;
+        ASSERT_TRUE(WaitUntil([&] { return (counted = CountedCrashes(logStart)) > before; }, 15000, 100))
+            << "the crash was not counted";
+        if (counted < 3) {
+            ASSERT_TRUE(Shows(kPageColour, kPageBackMs)) << "not back after " << counted << " crashes";
             PaintOver();
             if (HasFatalFailure()) return;
         }
     }
+    ASSERT_GE(counted, 3);
     EXPECT_TRUE(Shows(RGB(0, 0, 0), 10000)) << "the wallpaper was not given up";
     EXPECT_EQ(MainBrowserUnder(UnixUserData()), main) << "the browser itself was given up";
     Show("Sturdy", "<!DOCTYPE html><html><body style=\"margin:0;height:100vh;background:rgb(90,200,90)\"></body></html>");

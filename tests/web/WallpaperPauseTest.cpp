@@ -11,6 +11,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ document.addEventListener('visibilitychange', function () {
 
 TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfter) {
     lv::InitBrowserRuntime();
-    lv::BrowserEvents events;
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -45,34 +45,34 @@ TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfte
                                 kHeight, nullptr, nullptr, wc.hInstance, nullptr);
     HWND surface = CreateWindowExA(0, wc.lpszClassName, "外形框1", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                    kWidth, kHeight, host, nullptr, wc.hInstance, nullptr);
-    lv::CreateBrowserOnSurface(surface, kWidth, kHeight);
-    ASSERT_TRUE(lvtest::WaitUntil([] { return lv::BrowserWindow() != nullptr; }, 30000, 50));
+    lvtest::Web().CreateBrowser(surface, kWidth, kHeight);
+    ASSERT_TRUE(lvtest::WaitUntil([] { return lvtest::Web().browserWindow() != nullptr; }, 30000, 50));
 
     const std::string folder = lv::RunDirectory() + "\\weidong\\Watching";
     lvtest::MakeDirectories(folder);
     ASSERT_TRUE(lvtest::WriteFileBytes(folder + "\\index.html", kWatchingPage));
-    lv::LoadWebWallpaper("Watching");
+    lvtest::Web().Load("Watching");
     const POINT sample{kWidth / 8, kHeight / 8};
     ASSERT_TRUE(lvtest::WaitUntil([&] { return lvtest::ColourNear(lvtest::ScreenPixel(sample.x, sample.y), kPageColour, 16); },
                                   20000, 50));
     int start = lvtest::BrowserFramesReceived();
     ASSERT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > start + 10; }, 15000, 50)) << "no frames at all";
 
-    lv::SetWebWallpaperPaused(true);
+    lvtest::Web().SetStandingAside(true);
     lvtest::PumpMessages(1000);
     const int paused = lvtest::BrowserFramesReceived();
     lvtest::PumpMessages(2000);
     EXPECT_LE(lvtest::BrowserFramesReceived() - paused, 1) << "frames kept coming while paused";
     // The last frame stays: the browser window is not cleared.
-    InvalidateRect(lv::BrowserWindow(), nullptr, TRUE);
+    InvalidateRect(lvtest::Web().browserWindow(), nullptr, TRUE);
     lvtest::PumpMessages(300);
     EXPECT_TRUE(lvtest::ColourNear(lvtest::ScreenPixel(sample.x, sample.y), kPageColour, 16))
         << "the paused page's picture is gone";
     lvtest::SaveScreenshot("web-wallpaper-paused");
 
     // Asking twice changes nothing; a page loaded while paused stays paused.
-    lv::SetWebWallpaperPaused(true);
-    lv::SetWebWallpaperPaused(false);
+    lvtest::Web().SetStandingAside(true);
+    lvtest::Web().SetStandingAside(false);
     const int resumed = lvtest::BrowserFramesReceived();
     EXPECT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > resumed + 5; }, 10000, 50))
         << "no frames after the pause ended";
@@ -81,14 +81,14 @@ TEST(WallpaperPause, APausedPageIsHiddenGetsNoFramesKeepsItsPictureAndGoesOnAfte
         << "animation frames ran while the page was hidden";
     EXPECT_EQ(lvtest::EvaluateInMainFrame("String(document.hidden)"), "false");
 
-    lv::SetWebWallpaperPaused(true);
+    lvtest::Web().SetStandingAside(true);
     lvtest::PumpMessages(500);
-    lv::LoadWebWallpaper("Watching");
+    lvtest::Web().Load("Watching");
     lvtest::PumpMessages(3000);
     const int reloaded = lvtest::BrowserFramesReceived();
     lvtest::PumpMessages(1500);
     EXPECT_LE(lvtest::BrowserFramesReceived() - reloaded, 1) << "a page loaded while paused draws";
-    lv::SetWebWallpaperPaused(false);
+    lvtest::Web().SetStandingAside(false);
     const int after = lvtest::BrowserFramesReceived();
     EXPECT_TRUE(lvtest::WaitUntil([&] { return lvtest::BrowserFramesReceived() > after + 5; }, 10000, 50));
     EXPECT_EQ(lvtest::EvaluateInMainFrame("String(document.hidden)"), "false");

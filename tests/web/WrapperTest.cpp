@@ -14,6 +14,7 @@
 #include "web/BrowserEvents.h"
 #include "web/BrowserObjects.h"
 #include "web/WebWallpaper.h"
+#include "TestWeb.h"
 
 namespace {
 
@@ -178,21 +179,19 @@ protected:
     static void SetUpTestSuite() {
         lv::InitBrowserRuntime();
         // One event object for the process, as the program has: the bridge keeps its address.
-        if (!events_) events_ = new lv::BrowserEvents;
+        lvtest::Web();
         surface_ = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        lv::CreateBrowserOnSurface(surface_, 300, 200);  // hands the event object to the bridge
+        lvtest::Web().CreateBrowser(surface_, 300, 200);  // hands the event object to the bridge
     }
     static void TearDownTestSuite() { DestroyWindow(surface_); }
-    static lv::BrowserEvents* events_;
     static HWND surface_;
 };
-lv::BrowserEvents* BrowserEventsTest::events_ = nullptr;
 HWND BrowserEventsTest::surface_ = nullptr;
 
 TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     ClearLogs();
     lvtest::LogCapture logged;
-    lv::CreateBrowserOnSurface(surface_, 300, 200);
+    lvtest::Web().CreateBrowser(surface_, 300, 200);
     char expected[160];
     // No "帧率" in the test's Settings.ini: the engine is told the default 30.
     std::snprintf(expected, sizeof expected, "elibCreateBrowser '' %p 0 0 0 0 300 200\n", static_cast<void*>(surface_));
@@ -217,15 +216,15 @@ TEST_F(BrowserEventsTest, ABrowserIsCreatedWithTheSettingsRecord) {
     EXPECT_EQ(std::string(settings->companionProgram), run + "\\Pepper.exe");
     EXPECT_EQ(settings->reserved32, 0);
     auto events = Scripted<lvb_events* (*)()>("libtransfer.dll", "ScriptedEvents")();
-    EXPECT_EQ(events, events_->raw());
+    EXPECT_EQ(events, lvtest::Web().events().raw());
 }
 
 TEST_F(BrowserEventsTest, PageOperationsBeforeTheBrowserIsReportedMakeNoEngineCall) {
-    ASSERT_EQ(lv::BrowserWindow(), nullptr);
+    ASSERT_EQ(lvtest::Web().browserWindow(), nullptr);
     ClearLogs();
-    lv::LoadWebWallpaper("Sea");
-    lv::ClearWebPage();  // also forgets Sea
-    lv::LoadWebWallpaper("Early");
+    lvtest::Web().Load("Sea");
+    lvtest::Web().ClearPage();  // also forgets Sea
+    lvtest::Web().Load("Early");
     EXPECT_EQ(Log(), "");
 }
 
@@ -293,7 +292,7 @@ TEST_F(BrowserEventsTest, TheBrowserReportSetsBrowserWindowAndTheLastOneWins) {
     SetWindow(first);
     ClearLogs();
     EXPECT_EQ(Fire(LVB_EVENT_BROWSER_CREATED, {EngineWrapper(LVB_CLASS_BROWSER, 0x21)}, answer), 0);
-    EXPECT_EQ(lv::BrowserWindow(), first);
+    EXPECT_EQ(lvtest::Web().browserWindow(), first);
     // The wallpaper asked for before the report is loaded now, and only it.
     std::string log = Log();
     EXPECT_EQ(Count(log, "elibGetWindowHandle 21\n"), 1) << log;
@@ -304,21 +303,21 @@ TEST_F(BrowserEventsTest, TheBrowserReportSetsBrowserWindowAndTheLastOneWins) {
     SetWindow(second);
     ClearLogs();
     EXPECT_EQ(Fire(LVB_EVENT_BROWSER_CREATED, {EngineWrapper(LVB_CLASS_BROWSER, 0x22)}, answer), 0);
-    EXPECT_EQ(lv::BrowserWindow(), second);
+    EXPECT_EQ(lvtest::Web().browserWindow(), second);
     EXPECT_EQ(Count(Log(), "elibLoadURL"), 0) << "a pending wallpaper is loaded once";
     DestroyWindow(first);
 }
 
 TEST_F(BrowserEventsTest, LoadingAWallpaperLoadsItsEncodedFileAddressIntoTheMainFrame) {
-    ASSERT_NE(lv::BrowserWindow(), nullptr);
-    SetWindow(lv::BrowserWindow());
+    ASSERT_NE(lvtest::Web().browserWindow(), nullptr);
+    SetWindow(lvtest::Web().browserWindow());
     std::string folder = lv::RunDirectory() + "\\weidong";
     for (char& c : folder) if (c == '\\') c = '/';
     ClearLogs();
-    lv::LoadWebWallpaper("My Sea");
+    lvtest::Web().Load("My Sea");
     char handle[16];
-    wsprintfA(handle, "%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(lv::BrowserWindow())));
-    // One load, of the encoded address, into the main frame of the browser of BrowserWindow;
+    wsprintfA(handle, "%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(lvtest::Web().browserWindow())));
+    // One load, of the encoded address, into the main frame of the reported browser;
     // each reference the engine handed out is given back once.
     const std::string log = Log();
     EXPECT_EQ(Count(log, std::string("elibGetBrowserObject ") + handle + "\n"), 1) << log;
@@ -329,12 +328,12 @@ TEST_F(BrowserEventsTest, LoadingAWallpaperLoadsItsEncodedFileAddressIntoTheMain
     EXPECT_EQ(Count(log, "elibRelease 90 32003\n"), 1) << log;
     EXPECT_EQ(Count(log, "elibRelease"), 2) << log;
     ClearLogs();
-    lv::ClearWebPage();
+    lvtest::Web().ClearPage();
     EXPECT_EQ(Count(Log(), "elibLoadURL 90 ''\n"), 1) << Log();
     // A browser the engine does not find gives a null wrapper: nothing is loaded.
     SetWindow(nullptr);
     ClearLogs();
-    lv::LoadWebWallpaper("My Sea");
+    lvtest::Web().Load("My Sea");
     EXPECT_EQ(Count(Log(), "elibLoadURL"), 0);
     EXPECT_EQ(Count(Log(), "elibGetMainFrame"), 0);
 }

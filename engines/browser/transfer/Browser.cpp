@@ -103,6 +103,7 @@ bool Browser::OpenTarget(DevtoolsClient& client) {
     }
     // No event of the old page reaches us from here on.
     endingUnansweringPage_ = false;
+    openDialogs_ = 0;
     screencast_.Forget();
     bool ok = false;
     // A window of its own: pages that are tabs of one window draw only while in front, and
@@ -483,6 +484,8 @@ void Browser::OnEvent(const std::string& method, const Json& params) {
         requests_.OnRequestPaused(params);
     } else if (method == "Page.javascriptDialogOpening") {
         OnDialog(params);
+    } else if (method == "Page.javascriptDialogClosed") {
+        if (openDialogs_ > 0) --openDialogs_;
     } else if (method == "Inspector.targetCrashed") {
         OnRendererCrashed();
     } else if (method == "Target.attachedToTarget") {
@@ -561,11 +564,30 @@ void Browser::OnWindowOpen(const Json& params) {
 }
 
 // No page can stop itself with a dialog: alerts are accepted, questions answered "no",
-// and leaving a page is always allowed.
+// and leaving a page is always allowed. A dialog the old document opens while the next
+// one is about to take its place cannot be answered (the browser is between the two
+// documents) and would hold both until the browser gives up on the commit, half a
+// minute later: that page is ended and the choice opens in a fresh one.
 void Browser::OnDialog(const Json& params) {
-    std::string type = TextOf(At(params, {"type"}));
-    bool accept = type == "alert" || type == "beforeunload";
-    SendToPage("Page.handleJavaScriptDialog", {{"accept", accept}});
+    ++openDialogs_;
+    const std::string type = TextOf(At(params, {"type"}));
+    const bool accept = type == "alert" || type == "beforeunload";
+    auto client = Runtime();
+    const std::string session = sessionId();
+    if (!client || session.empty()) return;
+    std::weak_ptr<Browser> browser = weak_from_this();
+    std::weak_ptr<DevtoolsClient> sentBy = client;
+    client->Send("Page.handleJavaScriptDialog", {{"accept", accept}}, session,
+                 [browser, sentBy, session](const Json&, bool ok) {
+                     auto self = browser.lock();
+                     auto connection = sentBy.lock();
+                     // Answered, closed meanwhile, a page already gone, or a browser that went.
+                     if (ok || !self || !connection || !connection->Connected() || self->openDialogs_ == 0 ||
+                         self->sessionId() != session)
+                         return;
+                     LV_LOG_WARN("the browser refused the answer to a dialog of the page on show");
+                     self->EndUnansweringPage();
+                 });
 }
 
 // A page that crashes is loaded again, unless it has crashed three times in two minutes

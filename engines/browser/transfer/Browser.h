@@ -144,6 +144,8 @@ private:
     // The page on show was given up: it is not loaded again until it is chosen again.
     std::atomic<bool> heldBack_{false};
     std::deque<std::chrono::steady_clock::time_point> crashTimes_;  // of the page on show
+    // Dialogs of the page's session opened and not yet closed (on the reader thread).
+    std::atomic<int> openDialogs_{0};
 
     Screencast screencast_{window_, width_, height_,
                            Screencast::Page{[this](const std::string& method, Json params) {
