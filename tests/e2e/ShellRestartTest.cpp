@@ -146,6 +146,30 @@ bool IsAbove(HWND upper, HWND lower) {
     return false;
 }
 
+// What a failing look at the desktop found: a screenshot of that name, the top-level
+// windows in Wine's order, top first, the host's place and what the probe shows.
+std::string DescribeDesktop(const std::string& shot, HWND host, HWND progman) {
+    SaveScreenshot(shot);
+    std::string text = "screenshot " + shot + "; top-level windows, top first:\n";
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        RECT r{};
+        GetWindowRect(w, &r);
+        char line[256];
+        std::snprintf(line, sizeof line, "  %p pid %lu %s \"%s\" %s (%ld,%ld)-(%ld,%ld)%s\n", static_cast<void*>(w),
+                      static_cast<unsigned long>(owner), WindowClass(w).c_str(), WindowText(w).c_str(),
+                      IsWindowVisible(w) ? "visible" : "hidden", r.left, r.top, r.right, r.bottom,
+                      w == progman ? " <- the new Progman" : "");
+        text += line;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "host %p parent %p visible %d; probe centre 0x%06lx\n", static_cast<void*>(host),
+                  static_cast<void*>(host ? GetAncestor(host, GA_PARENT) : nullptr), host ? IsWindowVisible(host) : 0,
+                  static_cast<unsigned long>(ScreenPixel((kProbe.left + kProbe.right) / 2, (kProbe.top + kProbe.bottom) / 2)));
+    return text + line;
+}
+
 enum class Kind { kVideo, kPausedVideo, kWeb };
 const char* NameOf(Kind kind) {
     switch (kind) {
@@ -225,7 +249,7 @@ protected:
             p.Click("单选框EX1");
             p.DoubleClickItem("超级列表框1", 1);
             ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(p.VideoSurface()) && Moving(); }, 10000))
-                << "the video does not play";
+                << "the video does not play\n" << DescribeDesktop("shell-video-does-not-play", p.Host(), progman_);
             break;
         case Kind::kPausedVideo:
             ASSERT_EQ(p.Caption("按钮1"), "暂停");
@@ -264,8 +288,8 @@ protected:
             WaitUntil([&] { return ColourNear(ScreenPixel(inside.x, inside.y), RGB(255, 255, 255), 24); }, 2000);
         if (!trayShows) {
             ++trayHiddenOnScreen_;
-            SaveScreenshot("shell-killed-tray-hidden-" + std::to_string(kill));
-            std::printf("kill %d: the notification window is behind the new desktop on screen\n", kill);
+            std::printf("kill %d: the notification window is behind the new desktop on screen; %s", kill,
+                        DescribeDesktop("shell-killed-tray-hidden-" + std::to_string(kill), panel().Host(), progman_).c_str());
         }
         HWND window = panel().panel();
         SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -324,9 +348,14 @@ TEST_F(ShellProcess, TwentyKillsInARowEachBringTheWallpaperBackAndLeaveNothingOf
         ReplaceShell(true, true);
         ASSERT_NE(progman_, nullptr) << "kill " << kill << ": no new stand-in";
         const DWORD limit = kind == Kind::kWeb ? kPageBackWithinMs : kBackWithinMs;
-        ASSERT_TRUE(WaitUntil([&] { return WallpaperBack(kind); }, limit, 10))
-            << "kill " << kill << ": no " << NameOf(kind) << " behind the new desktop";
-        const DWORD took = GetTickCount() - start;
+        // Back at the first of the looks that found it: a look takes its time (two
+        // pictures 250 ms apart, or 800 ms of the same picture for a paused video).
+        DWORD backAt = 0;
+        if (!WaitUntil([&] { backAt = GetTickCount(); return WallpaperBack(kind); }, limit, 10)) {
+            FAIL() << "kill " << kill << ": no " << NameOf(kind) << " behind the new desktop\n"
+                   << DescribeDesktop("shell-killed-no-wallpaper-" + std::to_string(kill), panel().Host(), progman_);
+        }
+        const DWORD took = backAt - start;
         f.slowestMs = std::max(f.slowestMs, took);
         EXPECT_LE(took, kBackWithinMs) << "kill " << kill << ": the " << NameOf(kind) << " took " << took << " ms";
         if (kind == Kind::kPausedVideo) {

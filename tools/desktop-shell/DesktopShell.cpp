@@ -21,10 +21,14 @@ using lv::kSplitDesktopMessage;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
 constexpr UINT_PTR kRestackTimer = 1;
+// The X server may show a new window late on a busy machine: the stack is put right often
+// over the two seconds after anything moved it, and now and then for eight more (on two
+// busy cores the notification window was seen under the new desktop after those two
+// seconds, and stayed there until something raised it again).
 constexpr UINT kRestackDelayMs = 100;
-// The X server may show a new window late on a busy machine: the stack is put right a few
-// times over the first two seconds, not only once.
 constexpr int kRestackTicks = 20;
+constexpr UINT kLateRestackDelayMs = 1000;
+constexpr int kLateRestackTicks = 8;
 
 enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
 
@@ -40,6 +44,7 @@ public:
 private:
     void OnPaint();
     LRESULT OnWindowPosChanging(WINDOWPOS* pos);
+    void OnWindowPosChanged(const WINDOWPOS* pos);
     void OnIconClick(LPARAM lParam, bool open);
     Role role_;
     int selected_ = -1;
@@ -56,6 +61,8 @@ public:
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
     void OnRestackTimer();
+    // Puts the stack right again over the next ten seconds.
+    void RestackSoon();
     // Monitors came, went or changed size: the desktop windows cover the new virtual screen.
     void FollowDisplay();
     HANDLE quitEvent = nullptr;
@@ -156,6 +163,7 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;  // everything is drawn in OnPaint
     case WM_PAINT: OnPaint(); return 0;
     case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -240,6 +248,16 @@ LRESULT ShellWindow::OnWindowPosChanging(WINDOWPOS* pos) {
     return 0;
 }
 
+// A desktop window shown, hidden or moved by someone else (a program hiding the empty
+// worker, say, which a busy machine delivers late) is mapped or raised on the X server
+// again: the windows above it are put back above it.
+void ShellWindow::OnWindowPosChanged(const WINDOWPOS* pos) {
+    constexpr UINT kNoChange = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
+    const bool changed = (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) || (pos->flags & kNoChange) != kNoChange;
+    if (!changed || !g_shell || g_shell->arranging()) return;
+    if (GetAncestor(hwnd_, GA_PARENT) == GetDesktopWindow()) g_shell->RestackSoon();
+}
+
 HWND Shell::CreateTopLevel(const char* className, const char* title, Role role, DWORD style, DWORD exStyle) {
     lv::RegisterWindowClassOnce(className, ShellWindow::Procedure(), 0);
     auto window = std::make_unique<ShellWindow>(role);
@@ -296,12 +314,19 @@ void Shell::StackAtBottom(const std::vector<HWND>& topToBottom) {
     stack_ = topToBottom;
     PutAtBottom();
     // Wine raises a newly mapped window again once the X server has shown it.
-    restackTicksLeft_ = kRestackTicks;
+    RestackSoon();
+}
+
+void Shell::RestackSoon() {
+    if (!progman_) return;
+    restackTicksLeft_ = kRestackTicks + kLateRestackTicks;
     SetTimer(progman_, kRestackTimer, kRestackDelayMs, nullptr);
 }
 
 void Shell::OnRestackTimer() {
-    if (--restackTicksLeft_ <= 0) KillTimer(progman_, kRestackTimer);
+    --restackTicksLeft_;
+    if (restackTicksLeft_ <= 0) KillTimer(progman_, kRestackTimer);
+    else if (restackTicksLeft_ == kLateRestackTicks) SetTimer(progman_, kRestackTimer, kLateRestackDelayMs, nullptr);
     PutAtBottom();
 }
 
@@ -386,6 +411,9 @@ LRESULT Shell::OnSplitRequest() {
         }
         return 0;
     }
+    // Each program that embeds itself comes with windows of its own, mapped as the busy
+    // machine gets round to it.
+    RestackSoon();
     if (split_) return 0;
     split_ = true;
     switch (layout_) {
