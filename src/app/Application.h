@@ -3,15 +3,13 @@
 // released in a fixed order when it ends. Whoever needs one is handed a reference.
 #include <windows.h>
 
-#include <memory>
-
 #include "app/MonitorWallpapers.h"
 #include "app/StandAside.h"
 #include "app/WallpaperEngines.h"
 #include "desktop/HostWindow.h"
-#include "panel/MonitorChoice.h"
 #include "library/PreviewDecoder.h"
 #include "panel/Gradient.h"
+#include "panel/MonitorChoice.h"
 #include "picture/MemoryImage.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/PopupMenu.h"
