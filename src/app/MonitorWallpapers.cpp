@@ -6,21 +6,13 @@
 
 #include "app/StandAside.h"
 #include "base/Log.h"
+#include "base/RunDirectory.h"
+#include "base/Window.h"
 #include "library/WebCatalog.h"
 #include "panel/MonitorChoice.h"
-#include "base/RunDirectory.h"
 #include "video/VideoEngine.h"
 
 namespace lv {
-namespace {
-
-SIZE ClientSize(HWND window) {
-    RECT client{};
-    GetClientRect(window, &client);
-    return SIZE{client.right, client.bottom};
-}
-
-}  // namespace
 
 // What one monitor is to show.
 struct MonitorWallpapers::Wanted {

@@ -8,6 +8,12 @@ namespace lv {
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
+SIZE ClientSize(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return SIZE{client.right, client.bottom};
+}
+
 ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style,
                              HBRUSH background, HICON icon) {
     HINSTANCE instance = ThisModule();

@@ -14,6 +14,9 @@ namespace lv {
 // base layer. Window classes and windows of a DLL must use its own instance.
 HINSTANCE ThisModule();
 
+// The size of the window's client area (0 x 0 for a window that is gone).
+SIZE ClientSize(HWND window);
+
 // Registers a window class of ThisModule() once per process; returns the class atom
 // (0 on failure).
 ATOM RegisterWindowClassOnce(const char* className, WNDPROC procedure, UINT style = CS_DBLCLKS,

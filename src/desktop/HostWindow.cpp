@@ -228,15 +228,6 @@ bool HostWindow::FollowMonitors(const std::vector<MonitorPlace>& monitors) {
     return changed;
 }
 
-namespace {
-// Read back from the surface once it has been sized.
-SIZE SurfaceSize(HWND surface) {
-    RECT client{};
-    GetClientRect(surface, &client);
-    return SIZE{client.right, client.bottom};
-}
-}  // namespace
-
 LRESULT HostWindow::OnCreate() {
     for (const MonitorPlace& monitor : EnumerateMonitors()) AddSurfaces(monitor);
     RaiseVideoSurfaces();
@@ -244,11 +235,11 @@ LRESULT HostWindow::OnCreate() {
 
     HWND browserSurface = monitors_[0]->browser.hwnd();
     HWND videoSurface = monitors_[0]->video.hwnd();
-    const SIZE browserSize = SurfaceSize(browserSurface);
+    const SIZE browserSize = ClientSize(browserSurface);
     engines_.CreateBrowser(browserSurface, browserSize.cx, browserSize.cy);
     HWND progman = EmbedBehindDesktopIcons(hwnd_);
     PlaceOnMonitors();
-    const SIZE videoSize = SurfaceSize(videoSurface);
+    const SIZE videoSize = ClientSize(videoSurface);
     engines_.CreateVideoEngine(videoSurface, 0, 0, videoSize.cx, videoSize.cy);
     // Once more now that the video engine's display exists, with the same two handles.
     ReparentBehindDesktopIcons(hwnd_, progman);
