@@ -75,19 +75,25 @@ HWND EmbedBehindDesktopIcons(HWND host) {
     else if (!SendMessageTimeoutA(progman, kSplitDesktopMessage, 0, 0, SMTO_NORMAL, kShellAnswerTimeoutMs, nullptr))
         LV_LOG_WARN("Progman did not answer 0x052C within %u ms", kShellAnswerTimeoutMs);
     ReparentBehindDesktopIcons(host, progman);
+    HideWorkerBehindIcons(progman);
+    return progman;
+}
 
+bool HideWorkerBehindIcons(HWND progman) {
     TopLevelWindowList windows;
     int count = CollectTopLevelWindows(windows);
     std::vector<HWND> iconViews;
+    bool hidden = false;
     for (int i = 0; i < count; ++i) {
         if (!IsWorkerClass(windows[i].className)) continue;
         if (FindChildWindows(windows[i].handle, "SHELLDLL_DefView", iconViews) == 0) continue;
         if (i + 1 >= count) continue;
         HWND behindIcons = windows[i + 1].handle;
-        if (behindIcons == progman) continue;
+        if (behindIcons == progman || !IsWindowVisible(behindIcons)) continue;
         ShowWindowAsync(behindIcons, SW_HIDE);
+        hidden = true;
     }
-    return progman;
+    return hidden;
 }
 
 }  // namespace lv

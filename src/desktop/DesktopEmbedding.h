@@ -27,6 +27,10 @@ HWND EmbedBehindDesktopIcons(HWND host);
 // child of progman, the host goes directly below it so the icons stay in front.
 void ReparentBehindDesktopIcons(HWND host, HWND progman);
 
+// Hides the worker window directly behind the one that holds the icon view, which would
+// cover a host inside progman; true when one that showed was hidden.
+bool HideWorkerBehindIcons(HWND progman);
+
 // The icon view when it is a sibling of window under "Progman" (the newer shell's
 // layout), else null. The host keeps directly below it.
 HWND IconViewBeside(HWND window);

@@ -260,8 +260,18 @@ void WallpaperHost::ReportLost() {
     engines_.HostLost();
 }
 
+// A desktop that was still being built when the host went into it may show its empty
+// worker window only afterwards, over the host: for a while after each build the
+// worker is looked for again.
+void WallpaperHost::KeepUncovered(HWND progman) {
+    constexpr ULONGLONG kDesktopSettlingMs = 10000;
+    if (GetTickCount64() - loadedAt_ > kDesktopSettlingMs) return;
+    if (HideWorkerBehindIcons(progman)) LV_LOG_INFO("a worker window that came up over the wallpaper is hidden");
+}
+
 void WallpaperHost::Load(HWND owner) {
     if (host_ && IsWindow(host_->hwnd())) return;
+    loadedAt_ = GetTickCount64();
     // In place before creation, so the engine steps can already ask for the surfaces.
     host_ = std::make_unique<HostWindow>(*this, engines_);
     lostReported_ = false;
@@ -276,7 +286,10 @@ HostRecovery WallpaperHost::RebuildIfLost(HWND owner) {
         HWND host = host_->hwnd();
         HWND parent = GetAncestor(host, GA_PARENT);
         HWND progman = FindTopLevelWindow("Progman", "Program Manager");
-        if (parent == progman) return HostRecovery::kNotNeeded;
+        if (parent == progman) {
+            KeepUncovered(progman);
+            return HostRecovery::kNotNeeded;
+        }
         if (parent != GetDesktopWindow() || !progman) return HostRecovery::kWaitingForOldHost;
         // A host left on the plain desktop (no shell at start-up): the engines are fine,
         // only the place is missing.

@@ -78,10 +78,12 @@ private:
     // Once per host: the lost step runs either as the host is destroyed or, when the
     // window system took it down without a message, when recovery finds it gone.
     void ReportLost();
+    void KeepUncovered(HWND progman);
 
     HostWindowEngines& engines_;
     std::unique_ptr<HostWindow> host_;
     bool lostReported_ = false;
+    ULONGLONG loadedAt_ = 0;
 };
 
 }  // namespace lv

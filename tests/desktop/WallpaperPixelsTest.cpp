@@ -114,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WallpaperLayouts, testing::ValuesIn(kPixelCase
     return name;
 });
 
+// A desktop still being built when the host went into it can show its empty worker again
+// over the wallpaper; the host's once-a-second look (the panel's host watch) hides it.
+TEST(WallpaperPixels, AnEmptyWorkerThatComesUpLaterOverTheWallpaperIsHiddenAgain) {
+    DesktopShell shell("late-cover");
+    ASSERT_TRUE(shell.started());
+    HostUnderTest loaded({BrowserDisplay, VideoDisplay});
+    PumpMessages(1200);  // the worker shows again
+    for (int look = 0; look < 3; ++look) {
+        loaded.wallpaperHost().RebuildIfLost(loaded.owner());
+        PumpMessages(300);
+    }
+    SettleShell(shell.progman());
+    ExpectWallpaper(kVideoColour);
+    ExpectIconsInFront();
+}
+
 TEST(WallpaperPixels, ShowingTheVideoSurfaceCoversTheBrowserSurface) {
     DesktopShell shell("classic");
     ASSERT_TRUE(shell.started());

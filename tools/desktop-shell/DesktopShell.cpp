@@ -21,6 +21,8 @@ using lv::kSplitDesktopMessage;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
 constexpr DWORD kSilentWaitMs = 20000;
 constexpr UINT_PTR kRestackTimer = 1;
+constexpr UINT_PTR kLateCoverTimer = 2;
+constexpr UINT kLateCoverDelayMs = 600;
 // The X server may show a new window late on a busy machine: the stack is put right often
 // over the two seconds after anything moved it, and now and then for eight more (on two
 // busy cores the notification window was seen under the new desktop after those two
@@ -30,7 +32,7 @@ constexpr int kRestackTicks = 20;
 constexpr UINT kLateRestackDelayMs = 1000;
 constexpr int kLateRestackTicks = 8;
 
-enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, Silent };
+enum class Layout { Classic, Win24H2, TwoWorkers, WorkerThenProgman, WorkerLast, LowercaseClass, SuffixedClass, Grandchild, LateCover, Silent };
 
 // What a window of the stand-in is; it decides how the window paints.
 enum class Role { Progman, IconView, EmptyIconView, IconWorker, CoverWorker, ChildWorker, Holder };
@@ -61,6 +63,8 @@ public:
     bool quitRequested() const { return quitRequested_; }
     bool arranging() const { return arranging_; }
     void OnRestackTimer();
+    // A desktop still being built that shows its empty worker again after the program hid it.
+    void OnLateCoverTimer();
     // Puts the stack right again over the next ten seconds.
     void RestackSoon();
     // Monitors came, went or changed size: the desktop windows cover the new virtual screen.
@@ -81,6 +85,7 @@ private:
     HWND progman_ = nullptr;
     HWND iconView_ = nullptr;
     bool split_ = false;
+    HWND lateCover_ = nullptr;
     bool quitRequested_ = false;
     bool arranging_ = false;
     std::vector<HWND> stack_;  // the shell's top-level windows, top to bottom
@@ -171,6 +176,7 @@ LRESULT ShellWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_TIMER:
         if (role_ == Role::Progman && wParam == kRestackTimer && g_shell) g_shell->OnRestackTimer();
+        if (role_ == Role::Progman && wParam == kLateCoverTimer && g_shell) g_shell->OnLateCoverTimer();
         return 0;
     case kSplitDesktopMessage:
         if (role_ == Role::Progman && g_shell) return g_shell->OnSplitRequest();
@@ -400,6 +406,16 @@ void Shell::SplitClassic(const char* iconWorkerClass, const char* coverClass) {
     case Layout::WorkerLast: StackAtBottom({progman_, cover, iconWorker}); break;
     default: StackAtBottom({iconWorker, cover, progman_}); break;
     }
+    if (layout_ == Layout::LateCover) {
+        lateCover_ = cover;
+        SetTimer(progman_, kLateCoverTimer, kLateCoverDelayMs, nullptr);
+    }
+}
+
+void Shell::OnLateCoverTimer() {
+    KillTimer(progman_, kLateCoverTimer);
+    if (lateCover_) ShowWindow(lateCover_, SW_SHOWNA);
+    PutAtBottom();
 }
 
 LRESULT Shell::OnSplitRequest() {

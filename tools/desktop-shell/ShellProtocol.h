@@ -15,6 +15,7 @@ inline constexpr const char* kLayoutNames[] = {
     "lowercase-class",      // the icon worker's class is "workerw"
     "suffixed-class",       // the icon worker's class is "WorkerWx"
     "grandchild",           // the icon view sits one level deeper in the icon worker
+    "late-cover",           // classic, and the empty worker shows again 600 ms after the split
     "silent",               // 0x052C is never answered
 };
 
