@@ -5,10 +5,10 @@ drives it; the reference is the same page in an ordinary Chromium window on this
 (the browser and the X server both counted). Then the browser's memory (PSS) for one page
 with the switches the bridge uses and with switches that cut it.
 Usage: capture_options.py PAGE [CAP]"""
-import os, subprocess, sys, threading, time
+import os, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pacing_methods import Browser, WIDTH, HEIGHT, acknowledge_frames, begin_frames, cpu_seconds, open_page, process_tree  # noqa: E402
+from pacing_methods import Browser, Paced, WIDTH, HEIGHT, acknowledge_frames, begin_frames, cpu_seconds, open_page, process_tree  # noqa: E402
 
 CHROMIUM = '/usr/lib/chromium/chromium'
 # As the bridge starts the browser (engines/browser/transfer/Launcher.cpp), less the pipes.
@@ -106,29 +106,19 @@ def screencast(page, cap, quality):
 def screenshots(page, cap, options):
     browser = Browser(CHROMIUM, BRIDGE_SWITCHES)
     session = open_page(browser, page)
-    frames, sizes, stop = [0], [0], [False]
+    frames, sizes = [0], [0]
 
-    def pump():  # one screenshot in flight, at most one a turn
-        turn = time.monotonic()
-        while not stop[0]:
-            reply = browser.call('Page.captureScreenshot', dict(options), session)
-            if reply.get('data'):
-                frames[0] += 1
-                sizes[0] += len(reply['data']) * 3 // 4
-            turn += 1.0 / cap
-            wait = turn - time.monotonic()
-            if wait > 0:
-                time.sleep(wait)
-            else:
-                turn = time.monotonic()
-    pumping = threading.Thread(target=pump)
-    pumping.start()
+    def screenshot():  # one screenshot in flight, at most one a turn
+        reply = browser.call('Page.captureScreenshot', dict(options), session)
+        if reply.get('data'):
+            frames[0] += 1
+            sizes[0] += len(reply['data']) * 3 // 4
+    pumping = Paced(cap, screenshot)
     time.sleep(2)
     frames0, sizes0 = frames[0], sizes[0]
     rate, cpu = Row(browser, lambda: process_tree(browser.process.pid), lambda: frames[0]).measure()
     kb = (sizes[0] - sizes0) / max(frames[0] - frames0, 1) / 1024
-    stop[0] = True
-    pumping.join()
+    pumping.stop()
     browser.close()
     return rate, cpu, kb
 

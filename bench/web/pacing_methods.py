@@ -12,6 +12,30 @@ import json, os, signal, subprocess, sys, tempfile, threading, time
 WIDTH, HEIGHT = 1920, 1080
 
 
+class Paced:
+    """Calls step at most rate times a second on a thread of its own, until stop(),
+    which joins it; a turn that overran starts the next one at once."""
+
+    def __init__(self, rate, step):
+        self._rate, self._step, self._stopping = rate, step, threading.Event()
+        self._thread = threading.Thread(target=self._run)
+        self._thread.start()
+
+    def _run(self):
+        turn = time.monotonic()
+        while not self._stopping.is_set():
+            self._step()
+            turn += 1.0 / self._rate
+            wait = turn - time.monotonic()
+            if wait <= 0:
+                turn = time.monotonic()
+            elif self._stopping.wait(wait):
+                return
+
+    def stop(self):
+        self._stopping.set()
+        self._thread.join()
+
 def process_tree(root):
     children = {}
     for line in subprocess.check_output(['ps', '-e', '-o', 'pid=,ppid=']).decode().split('\n'):
@@ -165,7 +189,7 @@ def screencast(page, cap, paced):
 def begin_frames(page, cap, screenshots, shot_options=None):
     browser = Browser('/usr/lib/chromium/chromium-headless-shell',
                       ['--enable-begin-frame-control', '--run-all-compositor-stages-before-draw'])
-    frames, stop = [0], [False]
+    frames = [0]
 
     def on_event(message):
         if message['method'] == 'Page.screencastFrame':
@@ -180,22 +204,13 @@ def begin_frames(page, cap, screenshots, shot_options=None):
                  {'width': WIDTH, 'height': HEIGHT, 'deviceScaleFactor': 1, 'mobile': False}, session)
     browser.call('Page.enable', {}, session)
 
-    def pump():  # one frame a turn, never two in flight
-        turn = time.monotonic()
-        while not stop[0]:
-            asked = {'interval': 1000.0 / cap}
-            if screenshots:
-                asked['screenshot'] = shot_options or {'format': 'jpeg', 'quality': 75}
-            reply = browser.call('HeadlessExperimental.beginFrame', asked, session)
-            if reply.get('screenshotData'):
-                frames[0] += 1
-            turn += 1.0 / cap
-            wait = turn - time.monotonic()
-            if wait > 0:
-                time.sleep(wait)
-            else:
-                turn = time.monotonic()
-    threading.Thread(target=pump, daemon=True).start()
+    def begin_frame():  # one frame a turn, never two in flight
+        asked = {'interval': 1000.0 / cap}
+        if screenshots:
+            asked['screenshot'] = shot_options or {'format': 'jpeg', 'quality': 75}
+        if browser.call('HeadlessExperimental.beginFrame', asked, session).get('screenshotData'):
+            frames[0] += 1
+    pump = Paced(cap, begin_frame)
     browser.send('Page.navigate', {'url': 'file://' + page}, session)
     time.sleep(2)
     if not screenshots:
@@ -203,7 +218,7 @@ def begin_frames(page, cap, screenshots, shot_options=None):
                                               'maxHeight': HEIGHT, 'everyNthFrame': 1}, session)
     time.sleep(2)
     result = measure(browser, frames)
-    stop[0] = True
+    pump.stop()
     browser.close()
     return result
 
