@@ -31,6 +31,13 @@ BOOL CALLBACK AppendTopLevelWindow(HWND window, LPARAM listPointer) {
 // Exact, byte-wise: "workerw" or "WorkerWx" is not a worker window.
 bool IsWorkerClass(const std::string& className) { return std::strcmp(className.c_str(), "WorkerW") == 0; }
 
+bool SameProcess(HWND a, HWND b) {
+    DWORD processA = 0, processB = 0;
+    GetWindowThreadProcessId(a, &processA);
+    GetWindowThreadProcessId(b, &processB);
+    return processA != 0 && processA == processB;
+}
+
 }  // namespace
 
 HWND FindTopLevelWindow(const char* className, const char* title) {
@@ -88,8 +95,13 @@ bool HideWorkerBehindIcons(HWND progman) {
         if (!IsWorkerClass(windows[i].className)) continue;
         if (FindChildWindows(windows[i].handle, "SHELLDLL_DefView", iconViews) == 0) continue;
         if (i + 1 >= count) continue;
-        HWND behindIcons = windows[i + 1].handle;
-        if (behindIcons == progman || !IsWindowVisible(behindIcons)) continue;
+        // Only the shell's own empty worker: whatever else comes next in the order (the
+        // notification area, a program's window) is not the desktop's to hide.
+        const TopLevelWindowRecord& next = windows[i + 1];
+        HWND behindIcons = next.handle;
+        if (behindIcons == progman || !IsWorkerClass(next.className) || !SameProcess(behindIcons, windows[i].handle) ||
+            !IsWindowVisible(behindIcons))
+            continue;
         ShowWindowAsync(behindIcons, SW_HIDE);
         hidden = true;
     }
